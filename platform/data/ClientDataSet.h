@@ -1,0 +1,145 @@
+#pragma once
+// An in-memory table with typed fields, a current record, edit states with
+// their events, and a change log that becomes the delta the server applies.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DataPacket.h"
+#include "Field.h"
+
+namespace pedweb::data {
+
+class DataSource;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+std::string_view stateName(DataSetState s);  // "inactive", "browse", "edit", "insert"
+
+// What a data source passes on to the controls bound to it.
+enum class DataEvent {
+    ActiveChanged,  // opened, closed or loaded
+    StateChanged,   // browse/edit/insert changed
+    Scrolled,       // the current record moved
+    RecordChanged,  // a field of the current record changed (field given)
+    ContentChanged, // rows inserted, deleted, restored
+    UpdateData,     // controls must write their pending editor text now
+};
+
+class ClientDataSet {
+public:
+    using Handler = std::function<void(ClientDataSet&)>;
+
+    explicit ClientDataSet(std::string name = {});
+    ~ClientDataSet();
+    ClientDataSet(const ClientDataSet&) = delete;
+    ClientDataSet& operator=(const ClientDataSet&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // Persistent fields; defined while the data set is inactive.
+    Field& addField(FieldDef def);
+    const std::vector<std::unique_ptr<Field>>& fields() const { return fields_; }
+    Field* findField(std::string_view name) const;  // letter case ignored
+    Field& fieldByName(std::string_view name) const;  // DataError when missing
+    std::vector<FieldSpec> fieldSpecs() const;
+
+    // Opening and loading.
+    void createDataSet();                    // opens empty
+    void loadPacket(const DataPacket& packet);  // replaces content, empties log
+    void close();
+    bool active() const { return state_ != DataSetState::Inactive; }
+    DataSetState state() const { return state_; }
+    bool editing() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert; }
+
+    // Navigation. recNo is 0-based, -1 with no current record.
+    int recordCount() const { return static_cast<int>(rows_.size()); }
+    bool isEmpty() const { return rows_.empty(); }
+    int recNo() const { return current_; }
+    bool bof() const { return bof_; }
+    bool eof() const { return eof_; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveTo(int index);
+    // Finds the first row whose field equals value (as text); makes it current.
+    bool locate(std::string_view field, const std::string& value, bool caseInsensitive = false);
+
+    // Editing. A pending edit is posted (or an untouched one cancelled)
+    // before the current record moves.
+    void insert();  // new row before the current one
+    void append();  // new row at the end
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord();
+    void checkBrowseMode();  // posts or cancels a pending edit
+    bool modified() const { return modified_; }
+
+    // Change log.
+    int changeCount() const;
+    Delta delta() const;
+    bool logChanges() const { return logChanges_; }
+    void setLogChanges(bool on) { logChanges_ = on; }
+    void mergeChangeLog();
+    void cancelUpdates();
+
+    // Values of any row, for grids and dialogs (the current row while
+    // editing shows the edit buffer).
+    Value rowValue(int row, int fieldIndex) const;
+    std::vector<Value> currentValues() const;
+
+    // Events, as the screens bind them.
+    Handler beforeOpen, afterOpen, beforeClose, afterClose;
+    Handler beforeScroll, afterScroll;
+    Handler beforeInsert, afterInsert, beforeEdit, afterEdit;
+    Handler beforePost, afterPost, beforeCancel, afterCancel;
+    Handler beforeDelete, afterDelete;
+
+    // Used by Field and DataSource.
+    Value fieldValue(int fieldIndex) const;
+    void setFieldValue(Field& field, const Value& v);
+    void attach(DataSource* source);
+    void detach(DataSource* source);
+
+private:
+    struct Row {
+        std::vector<Value> values;
+        std::vector<Value> original;  // as last loaded or merged (empty: inserted)
+        enum class Status { Unchanged, Inserted, Modified } status = Status::Unchanged;
+        std::uint64_t changeSeq = 0;  // order of the first pending change
+    };
+    struct DeletedRow {
+        std::vector<Value> original;
+        std::uint64_t changeSeq = 0;
+        std::size_t position = 0;  // where it stood, to restore it on cancel
+    };
+
+    void requireActive() const;
+    void requireBrowse(const char* what);
+    void notify(DataEvent ev, Field* field = nullptr);
+    void setState(DataSetState s);
+    void fire(const Handler& h) { if (h) h(*this); }
+    void scrollTo(int index);
+    void resetContent();
+    std::vector<Value> emptyValues() const;
+
+    std::string name_;
+    std::vector<std::unique_ptr<Field>> fields_;
+    std::vector<Row> rows_;
+    std::vector<Row> savedRows_;  // state after the last load or merge
+    std::vector<DeletedRow> deleted_;
+    std::vector<Value> buffer_;   // edit buffer of the current record
+    DataSetState state_ = DataSetState::Inactive;
+    int current_ = -1;
+    bool bof_ = true, eof_ = true;
+    bool modified_ = false;
+    bool logChanges_ = true;
+    std::uint64_t nextSeq_ = 1;
+    int insertedAt_ = -1;  // row index of the row being inserted
+    std::vector<DataSource*> sources_;
+};
+
+}  // namespace pedweb::data

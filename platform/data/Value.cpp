@@ -1,0 +1,115 @@
+#include "Value.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "TextFormat.h"
+
+namespace pedweb::data {
+
+std::string_view fieldTypeName(FieldType type) {
+    switch (type) {
+        case FieldType::Text: return "text";
+        case FieldType::Float: return "float";
+        case FieldType::DateTime: return "datetime";
+    }
+    return "text";
+}
+
+std::optional<FieldType> parseFieldType(std::string_view name) {
+    if (name == "text") return FieldType::Text;
+    if (name == "float") return FieldType::Float;
+    if (name == "datetime") return FieldType::DateTime;
+    return std::nullopt;
+}
+
+namespace {
+
+bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int daysInMonth(int y, int m) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && leapYear(y) ? 29 : days[m - 1];
+}
+
+// Reads exactly n digits at text[pos]; -1 when they are not there.
+int readDigits(std::string_view text, std::size_t pos, std::size_t n) {
+    if (pos + n > text.size()) return -1;
+    int v = 0;
+    for (std::size_t i = pos; i < pos + n; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        v = v * 10 + (text[i] - '0');
+    }
+    return v;
+}
+
+}  // namespace
+
+bool DateTime::valid() const {
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+           day <= daysInMonth(year, month) && hour >= 0 && hour < 24 && minute >= 0 &&
+           minute < 60 && second >= 0 && second < 60 && millisecond >= 0 && millisecond < 1000;
+}
+
+std::string DateTime::toIso() const {
+    char buf[32];
+    if (millisecond)
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", year, month, day, hour,
+                      minute, second, millisecond);
+    else
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour,
+                      minute, second);
+    return buf;
+}
+
+std::optional<DateTime> DateTime::fromIso(std::string_view text) {
+    DateTime d;
+    d.year = readDigits(text, 0, 4);
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    d.month = readDigits(text, 5, 2);
+    d.day = readDigits(text, 8, 2);
+    d.hour = d.minute = d.second = d.millisecond = 0;
+    if (text.size() > 10) {
+        if ((text[10] != 'T' && text[10] != ' ') || text.size() < 19 || text[13] != ':' ||
+            text[16] != ':')
+            return std::nullopt;
+        d.hour = readDigits(text, 11, 2);
+        d.minute = readDigits(text, 14, 2);
+        d.second = readDigits(text, 17, 2);
+        if (text.size() > 19) {
+            if (text.size() != 23 || text[19] != '.') return std::nullopt;
+            d.millisecond = readDigits(text, 20, 3);
+        }
+    }
+    if (!d.valid()) return std::nullopt;
+    return d;
+}
+
+DateTime DateTime::now() {
+    using namespace std::chrono;
+    auto tp = system_clock::now();
+    std::time_t t = system_clock::to_time_t(tp);
+    std::tm local{};
+    localtime_r(&t, &local);
+    DateTime d;
+    d.year = local.tm_year + 1900;
+    d.month = local.tm_mon + 1;
+    d.day = local.tm_mday;
+    d.hour = local.tm_hour;
+    d.minute = local.tm_min;
+    d.second = local.tm_sec;
+    d.millisecond =
+        static_cast<int>(duration_cast<milliseconds>(tp.time_since_epoch()).count() % 1000);
+    return d;
+}
+
+std::string valueToString(const Value& v) {
+    if (auto s = std::get_if<std::string>(&v)) return *s;
+    if (auto d = std::get_if<double>(&v)) return formatPlainFloat(*d);
+    if (auto t = std::get_if<DateTime>(&v)) return formatDateTime(*t, {});
+    return {};
+}
+
+}  // namespace pedweb::data

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include "data/ClientDataSet.h"
+#include "data/DataSource.h"
+#include "data/Errors.h"
+
+using namespace pedweb;
+using namespace pedweb::data;
+
+namespace {
+
+// A small client list: key, name and a fee.
+class ClientDataSetTest : public ::testing::Test {
+protected:
+    ClientDataSetTest() {
+        ds.addField({.name = "CDCLIENTE", .size = 6, .label = "Código"});
+        ds.addField({.name = "NMCLIENTE", .size = 20, .label = "Cliente"});
+        ds.addField({.name = "VRTAXA", .type = FieldType::Float, .label = "Taxa",
+                     .minValue = 0.0, .maxValue = 100.0});
+        DataPacket p;
+        p.fields = {{"cdcliente", FieldType::Text, 6}, {"NMCLIENTE", FieldType::Text, 20},
+                    {"IGNORADA", FieldType::Text, 3}};
+        p.rows = {{"000001", "Ana", "x"}, {"000002", "Bruno", "y"}, {"000003", "Carla", "z"}};
+        ds.loadPacket(p);
+    }
+    std::string name() { return ds.fieldByName("NMCLIENTE").asString(); }
+    ClientDataSet ds{"cdsCliente"};
+};
+
+TEST_F(ClientDataSetTest, LoadMapsColumnsByNameAndMakesFirstRowCurrent) {
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(ds.recordCount(), 3);
+    EXPECT_EQ(ds.recNo(), 0);
+    EXPECT_EQ(ds.fieldByName("cdcliente").asString(), "000001");
+    EXPECT_TRUE(ds.fieldByName("VRTAXA").isNull());  // absent from the packet
+    EXPECT_EQ(ds.changeCount(), 0);
+}
+
+TEST_F(ClientDataSetTest, LoadRaisesAfterOpenThenAfterScroll) {
+    std::vector<std::string> events;
+    ds.afterOpen = [&](ClientDataSet&) { events.push_back("open"); };
+    ds.afterScroll = [&](ClientDataSet&) { events.push_back("scroll"); };
+    ds.loadPacket({ds.fieldSpecs(), {}});
+    EXPECT_EQ(events, (std::vector<std::string>{"open", "scroll"}));
+    EXPECT_TRUE(ds.isEmpty());
+    EXPECT_EQ(ds.recNo(), -1);
+}
+
+TEST_F(ClientDataSetTest, BadPacketLeavesContentAsItWas) {
+    DataPacket bad{{{"NMCLIENTE", FieldType::Text, 20}}, {{"um nome longo demais para o campo"}}};
+    EXPECT_THROW(ds.loadPacket(bad), DataError);
+    EXPECT_EQ(ds.recordCount(), 3);
+    EXPECT_EQ(name(), "Ana");
+}
+
+TEST_F(ClientDataSetTest, DeltaHoldsChangesInTheOrderTheyWereMade) {
+    ds.moveTo(1);
+    ds.edit();
+    ds.fieldByName("NMCLIENTE").setValue("Bruna");
+    ds.post();
+    ds.append();
+    ds.fieldByName("CDCLIENTE").setValue("000009");
+    ds.post();
+    ds.moveTo(0);
+    ds.deleteRecord();
+    ASSERT_EQ(ds.changeCount(), 3);
+
+    Delta d = ds.delta();
+    ASSERT_EQ(d.changes.size(), 3u);
+    EXPECT_EQ(d.changes[0].op, ChangeOp::Update);
+    EXPECT_EQ(d.changes[0].oldValues.size(), 3u);  // every field as loaded
+    EXPECT_EQ(d.changes[0].oldValues[1].second, Value{std::string("Bruno")});
+    ASSERT_EQ(d.changes[0].newValues.size(), 1u);  // only what changed
+    EXPECT_EQ(d.changes[0].newValues[0], (std::pair<std::string, Value>{"NMCLIENTE", "Bruna"}));
+    EXPECT_EQ(d.changes[1].op, ChangeOp::Insert);
+    EXPECT_EQ(d.changes[1].newValues.size(), 3u);
+    EXPECT_EQ(d.changes[2].op, ChangeOp::Delete);
+    EXPECT_EQ(d.changes[2].oldValues[0].second, Value{std::string("000001")});
+}
+
+TEST_F(ClientDataSetTest, RowChangedAndThenDeletedIsOneDeleteOfTheLoadedValues) {
+    ds.edit();
+    ds.fieldByName("NMCLIENTE").setValue("Outra");
+    ds.post();
+    ds.deleteRecord();
+    Delta d = ds.delta();
+    ASSERT_EQ(d.changes.size(), 1u);
+    EXPECT_EQ(d.changes[0].op, ChangeOp::Delete);
+    EXPECT_EQ(d.changes[0].oldValues[1].second, Value{std::string("Ana")});
+}
+
+TEST_F(ClientDataSetTest, InsertedThenDeletedRowLeavesNoChange) {
+    ds.append();
+    ds.fieldByName("CDCLIENTE").setValue("000010");
+    ds.post();
+    ds.deleteRecord();
+    EXPECT_EQ(ds.changeCount(), 0);
+}
+
+TEST_F(ClientDataSetTest, PostThatChangesNothingLogsNothing) {
+    ds.edit();
+    ds.fieldByName("NMCLIENTE").setValue("Ana");
+    ds.post();
+    EXPECT_EQ(ds.changeCount(), 0);
+}
+
+TEST_F(ClientDataSetTest, MergeMakesChangesPartOfTheData) {
+    ds.edit();
+    ds.fieldByName("NMCLIENTE").setValue("Ana Maria");
+    ds.post();
+    ds.mergeChangeLog();
+    EXPECT_EQ(ds.changeCount(), 0);
+    ds.cancelUpdates();
+    EXPECT_EQ(name(), "Ana Maria");
+}
+
+TEST_F(ClientDataSetTest, CancelUpdatesRestoresTheLoadedRows) {
+    ds.edit();
+    ds.fieldByName("NMCLIENTE").setValue("Ana Maria");
+    ds.post();
+    ds.moveTo(1);
+    ds.deleteRecord();
+    ds.append();
+    ds.fieldByName("CDCLIENTE").setValue("000011");
+    ds.post();
+    ds.cancelUpdates();
+    EXPECT_EQ(ds.changeCount(), 0);
+    ASSERT_EQ(ds.recordCount(), 3);
+    std::vector<std::string> names;
+    for (int r = 0; r < 3; ++r) names.push_back(valueToString(ds.rowValue(r, 1)));
+    EXPECT_EQ(names, (std::vector<std::string>{"Ana", "Bruno", "Carla"}));
+}
+
+TEST_F(ClientDataSetTest, WithoutLogChangesNothingIsRecorded) {
+    ds.setLogChanges(false);
+    ds.edit();
+    ds.fieldByName("NMCLIENTE").setValue("Ana Maria");
+    ds.post();
+    EXPECT_EQ(ds.changeCount(), 0);
+}
+
+TEST_F(ClientDataSetTest, FailedBeforePostKeepsTheEdit) {
+    ds.beforePost = [](ClientDataSet&) { throw UserError("Informe o cliente."); };
+    ds.edit();
+    ds.fieldByName("NMCLIENTE").setValue("Ana Maria");
+    EXPECT_THROW(ds.post(), UserError);
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    EXPECT_EQ(name(), "Ana Maria");
+    EXPECT_EQ(ds.changeCount(), 0);
+}
+
+TEST_F(ClientDataSetTest, CancelOfAnInsertRemovesTheNewRow) {
+    ds.moveTo(1);
+    ds.insert();
+    EXPECT_EQ(ds.recordCount(), 4);
+    EXPECT_EQ(ds.recNo(), 1);
+    ds.cancel();
+    EXPECT_EQ(ds.recordCount(), 3);
+    EXPECT_EQ(name(), "Bruno");
+}
+
+TEST_F(ClientDataSetTest, ScrollingPostsAPendingEditAndCancelsAnUntouchedInsert) {
+    ds.edit();
+    ds.fieldByName("NMCLIENTE").setValue("Ana Maria");
+    ds.next();
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(ds.changeCount(), 1);
+    ds.append();
+    ds.first();
+    EXPECT_EQ(ds.recordCount(), 3);
+    EXPECT_EQ(ds.changeCount(), 1);
+}
+
+TEST_F(ClientDataSetTest, EditOnAnEmptyListStartsAnInsert) {
+    ds.loadPacket({ds.fieldSpecs(), {}});
+    ds.edit();
+    EXPECT_EQ(ds.state(), DataSetState::Insert);
+}
+
+TEST_F(ClientDataSetTest, EventsRunInOrderAroundEachOperation) {
+    std::vector<std::string> log;
+    auto rec = [&](const char* what) { return [&log, what](ClientDataSet&) { log.push_back(what); }; };
+    ds.beforeInsert = rec("beforeInsert");
+    ds.afterInsert = rec("afterInsert");
+    ds.beforePost = rec("beforePost");
+    ds.afterPost = rec("afterPost");
+    ds.beforeDelete = rec("beforeDelete");
+    ds.afterDelete = rec("afterDelete");
+    ds.afterScroll = rec("afterScroll");
+    ds.append();
+    ds.fieldByName("CDCLIENTE").setValue("000012");
+    ds.post();
+    ds.deleteRecord();
+    EXPECT_EQ(log, (std::vector<std::string>{"beforeInsert", "afterInsert", "beforePost", "afterPost",
+                                             "beforeDelete", "afterDelete", "afterScroll"}));
+}
+
+TEST_F(ClientDataSetTest, DataSourceReportsEachStateChange) {
+    DataSource src("dtsCliente", &ds);
+    std::vector<DataSetState> states;
+    src.onStateChange = [&](DataSource& s) { states.push_back(s.state()); };
+    ds.edit();
+    ds.cancel();
+    ds.append();
+    ds.cancel();
+    EXPECT_EQ(states, (std::vector<DataSetState>{DataSetState::Edit, DataSetState::Browse,
+                                                 DataSetState::Insert, DataSetState::Browse}));
+}
+
+TEST_F(ClientDataSetTest, LocateFindsARowIgnoringCaseWhenAsked) {
+    EXPECT_TRUE(ds.locate("NMCLIENTE", "carla", true));
+    EXPECT_EQ(ds.recNo(), 2);
+    EXPECT_FALSE(ds.locate("NMCLIENTE", "carla"));
+    EXPECT_EQ(ds.recNo(), 2);
+}
+
+// Bad input to a field gets a clear error and changes nothing.
+struct BadWrite {
+    const char* name;
+    const char* field;
+    Value value;
+    const char* messagePart;
+};
+
+class BadWriteTest : public ClientDataSetTest, public ::testing::WithParamInterface<BadWrite> {};
+
+TEST_P(BadWriteTest, IsRefusedAndLeavesTheValue) {
+    const BadWrite& c = GetParam();
+    ds.edit();
+    Value before = ds.fieldByName(c.field).value();
+    try {
+        ds.fieldByName(c.field).setValue(c.value);
+        FAIL() << "accepted";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.messagePart), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ds.fieldByName(c.field).value(), before);
+    EXPECT_FALSE(ds.modified());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, BadWriteTest,
+    ::testing::Values(BadWrite{"TextLongerThanField", "CDCLIENTE", "0000001", "excede o tamanho de 6"},
+                      BadWrite{"AboveMaximum", "VRTAXA", 100.5, "fora do intervalo de 0 a 100"},
+                      BadWrite{"BelowMinimum", "VRTAXA", -1.0, "fora do intervalo"},
+                      BadWrite{"NotANumber", "VRTAXA", "abc", "não é um valor válido"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ClientDataSetTest, UnknownFieldAndWritesOutsideEditAreRefused) {
+    EXPECT_THROW(ds.fieldByName("NAOEXISTE"), DataError);
+    EXPECT_THROW(ds.fieldByName("NMCLIENTE").setValue("X"), DataError);
+    EXPECT_EQ(name(), "Ana");
+}
+
+}  // namespace
