@@ -1,0 +1,112 @@
+#pragma once
+// A small SQL driver interface shared by the application server's store and
+// the host's multi-dialect query. Statements take '?' placeholders (or '?N'
+// for a numbered one) and bind data::Value; the drivers translate them to
+// their own form. Column values come back as data::Value of the column's
+// declared type.
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/Value.h"
+
+namespace pedweb::sql {
+
+class SqlError : public std::runtime_error {
+public:
+    enum class Kind {
+        General,
+        Busy,         // locked by another writer past the busy timeout
+        Unavailable,  // cannot open or reach the database
+        Unsupported,
+        UniqueViolation,
+        ForeignKeyViolation,
+        NotNullViolation,
+        CheckViolation,
+    };
+    SqlError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+    Kind kind() const { return kind_; }
+    bool isConstraint() const { return kind_ >= Kind::UniqueViolation; }
+
+private:
+    Kind kind_;
+};
+
+// What a result column holds, from its declared type when it has one.
+struct ColumnInfo {
+    std::string name;
+    data::FieldType type = data::FieldType::Text;
+    int size = 0;  // declared length of a text column, 0 when unknown
+};
+
+class SqlStatement {
+public:
+    virtual ~SqlStatement() = default;
+
+    // Binds a value to a 1-based placeholder position.
+    virtual void bind(int position, const data::Value& value) = 0;
+    void bindAll(const std::vector<data::Value>& values);
+
+    // Runs the statement, or moves to its next row: true while a row is there.
+    virtual bool step() = 0;
+    // Rows written by the last completed INSERT, UPDATE or DELETE.
+    virtual std::int64_t changes() const = 0;
+    // Makes the statement ready to run again; bindings are cleared.
+    virtual void reset() = 0;
+
+    virtual int columnCount() const = 0;
+    virtual ColumnInfo column(int index) const = 0;  // 0-based
+    virtual bool isNull(int index) const = 0;
+    // The current row's value, typed by the column's declared type.
+    virtual data::Value value(int index) const = 0;
+    // The current row's value as text, valid until the next step ("" for null).
+    virtual std::string_view text(int index) const = 0;
+};
+
+class SqlConnection {
+public:
+    virtual ~SqlConnection() = default;
+
+    // "sqlite" or "postgresql".
+    virtual std::string_view dialect() const = 0;
+    // Runs one or more statements without parameters (schema scripts).
+    virtual void exec(std::string_view sql) = 0;
+    virtual std::unique_ptr<SqlStatement> prepare(std::string_view sql) = 0;
+
+    // Transactions; SqlTransaction is the way to use them.
+    virtual void begin(bool forWrite) = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+
+    // SQL text comparing lhs with rhs where two nulls count as equal.
+    virtual std::string nullSafeEquals(std::string_view lhs, std::string_view rhs) const = 0;
+
+    // Conveniences over prepare: runs a write and returns the rows it changed;
+    // runs a query and returns the first column of its first row (null when none).
+    std::int64_t execute(std::string_view sql, const std::vector<data::Value>& params = {});
+    data::Value scalar(std::string_view sql, const std::vector<data::Value>& params = {});
+};
+
+// Opens "sqlite:PATH" or "postgresql://..." (also "postgres://...").
+std::unique_ptr<SqlConnection> openConnection(const std::string& url);
+
+// A unit of work: the destructor rolls back unless commit() was called.
+class SqlTransaction {
+public:
+    enum class Mode { Read, Write };
+    explicit SqlTransaction(SqlConnection& connection, Mode mode = Mode::Write);
+    ~SqlTransaction();
+    SqlTransaction(const SqlTransaction&) = delete;
+    SqlTransaction& operator=(const SqlTransaction&) = delete;
+
+    void commit();
+
+private:
+    SqlConnection& connection_;
+    bool open_ = true;
+};
+
+}  // namespace pedweb::sql

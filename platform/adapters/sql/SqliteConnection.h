@@ -1,0 +1,31 @@
+#pragma once
+// SQLite driver: WAL journal, a busy timeout, foreign keys on, every return
+// code checked. One connection serves one thread at a time.
+#include <string>
+
+#include "SqlConnection.h"
+
+struct sqlite3;
+
+namespace pedweb::sql {
+
+class SqliteConnection : public SqlConnection {
+public:
+    explicit SqliteConnection(const std::string& path, int busyTimeoutMs = 5000);
+    ~SqliteConnection() override;
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    std::string_view dialect() const override { return "sqlite"; }
+    void exec(std::string_view sql) override;
+    std::unique_ptr<SqlStatement> prepare(std::string_view sql) override;
+    void begin(bool forWrite) override;
+    void commit() override;
+    void rollback() override;
+    std::string nullSafeEquals(std::string_view lhs, std::string_view rhs) const override;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace pedweb::sql
