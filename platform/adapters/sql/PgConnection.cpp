@@ -63,7 +63,7 @@ data::FieldType typeOf(Oid oid) {
 }
 
 class PgStatement : public SqlStatement {
-public:
+  public:
     PgStatement(pg_conn* conn, std::string_view sql) : conn_(conn) {
         int count = 0;
         sql_ = PgConnection::translatePlaceholders(sql, &count);
@@ -134,7 +134,7 @@ public:
         return std::string(raw);
     }
 
-private:
+  private:
     void run() {
         std::vector<std::string> texts(params_.size());
         std::vector<const char*> pointers(params_.size(), nullptr);
@@ -160,8 +160,8 @@ private:
     }
 
     void describe() {
-        Result described = checked(conn_, PQprepare(conn_, "", sql_.c_str(), 0, nullptr),
-                                   "preparar comando");
+        Result described =
+            checked(conn_, PQprepare(conn_, "", sql_.c_str(), 0, nullptr), "preparar comando");
         Result info = checked(conn_, PQdescribePrepared(conn_, ""), "descrever comando");
         readColumns(info.get());
     }
@@ -174,7 +174,8 @@ private:
             if ((oid == kVarchar || oid == kBpchar) && PQfmod(result, i) > 4)
                 info.size = PQfmod(result, i) - 4;
             // Unquoted identifiers fold to lower case; the schema's names are upper case.
-            for (auto& c : info.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (auto& c : info.name)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             columns_.push_back(std::move(info));
         }
     }
@@ -198,7 +199,9 @@ PgConnection::PgConnection(const std::string& url) : conn_(PQconnectdb(url.c_str
     exec("SET client_encoding TO 'UTF8'; SET datestyle TO 'ISO, YMD'");
 }
 
-PgConnection::~PgConnection() { PQfinish(conn_); }
+PgConnection::~PgConnection() {
+    PQfinish(conn_);
+}
 
 void PgConnection::exec(std::string_view sql) {
     checked(conn_, PQexec(conn_, std::string(sql).c_str()), "executar script");
@@ -208,8 +211,12 @@ std::unique_ptr<SqlStatement> PgConnection::prepare(std::string_view sql) {
     return std::make_unique<PgStatement>(conn_, sql);
 }
 
-void PgConnection::begin(bool /*forWrite*/) { exec("BEGIN"); }
-void PgConnection::commit() { exec("COMMIT"); }
+void PgConnection::begin(bool /*forWrite*/) {
+    exec("BEGIN");
+}
+void PgConnection::commit() {
+    exec("COMMIT");
+}
 void PgConnection::rollback() {
     if (PQtransactionStatus(conn_) != PQTRANS_IDLE) exec("ROLLBACK");
 }

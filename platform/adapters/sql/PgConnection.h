@@ -9,7 +9,7 @@ struct pg_conn;
 namespace pedweb::sql {
 
 class PgConnection : public SqlConnection {
-public:
+  public:
     explicit PgConnection(const std::string& url);
     ~PgConnection() override;
     PgConnection(const PgConnection&) = delete;
@@ -26,7 +26,7 @@ public:
     // '?' and '?N' placeholders outside quotes become '$N'.
     static std::string translatePlaceholders(std::string_view sql, int* count = nullptr);
 
-private:
+  private:
     pg_conn* conn_ = nullptr;
 };
 

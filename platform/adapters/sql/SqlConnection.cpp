@@ -29,7 +29,8 @@ std::unique_ptr<SqlConnection> openConnection(const std::string& url) {
     if (url.starts_with(sqlitePrefix)) {
         std::string path = url.substr(sqlitePrefix.size());
         if (path.starts_with("//")) path.erase(0, 2);
-        if (path.empty()) throw SqlError(SqlError::Kind::Unavailable, "caminho do banco SQLite vazio");
+        if (path.empty())
+            throw SqlError(SqlError::Kind::Unavailable, "caminho do banco SQLite vazio");
         return std::make_unique<SqliteConnection>(path);
     }
     if (url.starts_with("postgresql://") || url.starts_with("postgres://")) {

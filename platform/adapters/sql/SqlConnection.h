@@ -16,7 +16,7 @@
 namespace pedweb::sql {
 
 class SqlError : public std::runtime_error {
-public:
+  public:
     enum class Kind {
         General,
         Busy,         // locked by another writer past the busy timeout
@@ -31,7 +31,7 @@ public:
     Kind kind() const { return kind_; }
     bool isConstraint() const { return kind_ >= Kind::UniqueViolation; }
 
-private:
+  private:
     Kind kind_;
 };
 
@@ -43,7 +43,7 @@ struct ColumnInfo {
 };
 
 class SqlStatement {
-public:
+  public:
     virtual ~SqlStatement() = default;
 
     // Binds a value to a 1-based placeholder position.
@@ -67,7 +67,7 @@ public:
 };
 
 class SqlConnection {
-public:
+  public:
     virtual ~SqlConnection() = default;
 
     // "sqlite" or "postgresql".
@@ -95,7 +95,7 @@ std::unique_ptr<SqlConnection> openConnection(const std::string& url);
 
 // A unit of work: the destructor rolls back unless commit() was called.
 class SqlTransaction {
-public:
+  public:
     enum class Mode { Read, Write };
     explicit SqlTransaction(SqlConnection& connection, Mode mode = Mode::Write);
     ~SqlTransaction();
@@ -104,7 +104,7 @@ public:
 
     void commit();
 
-private:
+  private:
     SqlConnection& connection_;
     bool open_ = true;
 };

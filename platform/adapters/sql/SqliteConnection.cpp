@@ -81,11 +81,10 @@ ColumnInfo declaredInfo(const char* name, const char* declared) {
 }
 
 class SqliteStatement : public SqlStatement {
-public:
+  public:
     SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
         const char* tail = nullptr;
-        check(db_,
-              sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, &tail),
+        check(db_, sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, &tail),
               "preparar comando");
         if (!stmt_) throw SqlError(SqlError::Kind::General, "comando SQL vazio");
         columns_.reserve(sqlite3_column_count(stmt_));
@@ -173,7 +172,7 @@ public:
         return std::string(text(index));
     }
 
-private:
+  private:
     // Back to before the first step, keeping the bindings.
     void rewind() {
         if (!stepped_) return;
@@ -193,13 +192,13 @@ private:
 }  // namespace
 
 SqliteConnection::SqliteConnection(const std::string& path, int busyTimeoutMs) {
-    const int rc = sqlite3_open_v2(path.c_str(), &db_,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                       SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(
+        path.c_str(), &db_,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+        nullptr);
     if (rc != SQLITE_OK) {
-        std::string message = "abrir o banco " + path + ": " +
-                              (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+        std::string message =
+            "abrir o banco " + path + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
         sqlite3_close(db_);
         db_ = nullptr;
         throw SqlError(SqlError::Kind::Unavailable, message);
@@ -214,7 +213,9 @@ SqliteConnection::SqliteConnection(const std::string& path, int busyTimeoutMs) {
     }
 }
 
-SqliteConnection::~SqliteConnection() { sqlite3_close(db_); }
+SqliteConnection::~SqliteConnection() {
+    sqlite3_close(db_);
+}
 
 void SqliteConnection::exec(std::string_view sql) {
     const std::string text(sql);
@@ -237,7 +238,9 @@ void SqliteConnection::begin(bool forWrite) {
     exec(forWrite ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
-void SqliteConnection::commit() { exec("COMMIT"); }
+void SqliteConnection::commit() {
+    exec("COMMIT");
+}
 
 void SqliteConnection::rollback() {
     if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");

@@ -10,7 +10,7 @@ struct sqlite3;
 namespace pedweb::sql {
 
 class SqliteConnection : public SqlConnection {
-public:
+  public:
     explicit SqliteConnection(const std::string& path, int busyTimeoutMs = 5000);
     ~SqliteConnection() override;
     SqliteConnection(const SqliteConnection&) = delete;
@@ -24,7 +24,7 @@ public:
     void rollback() override;
     std::string nullSafeEquals(std::string_view lhs, std::string_view rhs) const override;
 
-private:
+  private:
     sqlite3* db_ = nullptr;
 };
 

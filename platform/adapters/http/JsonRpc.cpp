@@ -1,0 +1,268 @@
+#include "JsonRpc.h"
+
+#include <charconv>
+
+#include "RapidJson.h"
+#include "RpcErrors.h"
+
+namespace pedweb::http {
+namespace {
+
+std::string serialize(const rapidjson::Value& value) {
+    rapidjson::StringBuffer buffer;
+    detail::Writer writer(buffer);
+    value.Accept(writer);
+    return detail::take(buffer);
+}
+
+RpcFailure failure(int code, std::string message) {
+    return {code, std::move(message), {}};
+}
+
+RpcCall readCall(const rapidjson::Value& json) {
+    RpcCall call;
+    if (!json.IsObject()) {
+        call.id = "null";
+        call.invalid =
+            failure(rpc::kInvalidRequest, "A requisição deve ser um objeto JSON-RPC 2.0.");
+        return call;
+    }
+    if (const auto id = json.FindMember("id"); id != json.MemberEnd()) {
+        if (!id->value.IsString() && !id->value.IsNumber() && !id->value.IsNull()) {
+            call.id = "null";
+            call.invalid =
+                failure(rpc::kInvalidRequest,
+                        "O identificador (id) da requisição deve ser texto, número ou null.");
+            return call;
+        }
+        call.id = serialize(id->value);
+    }
+    const auto version = json.FindMember("jsonrpc");
+    if (version == json.MemberEnd() || !version->value.IsString() ||
+        std::string_view(version->value.GetString()) != "2.0") {
+        call.invalid = failure(rpc::kInvalidRequest, "A requisição deve ter \"jsonrpc\": \"2.0\".");
+        return call;
+    }
+    const auto method = json.FindMember("method");
+    if (method == json.MemberEnd() || !method->value.IsString()) {
+        call.invalid =
+            failure(rpc::kInvalidRequest, "A requisição deve ter o nome do método (\"method\").");
+        return call;
+    }
+    call.method.assign(method->value.GetString(), method->value.GetStringLength());
+    const auto params = json.FindMember("params");
+    if (params == json.MemberEnd()) return call;
+    if (params->value.IsObject()) {
+        call.invalid = failure(rpc::kInvalidParams,
+                               "Os parâmetros devem ser uma lista posicional (\"params\": [...]).");
+        return call;
+    }
+    if (!params->value.IsArray()) {
+        call.invalid = failure(rpc::kInvalidRequest, "\"params\" deve ser uma lista.");
+        return call;
+    }
+    int position = 0;
+    for (const auto& p : params->value.GetArray()) {
+        ++position;
+        if (p.IsString()) {
+            call.params.emplace_back(std::in_place_type<data::Value>,
+                                     std::string(p.GetString(), p.GetStringLength()));
+        } else if (p.IsNumber()) {
+            call.params.emplace_back(std::in_place_type<data::Value>, p.GetDouble());
+        } else if (p.IsNull()) {
+            call.params.emplace_back(std::in_place_type<data::Value>);
+        } else if (p.IsObject()) {
+            try {
+                call.params.emplace_back(detail::readDelta(p));
+            } catch (const CodecError& e) {
+                call.invalid =
+                    failure(rpc::kInvalidParams,
+                            "Parâmetro " + std::to_string(position) + " inválido: " + e.what());
+                return call;
+            }
+        } else {
+            call.invalid = failure(rpc::kInvalidParams,
+                                   "Parâmetro " + std::to_string(position) +
+                                       " de tipo não aceito: use texto, número, null ou delta.");
+            return call;
+        }
+    }
+    return call;
+}
+
+void writeEnvelopeStart(detail::Writer& w, std::string_view id) {
+    w.StartObject();
+    w.Key("jsonrpc");
+    w.String("2.0");
+    w.Key("id");
+    if (id.empty())
+        w.Null();
+    else
+        w.RawValue(id.data(), id.size(), rapidjson::kNumberType);
+}
+
+}  // namespace
+
+RpcBody parseRequestBody(std::string_view body) {
+    RpcBody out;
+    rapidjson::Document doc;
+    doc.Parse<detail::kParseFlags>(body.data(), body.size());
+    if (doc.HasParseError()) {
+        out.failure = failure(rpc::kParseError,
+                              "A requisição não é um JSON válido: " + detail::parseErrorText(doc));
+        return out;
+    }
+    if (!doc.IsArray()) {
+        out.calls.push_back(readCall(doc));
+        return out;
+    }
+    out.batch = true;
+    if (doc.Empty()) {
+        out.failure = failure(rpc::kInvalidRequest, "O lote de requisições está vazio.");
+        return out;
+    }
+    out.calls.reserve(doc.Size());
+    for (const auto& entry : doc.GetArray()) out.calls.push_back(readCall(entry));
+    return out;
+}
+
+std::string encodeRequest(std::int64_t id, std::string_view method,
+                          const std::vector<RpcParam>& params) {
+    rapidjson::StringBuffer buffer;
+    detail::Writer w(buffer);
+    w.StartObject();
+    w.Key("jsonrpc");
+    w.String("2.0");
+    w.Key("id");
+    w.Int64(id);
+    w.Key("method");
+    detail::writeText(w, method);
+    w.Key("params");
+    w.StartArray();
+    for (const auto& p : params) {
+        if (const auto* value = std::get_if<data::Value>(&p))
+            detail::writeValue(w, *value);
+        else
+            detail::writeDelta(w, std::get<data::Delta>(p));
+    }
+    w.EndArray();
+    w.EndObject();
+    return detail::take(buffer);
+}
+
+std::string encodeSuccess(std::string_view id, const RpcResult& result) {
+    rapidjson::StringBuffer buffer;
+    detail::Writer w(buffer);
+    writeEnvelopeStart(w, id);
+    w.Key("result");
+    w.StartObject();
+    if (result.packet) {
+        w.Key("packet");
+        detail::writePacket(w, *result.packet);
+    }
+    if (result.applied) {
+        w.Key("applied");
+        w.Int64(*result.applied);
+    }
+    if (!result.byref.empty()) {
+        w.Key("byref");
+        w.StartObject();
+        for (const auto& [index, text] : result.byref) {
+            const std::string key = std::to_string(index);
+            w.Key(key.c_str());
+            detail::writeText(w, text);
+        }
+        w.EndObject();
+    }
+    w.EndObject();
+    w.EndObject();
+    return detail::take(buffer);
+}
+
+std::string encodeFailure(std::string_view id, const RpcFailure& f) {
+    rapidjson::StringBuffer buffer;
+    detail::Writer w(buffer);
+    writeEnvelopeStart(w, id);
+    w.Key("error");
+    w.StartObject();
+    w.Key("code");
+    w.Int(f.code);
+    w.Key("message");
+    detail::writeText(w, f.message);
+    if (!f.dataJson.empty()) {
+        w.Key("data");
+        w.RawValue(f.dataJson.data(), f.dataJson.size(), rapidjson::kObjectType);
+    }
+    w.EndObject();
+    w.EndObject();
+    return detail::take(buffer);
+}
+
+std::string joinBatch(const std::vector<std::string>& replies) {
+    if (replies.empty()) return {};
+    std::size_t size = 2;
+    for (const auto& r : replies) size += r.size() + 1;
+    std::string out;
+    out.reserve(size);
+    out += '[';
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        if (i) out += ',';
+        out += replies[i];
+    }
+    out += ']';
+    return out;
+}
+
+RpcResponse decodeResponse(std::string& body) {
+    rapidjson::Document doc;
+    doc.ParseInsitu<detail::kParseFlags>(body.data());
+    if (doc.HasParseError())
+        throw CodecError("Resposta do servidor inválida: " + detail::parseErrorText(doc));
+    if (!doc.IsObject()) throw CodecError("Resposta do servidor inválida: deve ser um objeto.");
+    const auto version = doc.FindMember("jsonrpc");
+    if (version == doc.MemberEnd() || !version->value.IsString() ||
+        std::string_view(version->value.GetString()) != "2.0")
+        throw CodecError("Resposta do servidor inválida: falta \"jsonrpc\": \"2.0\".");
+    RpcResponse response;
+    if (const auto id = doc.FindMember("id"); id != doc.MemberEnd())
+        response.id = serialize(id->value);
+    if (const auto error = doc.FindMember("error"); error != doc.MemberEnd()) {
+        const auto& e = error->value;
+        const auto code = e.IsObject() ? e.FindMember("code") : e.MemberEnd();
+        const auto message = e.IsObject() ? e.FindMember("message") : e.MemberEnd();
+        if (!e.IsObject() || code == e.MemberEnd() || !code->value.IsInt() ||
+            message == e.MemberEnd() || !message->value.IsString())
+            throw CodecError("Resposta do servidor inválida: erro sem código ou mensagem.");
+        RpcFailure f{code->value.GetInt(), message->value.GetString(), {}};
+        if (const auto d = e.FindMember("data"); d != e.MemberEnd())
+            f.dataJson = serialize(d->value);
+        response.outcome = std::move(f);
+        return response;
+    }
+    const auto result = doc.FindMember("result");
+    if (result == doc.MemberEnd() || !result->value.IsObject())
+        throw CodecError("Resposta do servidor inválida: falta o resultado.");
+    RpcResult r;
+    const auto& value = result->value;
+    if (const auto packet = value.FindMember("packet"); packet != value.MemberEnd())
+        r.packet = detail::readPacket(packet->value);
+    if (const auto applied = value.FindMember("applied"); applied != value.MemberEnd()) {
+        if (!applied->value.IsInt64())
+            throw CodecError(
+                "Resposta do servidor inválida: \"applied\" deve ser um número inteiro.");
+        r.applied = applied->value.GetInt64();
+    }
+    if (const auto byref = value.FindMember("byref");
+        byref != value.MemberEnd() && byref->value.IsObject()) {
+        for (auto it = byref->value.MemberBegin(); it != byref->value.MemberEnd(); ++it) {
+            int index = 0;
+            const std::string_view key(it->name.GetString(), it->name.GetStringLength());
+            std::from_chars(key.data(), key.data() + key.size(), index);
+            if (it->value.IsString()) r.byref.emplace_back(index, it->value.GetString());
+        }
+    }
+    response.outcome = std::move(r);
+    return response;
+}
+
+}  // namespace pedweb::http

@@ -1,0 +1,64 @@
+#pragma once
+// JSON-RPC 2.0 envelopes: requests, results and errors, single or batched.
+// Callers see typed values only; the JSON library stays inside this adapter.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/data/DataPacket.h"
+
+namespace pedweb::http {
+
+// A positional argument: a value (text, number, null) or a delta.
+using RpcParam = std::variant<data::Value, data::Delta>;
+
+struct RpcResult {
+    std::optional<data::DataPacket> packet;          // reads
+    std::optional<std::int64_t> applied;             // writes and commands
+    std::vector<std::pair<int, std::string>> byref;  // values left in by-reference arguments
+};
+
+struct RpcFailure {
+    int code = 0;
+    std::string message;
+    std::string dataJson;  // the error's "data" member as JSON text; empty when absent
+};
+
+// One call of a request body. `id` is the request's id as JSON text
+// ("17", "\"a\"", "null"), empty for a notification, which gets no reply.
+struct RpcCall {
+    std::string id;
+    std::string method;
+    std::vector<RpcParam> params;
+    std::optional<RpcFailure> invalid;  // set when the entry itself is not a valid call
+};
+
+struct RpcBody {
+    bool batch = false;
+    std::vector<RpcCall> calls;
+    std::optional<RpcFailure> failure;  // the whole body is unusable (parse error, empty batch)
+};
+
+RpcBody parseRequestBody(std::string_view body);
+
+std::string encodeRequest(std::int64_t id, std::string_view method,
+                          const std::vector<RpcParam>& params);
+std::string encodeSuccess(std::string_view id, const RpcResult& result);
+std::string encodeFailure(std::string_view id, const RpcFailure& failure);
+// The replies of a batch as one array ("" when every call was a notification).
+std::string joinBatch(const std::vector<std::string>& replies);
+
+// A decoded reply: the result, or the failure the server reported.
+struct RpcResponse {
+    std::string id;
+    std::variant<RpcResult, RpcFailure> outcome;
+};
+// Parses a reply body; `body` is used as scratch space and left altered.
+// Throws CodecError when the body is not a JSON-RPC 2.0 reply.
+RpcResponse decodeResponse(std::string& body);
+
+}  // namespace pedweb::http

@@ -1,0 +1,86 @@
+#include "RpcClient.h"
+
+#include <httplib.h>
+
+#include "JsonCodec.h"
+
+namespace pedweb::http {
+namespace {
+
+std::string describe(httplib::Error error) {
+    switch (error) {
+        case httplib::Error::Connection:
+            return "conexão recusada";
+        case httplib::Error::ConnectionTimeout:
+            return "tempo de conexão esgotado";
+        case httplib::Error::Read:
+            return "falha ou tempo esgotado ao ler a resposta";
+        case httplib::Error::Write:
+            return "falha ao enviar a requisição";
+        default:
+            return httplib::to_string(error);
+    }
+}
+
+template <class Duration>
+std::pair<time_t, time_t> split(Duration d) {
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+    return {static_cast<time_t>(us / 1000000), static_cast<time_t>(us % 1000000)};
+}
+
+}  // namespace
+
+struct RpcClient::Impl {
+    explicit Impl(const RpcClientOptions& o) : client(o.host, o.port) {
+        client.set_keep_alive(true);
+        const auto [cs, cus] = split(o.connectTimeout);
+        client.set_connection_timeout(cs, cus);
+        const auto [rs, rus] = split(o.readTimeout);
+        client.set_read_timeout(rs, rus);
+        client.set_write_timeout(rs, rus);
+        if (!o.serverName.empty()) headers.emplace("X-Server-Name", o.serverName);
+        if (!o.serverGuid.empty()) headers.emplace("X-Server-GUID", o.serverGuid);
+    }
+    httplib::Client client;
+    httplib::Headers headers;
+};
+
+RpcClient::RpcClient(RpcClientOptions options)
+    : options_(std::move(options)), impl_(std::make_unique<Impl>(options_)) {}
+
+RpcClient::~RpcClient() = default;
+
+RpcResult RpcClient::call(std::string_view method, const std::vector<RpcParam>& params) {
+    const std::int64_t id = nextId_++;
+    const std::string body = encodeRequest(id, method, params);
+    auto reply =
+        impl_->client.Post("/rpc", impl_->headers, body, "application/json; charset=utf-8");
+    const std::string where = options_.host + ":" + std::to_string(options_.port);
+    if (!reply) {
+        throw TransportError("Não foi possível comunicar com o servidor de aplicação em " + where +
+                             " (" + describe(reply.error()) + ").");
+    }
+    if (reply->status != 200) {
+        throw TransportError("O servidor de aplicação em " + where +
+                             " recusou a requisição (HTTP " + std::to_string(reply->status) + ").");
+    }
+    RpcResponse response;
+    try {
+        response = decodeResponse(reply->body);
+    } catch (const CodecError& e) {
+        throw TransportError(e.what());
+    }
+    if (response.id != std::to_string(id)) {
+        throw TransportError("A resposta do servidor de aplicação não corresponde à requisição.");
+    }
+    if (auto* failure = std::get_if<RpcFailure>(&response.outcome)) {
+        throw RpcError(failure->code, failure->message, std::move(failure->dataJson));
+    }
+    return std::move(std::get<RpcResult>(response.outcome));
+}
+
+void RpcClient::close() {
+    impl_->client.stop();
+}
+
+}  // namespace pedweb::http

@@ -1,0 +1,66 @@
+#pragma once
+// JSON-RPC 2.0 over HTTP/1.1 to the application server: one kept-alive
+// connection, the remote object's name and GUID in every request's headers.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "JsonRpc.h"
+#include "platform/data/Errors.h"
+
+namespace pedweb::http {
+
+struct RpcClientOptions {
+    std::string host = "127.0.0.1";
+    int port = 0;
+    std::string serverName;  // X-Server-Name
+    std::string serverGuid;  // X-Server-GUID
+    std::chrono::milliseconds connectTimeout{5000};
+    std::chrono::milliseconds readTimeout{120000};
+};
+
+// The server refused the call; what() is its message for the user.
+class RpcError : public UserError {
+  public:
+    RpcError(int code, const std::string& message, std::string dataJson = {})
+        : UserError(message), code_(code), dataJson_(std::move(dataJson)) {}
+    int code() const { return code_; }
+    const std::string& dataJson() const { return dataJson_; }
+
+  private:
+    int code_;
+    std::string dataJson_;
+};
+
+// The server could not be reached or answered outside the protocol.
+class TransportError : public UserError {
+  public:
+    using UserError::UserError;
+};
+
+class RpcClient {
+  public:
+    explicit RpcClient(RpcClientOptions options);
+    ~RpcClient();
+    RpcClient(const RpcClient&) = delete;
+    RpcClient& operator=(const RpcClient&) = delete;
+
+    // Calls a method with positional arguments; the result, or RpcError /
+    // TransportError.
+    RpcResult call(std::string_view method, const std::vector<RpcParam>& params);
+    // Drops the kept-alive connection; the next call opens a new one.
+    void close();
+
+    const RpcClientOptions& options() const { return options_; }
+
+  private:
+    struct Impl;
+    RpcClientOptions options_;
+    std::unique_ptr<Impl> impl_;
+    std::int64_t nextId_ = 1;
+};
+
+}  // namespace pedweb::http
