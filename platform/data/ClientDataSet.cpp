@@ -430,7 +430,14 @@ std::vector<Value> ClientDataSet::currentValues() const {
     return editing() ? buffer_ : rows_[current_].values;
 }
 
-Value ClientDataSet::fieldValue(int fieldIndex) const { return rowValue(current_, fieldIndex); }
+Value ClientDataSet::fieldValue(int fieldIndex) const {
+    return rowValue(viewRow_ >= 0 ? viewRow_ : current_, fieldIndex);
+}
+
+std::string ClientDataSet::displayTextAt(int row, const Field& field) const {
+    RowView view(*this, row);
+    return field.displayText();
+}
 
 void ClientDataSet::setFieldValue(Field& field, const Value& v) {
     if (&field.dataSet() != this) throw DataError("Campo de outro conjunto de dados.");

@@ -91,6 +91,21 @@ public:
     Value rowValue(int row, int fieldIndex) const;
     std::vector<Value> currentValues() const;
 
+    // Makes the fields read another row for a scope, without moving the
+    // current record or raising events: how a grid draws each row's text.
+    class RowView {
+    public:
+        RowView(const ClientDataSet& ds, int row) : ds_(ds), saved_(ds.viewRow_) { ds.viewRow_ = row; }
+        ~RowView() { ds_.viewRow_ = saved_; }
+        RowView(const RowView&) = delete;
+        RowView& operator=(const RowView&) = delete;
+
+    private:
+        const ClientDataSet& ds_;
+        int saved_;
+    };
+    std::string displayTextAt(int row, const Field& field) const;
+
     // Events, as the screens bind them.
     Handler beforeOpen, afterOpen, beforeClose, afterClose;
     Handler beforeScroll, afterScroll;
@@ -140,6 +155,7 @@ private:
     std::uint64_t nextSeq_ = 1;
     int insertedAt_ = -1;  // row index of the row being inserted
     std::vector<DataSource*> sources_;
+    mutable int viewRow_ = -1;  // row read through RowView, -1 for the current one
 };
 
 }  // namespace pedweb::data
