@@ -1,0 +1,219 @@
+#include "ui/Actions.h"
+
+#include "ui/ActionError.h"
+#include "ui/Choices.h"
+#include "ui/DBGrid.h"
+#include "ui/Form.h"
+#include "ui/Menus.h"
+#include "ui/PageControl.h"
+#include "ui/Utf8.h"
+
+namespace pedweb::ui {
+
+namespace {
+
+std::string quoted(const Control& c) {
+    return "'" + c.name() + "'";
+}
+
+Form& formOf(const Control& c) {
+    Form* f = c.form();
+    if (!f) throw ActionError("o controle " + quoted(c) + " não está numa tela");
+    return *f;
+}
+
+// Refuses, with the reason, a control a person cannot use.
+void requireUsable(const Control& c) {
+    if (c.usable()) return;
+    if (!c.enabled()) throw ActionError("o controle " + quoted(c) + " está desabilitado");
+    if (!c.visible()) throw ActionError("o controle " + quoted(c) + " está oculto");
+    for (const Control* child = &c; const Control* p = child->parent(); child = p) {
+        if (!p->showsChild(*child))
+            throw ActionError("o controle " + quoted(c) + " está na página " + quoted(*child) +
+                              ", que não é a atual");
+        if (!p->enabled())
+            throw ActionError("o controle " + quoted(c) + " está dentro de " + quoted(*p) +
+                              ", desabilitado");
+        if (!p->visible())
+            throw ActionError("o controle " + quoted(c) + " está dentro de " + quoted(*p) +
+                              ", oculto");
+    }
+    throw ActionError("o controle " + quoted(c) + " não pode ser usado");
+}
+
+// Moves the focus to c as a person's click or Tab does; false when it did
+// not arrive (leaving the old control failed or a handler sent it elsewhere).
+bool enter(Control& c) {
+    Form& f = formOf(c);
+    if (f.focusedControl() == &c) return true;
+    f.dispatch([&] { f.setFocus(c); });
+    return f.focusedControl() == &c;
+}
+
+// One keystroke of a typed character to whatever has the focus.
+void typeOne(Form& f, char32_t ch) {
+    Control* target = f.focusedControl();
+    if (!target || !target->acceptsText() || !target->usable()) return;
+    KeyCode key = keyOfChar(ch);
+    if (key != keys::None && target->onKeyDown) {
+        ShiftState shift{.shift = ch >= U'A' && ch <= U'Z'};
+        if (!f.dispatch([&] { target->onKeyDown(*target, key, shift); })) return;
+    }
+    char32_t typed = ch;
+    f.dispatch([&] {
+        if (target->onKeyPress) target->onKeyPress(*target, typed);
+        if (typed != 0) target->typeChar(typed);
+    });
+}
+
+MenuItem* shortcutItem(Form& f, const KeyStroke& stroke) {
+    for (Control* c : f.controls()) {
+        auto* item = dynamic_cast<MenuItem*>(c);
+        if (item && item->shortcutKey() == stroke && item->usable()) return item;
+    }
+    return nullptr;
+}
+
+// The character a key types when pressed alone (letters, digits, Enter,
+// Backspace, Escape); 0 for the others.
+char32_t typedBy(const KeyStroke& stroke) {
+    if (stroke.shift.ctrl || stroke.shift.alt) return 0;
+    KeyCode k = stroke.key;
+    if (k >= 'A' && k <= 'Z') return static_cast<char32_t>(stroke.shift.shift ? k : k + 32);
+    if (k >= '0' && k <= '9' && !stroke.shift.shift) return static_cast<char32_t>(k);
+    if (k == keys::Space) return U' ';
+    return charOfKey(k);
+}
+
+}  // namespace
+
+void click(Control& control) {
+    requireUsable(control);
+    if (!control.clickable())
+        throw ActionError("o controle " + quoted(control) + " não é clicável");
+    if (control.acceptsFocus() && !enter(control)) return;
+    formOf(control).dispatch([&] { control.click(); });
+}
+
+void focus(Control& control) {
+    requireUsable(control);
+    if (!control.acceptsFocus())
+        throw ActionError("o controle " + quoted(control) + " não recebe o foco");
+    enter(control);
+}
+
+void typeText(Control& control, std::string_view text) {
+    requireUsable(control);
+    if (!control.acceptsText()) throw ActionError("não se digita no controle " + quoted(control));
+    std::u32string chars;
+    try {
+        chars = decodeUtf8(text);
+    } catch (const std::invalid_argument&) {
+        throw ActionError("texto inválido para digitar");
+    }
+    if (!enter(control)) return;
+    Form& f = formOf(control);
+    for (char32_t ch : chars) typeOne(f, ch);
+}
+
+void clearText(Control& control) {
+    requireUsable(control);
+    if (!control.acceptsText()) throw ActionError("não se apaga o controle " + quoted(control));
+    if (!enter(control)) return;
+    Form& f = formOf(control);
+    KeyCode key = keys::Delete;
+    if (control.onKeyDown && !f.dispatch([&] { control.onKeyDown(control, key, {}); })) return;
+    if (key == keys::None) return;
+    f.dispatch([&] { control.clearText(); });
+}
+
+void pressKey(Control& control, std::string_view keyText) {
+    auto stroke = parseKeyStroke(keyText);
+    if (!stroke) throw ActionError("tecla desconhecida: " + std::string(keyText));
+    requireUsable(control);
+    if (!control.acceptsFocus())
+        throw ActionError("o controle " + quoted(control) + " não recebe o foco");
+    if (!enter(control)) return;
+    Form& f = formOf(control);
+    if (MenuItem* item = shortcutItem(f, *stroke)) {
+        f.dispatch([&] { item->click(); });
+        return;
+    }
+    Control* target = f.focusedControl();
+    if (!target) return;
+    KeyCode key = stroke->key;
+    if (target->onKeyDown && !f.dispatch([&] { target->onKeyDown(*target, key, stroke->shift); }))
+        return;
+    if (key == keys::None) return;
+    KeyStroke effective{key, stroke->shift};
+    if (char32_t ch = typedBy(effective)) {
+        f.dispatch([&] {
+            if (target->onKeyPress) target->onKeyPress(*target, ch);
+            if (ch != 0) target->typeChar(ch);
+        });
+        return;
+    }
+    f.dispatch([&] {
+        if (!target->handleKey(key, stroke->shift) && key == keys::Tab)
+            f.focusNext(stroke->shift.shift);
+    });
+}
+
+void selectPage(PageControl& pages, std::string_view pageName) {
+    requireUsable(pages);
+    Control* named = formOf(pages).findControl(pageName);
+    auto* page = dynamic_cast<Page*>(named);
+    if (!page || page->parent() != &pages)
+        throw ActionError("não há página '" + std::string(pageName) + "' em " + quoted(pages));
+    if (!page->visible()) throw ActionError("a página " + quoted(*page) + " está oculta");
+    if (!page->enabled()) throw ActionError("a página " + quoted(*page) + " está desabilitada");
+    if (!enter(pages)) return;
+    formOf(pages).dispatch([&] { pages.userSelect(*page); });
+}
+
+void selectIndex(RadioGroup& group, int index) {
+    requireUsable(group);
+    if (index < 0 || index >= static_cast<int>(group.items().size()))
+        throw ActionError("índice " + std::to_string(index) + " fora dos itens de " +
+                          quoted(group));
+    if (!enter(group)) return;
+    formOf(group).dispatch([&] { group.choose(index); });
+}
+
+void gridCell(DBGrid& grid, int row, std::string_view field) {
+    requireUsable(grid);
+    auto* ds = grid.dataSet();
+    if (!ds || !ds->active()) throw ActionError("a grade " + quoted(grid) + " não tem dados");
+    if (row < 0 || row >= ds->recordCount())
+        throw ActionError("linha " + std::to_string(row) + " inexistente em " + quoted(grid));
+    int column = grid.columnIndex(field);
+    if (column < 0 || !grid.column(column).visible())
+        throw ActionError("a grade " + quoted(grid) + " não mostra o campo " + std::string(field));
+    if (!enter(grid)) return;
+    formOf(grid).dispatch([&] { grid.cellClick(row, column); });
+}
+
+void gridEditButton(DBGrid& grid) {
+    requireUsable(grid);
+    GridColumn* column = grid.selectedColumn();
+    if (!column || column->button() != ColumnButton::Ellipsis || !grid.canEditCell())
+        throw ActionError("a célula selecionada de " + quoted(grid) + " não mostra botão");
+    if (!enter(grid)) return;
+    formOf(grid).dispatch([&] { grid.editButtonClick(); });
+}
+
+void navigate(Navigator& navigator, NavButton button) {
+    requireUsable(navigator);
+    if (!navigator.buttonEnabled(button))
+        throw ActionError("o botão " + std::string(navButtonName(button)) + " de " +
+                          quoted(navigator) + " está desabilitado");
+    formOf(navigator).dispatch([&] { navigator.press(button); });
+}
+
+PropValue inspect(const Control& control) {
+    PropMap map;
+    control.describe(map);
+    return map.take();
+}
+
+}  // namespace pedweb::ui

@@ -1,0 +1,114 @@
+#include "ui/TextBuffer.h"
+
+#include "ui/Utf8.h"
+
+namespace pedweb::ui {
+
+void TextBuffer::setMask(const EditMask& mask) {
+    if (mask.source() == mask_.source()) return;
+    std::string kept = value();
+    mask_ = mask;
+    load(kept);
+}
+
+void TextBuffer::load(std::string_view value) {
+    if (mask_.empty()) {
+        plain_ = decodeUtf8(value);
+        cells_.clear();
+    } else {
+        cells_ = mask_.cellsOf(value);
+        plain_.clear();
+    }
+    caret_ = contentEnd();
+}
+
+std::string TextBuffer::value() const {
+    return mask_.empty() ? encodeUtf8(plain_) : mask_.valueOf(cells_);
+}
+
+std::string TextBuffer::display() const {
+    return mask_.empty() ? encodeUtf8(plain_) : mask_.displayOf(cells_);
+}
+
+bool TextBuffer::complete() const {
+    return mask_.empty() || mask_.complete(cells_);
+}
+
+bool TextBuffer::empty() const {
+    return value().empty();
+}
+
+std::size_t TextBuffer::contentEnd() const {
+    if (mask_.empty()) return plain_.size();
+    std::size_t end = 0;
+    const auto& positions = mask_.positions();
+    for (std::size_t i = 0; i < cells_.size(); ++i)
+        if (positions[i].editable() && cells_[i] != 0) end = i + 1;
+    return end;
+}
+
+void TextBuffer::setCaret(std::size_t at) {
+    caret_ = at > size() ? size() : at;
+}
+
+bool TextBuffer::type(char32_t c) {
+    if (mask_.empty()) {
+        if (maxLength_ > 0 && plain_.size() >= static_cast<std::size_t>(maxLength_)) return false;
+        plain_.insert(plain_.begin() + static_cast<std::ptrdiff_t>(caret_), c);
+        ++caret_;
+        return true;
+    }
+    const auto& positions = mask_.positions();
+    std::size_t at = caret_;
+    for (; at < positions.size() && !positions[at].editable(); ++at) {
+        if (positions[at].literal == c) {
+            caret_ = at + 1;
+            return true;
+        }
+    }
+    if (at >= positions.size() || !mask_.admits(at, c)) return false;
+    cells_[at] = mask_.convert(at, c);
+    caret_ = at + 1;
+    return true;
+}
+
+bool TextBuffer::backspace() {
+    if (mask_.empty()) {
+        if (caret_ == 0) return false;
+        plain_.erase(--caret_, 1);
+        return true;
+    }
+    const auto& positions = mask_.positions();
+    for (std::size_t at = caret_; at-- > 0;) {
+        if (!positions[at].editable()) continue;
+        caret_ = at;
+        if (cells_[at] == 0) return false;
+        cells_[at] = 0;
+        return true;
+    }
+    return false;
+}
+
+bool TextBuffer::deleteForward() {
+    if (mask_.empty()) {
+        if (caret_ >= plain_.size()) return false;
+        plain_.erase(caret_, 1);
+        return true;
+    }
+    const auto& positions = mask_.positions();
+    for (std::size_t at = caret_; at < positions.size(); ++at) {
+        if (!positions[at].editable()) continue;
+        if (cells_[at] == 0) return false;
+        cells_[at] = 0;
+        return true;
+    }
+    return false;
+}
+
+bool TextBuffer::clear() {
+    bool had = !value().empty();
+    load("");
+    return had;
+}
+
+}  // namespace pedweb::ui
