@@ -1,0 +1,41 @@
+#include "AppServer.h"
+
+#include "Schema.h"
+#include "Seed.h"
+
+namespace pedweb::server {
+
+bool prepareStore(sql::SqlConnection& db, const SecretBox& secrets, bool seedDemoData) {
+    migrate(db);
+    if (!seedDemoData) return false;
+    if (!data::isNull(db.scalar("SELECT 1 FROM PEDIDOWEB UNION SELECT 1 FROM CLIENTE")))
+        return false;
+    seedDemo(db, secrets);
+    return true;
+}
+
+AppServer::AppServer(AppServerConfig config, SecretBox secrets)
+    : config_(std::move(config)), secrets_(std::move(secrets)), log_(config_.log) {
+    pool_ = std::make_unique<ConnectionPool>(config_.databaseUrl, config_.connections);
+    {
+        auto lease = pool_->acquire();
+        prepareStore(*lease, secrets_, config_.seedDemoData);
+    }
+    dispatcher_ = std::make_unique<Dispatcher>(*pool_, secrets_, log_);
+    http_ = std::make_unique<HttpServer>(*dispatcher_, *pool_, log_, config_.http);
+    port_ = http_->bind();
+}
+
+AppServer::~AppServer() {
+    stop();
+}
+
+void AppServer::run() {
+    http_->run();
+}
+
+void AppServer::stop() {
+    if (http_) http_->stop();
+}
+
+}  // namespace pedweb::server

@@ -1,0 +1,52 @@
+#pragma once
+// The application server assembled: store connections, migrations, the
+// dispatcher and the HTTP listener. Used by pedweb-server and, in process,
+// by the desktop host.
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "HttpServer.h"
+#include "SecretBox.h"
+
+namespace pedweb::server {
+
+struct AppServerConfig {
+    std::string databaseUrl;  // "sqlite:PATH" or "postgresql://..."
+    HttpOptions http;
+    std::size_t connections = 8;
+    bool seedDemoData = false;  // seed when the store is new (or still empty)
+    std::ostream* log = nullptr;
+};
+
+class AppServer {
+  public:
+    // Prepares the store (migrations, demo data) and binds the listener.
+    AppServer(AppServerConfig config, SecretBox secrets);
+    ~AppServer();
+    AppServer(const AppServer&) = delete;
+    AppServer& operator=(const AppServer&) = delete;
+
+    int port() const { return port_; }
+    const std::string& host() const { return config_.http.host; }
+    Dispatcher& dispatcher() { return *dispatcher_; }
+
+    void run();  // serves until stop()
+    void stop();
+    bool running() const { return http_->running(); }
+
+  private:
+    AppServerConfig config_;
+    SecretBox secrets_;
+    RequestLog log_;
+    std::unique_ptr<ConnectionPool> pool_;
+    std::unique_ptr<Dispatcher> dispatcher_;
+    std::unique_ptr<HttpServer> http_;
+    int port_ = 0;
+};
+
+// Prepares a store without serving it: migrations, then the demo data when
+// asked and the store holds none. Returns true when it seeded.
+bool prepareStore(sql::SqlConnection& db, const SecretBox& secrets, bool seedDemoData);
+
+}  // namespace pedweb::server

@@ -1,0 +1,260 @@
+#include "DeltaApplier.h"
+
+#include <strings.h>
+
+#include "MethodError.h"
+#include "PacketQuery.h"
+
+namespace pedweb::server {
+namespace {
+
+const data::Value* find(const data::NamedValues& values, std::string_view field) {
+    for (const auto& [name, value] : values) {
+        if (name.size() == field.size() &&
+            strncasecmp(name.data(), field.data(), field.size()) == 0)
+            return &value;
+    }
+    return nullptr;
+}
+
+bool sealed(ColumnRole role) {
+    return role == ColumnRole::Secret || role == ColumnRole::WriteOnlySecret;
+}
+
+std::string changeData(std::size_t index) {
+    return "{\"change\":" + std::to_string(index + 1) + "}";
+}
+
+// One change being applied, for its messages.
+struct ChangeRef {
+    const TableMap& map;
+    std::size_t index;
+    std::string row;  // "do cliente 000123 no web-service 0001"
+
+    [[noreturn]] void conflict() const {
+        throw MethodError(
+            http::rpc::kConflict,
+            "O registro " + row +
+                " foi alterado ou excluído por outro usuário depois de lido; "
+                "nenhuma alteração foi gravada. Atualize a lista e repita a operação.",
+            changeData(index));
+    }
+    [[noreturn]] void constraint(const std::string& what) const {
+        throw MethodError::constraint(
+            "O registro " + row + " " + what + "; nenhuma alteração foi gravada.",
+            changeData(index));
+    }
+    [[noreturn]] void invalid(const std::string& what) const {
+        throw MethodError(http::rpc::kInvalidParams,
+                          "Alteração " + std::to_string(index + 1) + " do delta: " + what + ".",
+                          changeData(index));
+    }
+    [[noreturn]] void storeRefused(const sql::SqlError& e, data::ChangeOp op) const {
+        switch (e.kind()) {
+            case sql::SqlError::Kind::UniqueViolation:
+                constraint("já existe");
+            case sql::SqlError::Kind::ForeignKeyViolation:
+                if (op == data::ChangeOp::Delete)
+                    constraint(
+                        "não pode ser excluído porque há outros registros que dependem dele");
+                constraint("faz referência a um código que não está cadastrado");
+            case sql::SqlError::Kind::NotNullViolation:
+                constraint("está sem um valor obrigatório");
+            default:
+                constraint("tem um valor fora dos limites permitidos");
+        }
+    }
+};
+
+// A delta value checked against its column and made ready to bind.
+data::Value columnValue(const ChangeRef& ref, const ColumnMap& column, const data::Value& value,
+                        const MethodContext& ctx) {
+    if (data::isNull(value)) return value;
+    const std::string field(column.field);
+    switch (column.type) {
+        case data::FieldType::Text: {
+            const auto* text = std::get_if<std::string>(&value);
+            if (!text) ref.invalid("o campo " + field + " deve ser um texto");
+            if (column.size > 0 && utf8Length(*text) > static_cast<std::size_t>(column.size))
+                ref.constraint("não pode ser gravado: o campo " + field + " aceita no máximo " +
+                               std::to_string(column.size) + " caracteres");
+            if (sealed(column.role)) return ctx.secrets.seal(*text, secretContext(ref.map, column));
+            return value;
+        }
+        case data::FieldType::Float:
+            if (!std::holds_alternative<double>(value))
+                ref.invalid("o campo " + field + " deve ser um número");
+            return value;
+        case data::FieldType::DateTime:
+            if (std::holds_alternative<data::DateTime>(value)) return value;
+            if (const auto* text = std::get_if<std::string>(&value)) {
+                if (auto when = data::DateTime::fromIso(*text)) return *when;
+            }
+            ref.invalid("o campo " + field + " deve ter data e hora");
+    }
+    return value;
+}
+
+struct Keys {
+    std::vector<const ColumnMap*> columns;
+    std::vector<data::Value> values;
+    std::string where;  // "K1 IS ? AND K2 IS ?"
+};
+
+Keys keysOf(const MethodContext& ctx, const TableMap& map, const data::NamedValues& source,
+            const char* side, std::size_t index, bool required) {
+    Keys keys;
+    for (const auto& column : map.columns) {
+        if (column.role != ColumnRole::Key) continue;
+        const data::Value* value = find(source, column.field);
+        if (!value && required) {
+            throw MethodError::invalidParams("Alteração " + std::to_string(index + 1) +
+                                             " do delta: falta o campo-chave " +
+                                             std::string(column.field) + " em \"" + side + "\".");
+        }
+        keys.columns.push_back(&column);
+        keys.values.push_back(value ? *value : data::Value{});
+        if (!keys.where.empty()) keys.where += " AND ";
+        keys.where += ctx.db.nullSafeEquals(column.column, "?");
+    }
+    return keys;
+}
+
+std::string describeRow(const TableMap& map, const Keys& keys) {
+    std::vector<std::string> texts;
+    for (const auto& v : keys.values) {
+        const std::string text = data::valueToString(v);
+        texts.push_back(text.empty() ? "(vazio)" : text);
+    }
+    return map.describe(texts);
+}
+
+std::int64_t run(const ChangeRef& ref, const MethodContext& ctx, const std::string& sql,
+                 const std::vector<data::Value>& params, data::ChangeOp op) {
+    try {
+        return ctx.db.execute(sql, params);
+    } catch (const sql::SqlError& e) {
+        if (e.isConstraint()) ref.storeRefused(e, op);
+        throw;
+    }
+}
+
+void appendStamps(const TableMap& map, const MethodContext& ctx, std::vector<std::string>& columns,
+                  std::vector<data::Value>& values) {
+    for (const auto column : map.stampColumns) {
+        columns.emplace_back(column);
+        values.emplace_back(ctx.now);
+    }
+    for (const auto& [column, text] : map.fixedColumns) {
+        columns.emplace_back(column);
+        values.emplace_back(std::string(text));
+    }
+}
+
+void applyInsert(const MethodContext& ctx, const TableMap& map, const data::DeltaChange& change,
+                 std::size_t index) {
+    const Keys keys = keysOf(ctx, map, change.newValues, "new", index, false);
+    const ChangeRef ref{map, index, describeRow(map, keys)};
+    std::vector<std::string> columns;
+    std::vector<data::Value> values;
+    for (const auto& column : map.columns) {
+        const data::Value* value = find(change.newValues, column.field);
+        columns.emplace_back(column.column);
+        values.push_back(value ? columnValue(ref, column, *value, ctx) : data::Value{});
+    }
+    appendStamps(map, ctx, columns, values);
+    std::string sql = "INSERT INTO " + std::string(map.table) + " (";
+    std::string marks;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        sql += (i ? ", " : "") + columns[i];
+        marks += i ? ", ?" : "?";
+    }
+    sql += ") VALUES (" + marks + ")";
+    run(ref, ctx, sql, values, data::ChangeOp::Insert);
+}
+
+// A sealed field the change sets must still hold its old value.
+void checkSecret(const ChangeRef& ref, const MethodContext& ctx, const Keys& keys,
+                 const ColumnMap& column, const data::Value& old) {
+    const std::string sql = "SELECT " + std::string(column.column) + " FROM " +
+                            std::string(ref.map.table) + " WHERE " + keys.where;
+    auto statement = ctx.db.prepare(sql);
+    statement->bindAll(keys.values);
+    if (!statement->step()) ref.conflict();
+    data::Value current;
+    if (!statement->isNull(0))
+        current = ctx.secrets.open(statement->text(0), secretContext(ref.map, column));
+    if (current != old) ref.conflict();
+}
+
+void applyUpdate(const MethodContext& ctx, const TableMap& map, const data::DeltaChange& change,
+                 std::size_t index) {
+    const Keys keys = keysOf(ctx, map, change.oldValues, "old", index, true);
+    const ChangeRef ref{map, index, describeRow(map, keys)};
+    std::vector<std::string> columns;
+    std::vector<data::Value> values;
+    std::string where = keys.where;
+    std::vector<data::Value> whereValues = keys.values;
+    for (const auto& column : map.columns) {
+        const data::Value* value = find(change.newValues, column.field);
+        if (!value) continue;
+        columns.emplace_back(column.column);
+        values.push_back(columnValue(ref, column, *value, ctx));
+        if (column.role == ColumnRole::WriteOnlySecret) continue;
+        const data::Value* old = find(change.oldValues, column.field);
+        if (!old) ref.invalid("falta o valor anterior do campo " + std::string(column.field));
+        if (column.role == ColumnRole::Secret) {
+            checkSecret(ref, ctx, keys, column, *old);
+        } else if (column.role == ColumnRole::Stored) {
+            where += " AND " + ctx.db.nullSafeEquals(column.column, "?");
+            whereValues.push_back(columnValue(ref, column, *old, ctx));
+        }
+    }
+    appendStamps(map, ctx, columns, values);
+    if (columns.empty()) {
+        // Only derived fields changed: nothing to store, but the row must still be there.
+        columns.emplace_back(keys.columns.front()->column);
+        values.push_back(keys.values.front());
+    }
+    std::string sql = "UPDATE " + std::string(map.table) + " SET ";
+    for (std::size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + columns[i] + " = ?";
+    sql += " WHERE " + where;
+    values.insert(values.end(), whereValues.begin(), whereValues.end());
+    if (run(ref, ctx, sql, values, data::ChangeOp::Update) != 1) ref.conflict();
+}
+
+void applyDelete(const MethodContext& ctx, const TableMap& map, const data::DeltaChange& change,
+                 std::size_t index) {
+    const Keys keys = keysOf(ctx, map, change.oldValues, "old", index, true);
+    const ChangeRef ref{map, index, describeRow(map, keys)};
+    const std::string sql = "DELETE FROM " + std::string(map.table) + " WHERE " + keys.where;
+    if (run(ref, ctx, sql, keys.values, data::ChangeOp::Delete) != 1) ref.conflict();
+}
+
+}  // namespace
+
+std::string secretContext(const TableMap& map, const ColumnMap& column) {
+    return std::string(map.table) + "." + std::string(column.column);
+}
+
+std::int64_t applyDelta(MethodContext& ctx, const TableMap& map, const data::Delta& delta) {
+    sql::SqlTransaction tx(ctx.db);
+    for (std::size_t i = 0; i < delta.changes.size(); ++i) {
+        const auto& change = delta.changes[i];
+        switch (change.op) {
+            case data::ChangeOp::Insert:
+                applyInsert(ctx, map, change, i);
+                break;
+            case data::ChangeOp::Update:
+                applyUpdate(ctx, map, change, i);
+                break;
+            case data::ChangeOp::Delete:
+                applyDelete(ctx, map, change, i);
+                break;
+        }
+    }
+    tx.commit();
+    return static_cast<std::int64_t>(delta.changes.size());
+}
+
+}  // namespace pedweb::server

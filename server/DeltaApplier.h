@@ -1,0 +1,49 @@
+#pragma once
+// Applies a delta to one table in one transaction with optimistic
+// concurrency: an update or delete matches its row by the old key values and
+// by the old values of the stored fields it sets (nulls compare equal);
+// anything other than exactly one affected row refuses the whole delta.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "MethodContext.h"
+
+namespace pedweb::server {
+
+enum class ColumnRole {
+    Key,
+    Stored,
+    Secret,           // stored sealed, given back opened, compared after opening
+    WriteOnlySecret,  // stored sealed, never given back nor compared
+};
+
+struct ColumnMap {
+    std::string_view field;   // name in packets and deltas
+    std::string_view column;  // name in the table
+    data::FieldType type = data::FieldType::Text;
+    int size = 0;
+    ColumnRole role = ColumnRole::Stored;
+};
+
+struct TableMap {
+    std::string_view table;
+    std::vector<ColumnMap> columns;
+    // Columns stamped with the request's time on every insert and update.
+    std::vector<std::string_view> stampColumns;
+    // Columns set to a fixed text on every insert and update.
+    std::vector<std::pair<std::string_view, std::string_view>> fixedColumns;
+    // Names the row for messages, from its key values in key-column order:
+    // "do cliente 000123 no web-service 0001".
+    std::function<std::string(const std::vector<std::string>& key)> describe;
+};
+
+// Binding context of a sealed column: the table and column it lives in.
+std::string secretContext(const TableMap& map, const ColumnMap& column);
+
+// Returns the number of changes applied.
+std::int64_t applyDelta(MethodContext& ctx, const TableMap& map, const data::Delta& delta);
+
+}  // namespace pedweb::server

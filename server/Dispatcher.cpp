@@ -1,0 +1,86 @@
+#include "Dispatcher.h"
+
+#include <chrono>
+
+#include "ErrorMapping.h"
+#include "MethodError.h"
+#include "MethodTable.h"
+
+namespace pedweb::server {
+
+std::variant<http::RpcResult, http::RpcFailure> Dispatcher::call(std::string_view method,
+                                                                 const Params& params,
+                                                                 std::string* detail) {
+    std::string cause;
+    try {
+        const MethodSpec* spec = findMethod(method);
+        if (!spec) {
+            throw MethodError(
+                http::rpc::kMethodNotFound,
+                "O método " + std::string(method) + " não existe no servidor de aplicação.");
+        }
+        checkArguments(*spec, params);
+        auto lease = pool_.acquire();
+        try {
+            MethodContext ctx{*lease, secrets_, data::DateTime::now()};
+            return spec->handler(ctx, params);
+        } catch (const sql::SqlError& e) {
+            if (e.kind() == sql::SqlError::Kind::Unavailable) lease.discard();
+            throw;
+        }
+    } catch (...) {
+        auto failure = toFailure(std::current_exception(), cause);
+        if (detail) *detail = std::move(cause);
+        return failure;
+    }
+}
+
+std::string Dispatcher::answer(const http::RpcCall& c, bool knownObject, const std::string& peer) {
+    const auto started = std::chrono::steady_clock::now();
+    LogEntry entry{peer, c.method, c.id, RequestLog::describeParams(c.params), 0, 0, {}};
+    std::variant<http::RpcResult, http::RpcFailure> outcome;
+    if (c.invalid) {
+        outcome = *c.invalid;
+    } else if (!knownObject) {
+        outcome = http::RpcFailure{http::rpc::kUnknownServerObject,
+                                   "Objeto de servidor desconhecido: este servidor atende "
+                                   "Ped14000.rdmPedWebService.",
+                                   {}};
+    } else {
+        outcome = call(c.method, c.params, &entry.detail);
+    }
+    entry.milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    const auto* failure = std::get_if<http::RpcFailure>(&outcome);
+    entry.code = failure ? failure->code : 0;
+    log_.record(entry);
+    // Notifications get no reply, except a request too broken to tell.
+    if (c.id.empty() && !(failure && failure->code == http::rpc::kInvalidRequest)) return {};
+    const std::string id = c.id.empty() ? "null" : c.id;
+    return failure ? http::encodeFailure(id, *failure)
+                   : http::encodeSuccess(id, std::get<http::RpcResult>(outcome));
+}
+
+std::string Dispatcher::handle(std::string_view body, bool knownObject, const std::string& peer) {
+    const http::RpcBody parsed = http::parseRequestBody(body);
+    if (parsed.failure) {
+        log_.record({peer,
+                     {},
+                     {},
+                     "(" + std::to_string(body.size()) + " bytes)",
+                     parsed.failure->code,
+                     0,
+                     {}});
+        return http::encodeFailure("null", *parsed.failure);
+    }
+    if (!parsed.batch) return answer(parsed.calls.front(), knownObject, peer);
+    std::vector<std::string> replies;
+    for (const auto& c : parsed.calls) {
+        std::string reply = answer(c, knownObject, peer);
+        if (!reply.empty()) replies.push_back(std::move(reply));
+    }
+    return http::joinBatch(replies);
+}
+
+}  // namespace pedweb::server

@@ -1,0 +1,36 @@
+#pragma once
+// JSON-RPC dispatch: parses a request body, runs each call through the
+// method table on a borrowed store connection, maps failures and logs.
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "ConnectionPool.h"
+#include "MethodContext.h"
+#include "RequestLog.h"
+
+namespace pedweb::server {
+
+class Dispatcher {
+  public:
+    Dispatcher(ConnectionPool& pool, const SecretBox& secrets, RequestLog& log)
+        : pool_(pool), secrets_(secrets), log_(log) {}
+
+    // Answers a POST /rpc body; "" when every call was a notification.
+    // `knownObject` is false when the request named another remote object.
+    std::string handle(std::string_view body, bool knownObject, const std::string& peer = {});
+
+    // One call as it would run over the wire.
+    std::variant<http::RpcResult, http::RpcFailure> call(std::string_view method,
+                                                         const Params& params,
+                                                         std::string* detail = nullptr);
+
+  private:
+    std::string answer(const http::RpcCall& call, bool knownObject, const std::string& peer);
+
+    ConnectionPool& pool_;
+    const SecretBox& secrets_;
+    RequestLog& log_;
+};
+
+}  // namespace pedweb::server

@@ -1,0 +1,46 @@
+#include "EmbeddedServer.h"
+
+#include "AppServer.h"
+
+#include <chrono>
+#include <stdexcept>
+
+namespace pedweb::server {
+
+EmbeddedServer::EmbeddedServer(EmbeddedServerOptions options)
+    : database_(options.database), host_(options.host) {
+    if (database_.has_parent_path()) std::filesystem::create_directories(database_.parent_path());
+    SecretBox secrets =
+        options.key ? SecretBox(*options.key) : SecretBox::loadOrCreateKeyFile(options.keyFile);
+    AppServerConfig config;
+    config.databaseUrl = databaseUrl();
+    config.http.host = options.host;
+    config.http.port = options.port;
+    config.http.threads = options.threads;
+    config.connections = options.threads;
+    config.seedDemoData = options.seedDemoData;
+    config.log = options.log;
+    server_ = std::make_unique<AppServer>(std::move(config), std::move(secrets));
+    port_ = server_->port();
+    thread_ = std::thread([this] { server_->run(); });
+    // Serving for sure before returning, so that stopping can never miss it.
+    for (int waited = 0; !server_->running(); ++waited) {
+        if (waited == 10000) {
+            server_->stop();
+            thread_.join();
+            throw std::runtime_error("o servidor de aplicação embutido não iniciou");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+EmbeddedServer::~EmbeddedServer() {
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::string EmbeddedServer::databaseUrl() const {
+    return "sqlite:" + database_.string();
+}
+
+}  // namespace pedweb::server

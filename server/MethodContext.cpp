@@ -1,0 +1,19 @@
+#include "MethodContext.h"
+
+namespace pedweb::server {
+
+std::string textArg(const Params& params, std::size_t index) {
+    const auto& value = std::get<data::Value>(params.at(index));
+    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    return {};
+}
+
+const data::Delta& deltaArg(const Params& params, std::size_t index) {
+    return std::get<data::Delta>(params.at(index));
+}
+
+CodeFilter codeFilter(std::string_view column, const std::string& code) {
+    return {"(? = 'T' OR " + std::string(column) + " = ?)", {code, code}};
+}
+
+}  // namespace pedweb::server

@@ -1,0 +1,32 @@
+#pragma once
+// What a remote method works with: the store connection of the request,
+// the secret sealer and the time of the request.
+#include <string>
+#include <vector>
+
+#include "SecretBox.h"
+#include "platform/adapters/http/JsonRpc.h"
+#include "platform/adapters/sql/SqlConnection.h"
+
+namespace pedweb::server {
+
+struct MethodContext {
+    sql::SqlConnection& db;
+    const SecretBox& secrets;
+    data::DateTime now;
+};
+
+using Params = std::vector<http::RpcParam>;
+
+// Arguments, once the dispatcher has checked their kinds: a null text is "".
+std::string textArg(const Params& params, std::size_t index);
+const data::Delta& deltaArg(const Params& params, std::size_t index);
+
+// (? = 'T' OR column = ?) with its two parameters: "T" means all rows.
+struct CodeFilter {
+    std::string sql;
+    std::vector<data::Value> params;
+};
+CodeFilter codeFilter(std::string_view column, const std::string& code);
+
+}  // namespace pedweb::server

@@ -1,0 +1,38 @@
+#pragma once
+// One line per call: who, which method, the arguments with every secret
+// masked, the outcome and the time taken. Bodies are never logged whole.
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "MethodContext.h"
+
+namespace pedweb::server {
+
+struct LogEntry {
+    std::string peer;
+    std::string method;
+    std::string id;
+    std::string params;  // from describeParams
+    int code = 0;        // 0 on success, else the JSON-RPC error code
+    double milliseconds = 0;
+    std::string detail;  // internal cause of an internal error, for the operator
+};
+
+class RequestLog {
+  public:
+    explicit RequestLog(std::ostream* out = nullptr) : out_(out) {}
+    void record(const LogEntry& entry);
+
+    // Fields whose values never reach the log (passwords, consumer secrets).
+    static bool isSecretField(std::string_view name);
+    // The arguments in short form, secrets as "***", long texts cut.
+    static std::string describeParams(const Params& params);
+
+  private:
+    std::ostream* out_;
+    std::mutex mutex_;
+};
+
+}  // namespace pedweb::server

@@ -1,0 +1,107 @@
+// Clients published through a web service (WSCLIENTE), the web site's
+// auxiliary clients (WSCLIEAUX) and the host's client list.
+#include "../PacketQuery.h"
+#include "Methods.h"
+
+namespace pedweb::server::methods {
+namespace {
+
+using data::FieldType;
+
+const TableMap& clientTable() {
+    static const TableMap map{
+        "WSCLIENTE",
+        {{"NRSEQWEBSERVICE", "NRSEQWEBSERVICE", FieldType::Text, 4, ColumnRole::Key},
+         {"CDCLIENTE", "CDCLIENTE", FieldType::Text, 21, ColumnRole::Key},
+         {"CDCLIEEXTERNO", "CDCLIEEXTERNO", FieldType::Text, 20},
+         {"DSEMAILCLIE", "DSEMAILCLIE", FieldType::Text, 100},
+         {"CDSENHACLIE", "CDSENHACIFRADA", FieldType::Text, 200, ColumnRole::WriteOnlySecret}},
+        {"DTULTALTCLIE"},
+        {{"IDATUALIZADO", "N"}},
+        [](const std::vector<std::string>& key) {
+            return "do cliente " + key[1] + " no web-service " + key[0];
+        }};
+    return map;
+}
+
+}  // namespace
+
+RpcResult getClieAux(MethodContext& ctx, const Params& p) {
+    RpcResult result;
+    result.packet = selectPacket(
+        ctx.db,
+        {textField("RODAPE", 131), floatField("NRORG"), textField("NRSEQWEBSERVICE", 4),
+         textField("CDCLIENTE", 30), textField("NMCLIENTE", 100), textField("NMSOBRENOME", 100),
+         textField("DSEMAILCLIE", 100)},
+        "SELECT NULL AS RODAPE, NRORG, NRSEQWEBSERVICE, CDCLIENTE, NMCLIENTE, NMSOBRENOME,"
+        "       DSEMAILCLIE, DTRECEBIDO"
+        "  FROM WSCLIEAUX WHERE NRSEQWEBSERVICE = ? ORDER BY NMCLIENTE, CDCLIENTE",
+        {textArg(p, 0)}, [](const sql::SqlStatement& row, std::vector<data::Value>& values) {
+            const auto received = row.value(7);
+            const auto* when = std::get_if<data::DateTime>(&received);
+            values[0] = when ? "Cliente cadastrado no site, recebido em " + brDateTime(*when)
+                             : std::string("Cliente cadastrado no site");
+        });
+    return result;
+}
+
+RpcResult getCliePedWeb(MethodContext& ctx, const Params& p) {
+    const auto filter = codeFilter("W.CDCLIENTE", textArg(p, 1));
+    std::vector<data::Value> params{textArg(p, 0)};
+    params.insert(params.end(), filter.params.begin(), filter.params.end());
+    RpcResult result;
+    result.packet = selectPacket(
+        ctx.db, {textField("CDCLIENTE", 21),      textField("IDTPIJURCLIE", 1),
+                 textField("NRINSJURCLIE", 20),   textField("NMRAZSOCCLIE", 50),
+                 textField("NMFANTCLIE", 50),     textField("IDCLIEATIV", 1),
+                 textField("DSEMAILCLIE", 100),   textField("RODAPE", 71),
+                 textField("CDSENHACLIE", 200),   textField("CDVENDEDOR", 4),
+                 textField("NMRAZSOCVEN", 50),    textField("CDMODPGTO", 5),
+                 textField("NRSEQWEBSERVICE", 4), textField("DSMODPGTO", 100),
+                 textField("CDPRECOBASE", 2),     textField("DSPRECOBASE", 30),
+                 textField("CDCLIEEXTERNO", 20),  dateField("DTULTATUCLIE"),
+                 dateField("DTULTALTCLIE"),       textField("IDATUALIZADO", 1)},
+        // The password is never given back: NULL in its place.
+        "SELECT C.CDCLIENTE, C.IDTPIJURCLIE, C.NRINSJURCLIE, C.NMRAZSOCCLIE, C.NMFANTCLIE,"
+        "       C.IDCLIEATIV, W.DSEMAILCLIE, NULL AS RODAPE, NULL AS CDSENHACLIE, C.CDVENDEDOR,"
+        "       V.NMRAZSOCVEN, C.CDMODPGTO, W.NRSEQWEBSERVICE, M.DSMODPGTO, C.CDPRECOBASE,"
+        "       P.DSPRECOBASE, W.CDCLIEEXTERNO, W.DTULTATUCLIE, W.DTULTALTCLIE, W.IDATUALIZADO"
+        "  FROM WSCLIENTE W"
+        "  JOIN CLIENTE C ON C.CDCLIENTE = W.CDCLIENTE"
+        "  LEFT JOIN VENDEDOR V ON V.CDVENDEDOR = C.CDVENDEDOR"
+        "  LEFT JOIN MODPGTO M ON M.CDMODPGTO = C.CDMODPGTO"
+        "  LEFT JOIN PRECOBASE P ON P.CDPRECOBASE = C.CDPRECOBASE"
+        " WHERE W.NRSEQWEBSERVICE = ? AND " +
+            filter.sql + " ORDER BY C.NMRAZSOCCLIE, C.CDCLIENTE",
+        params, [](const sql::SqlStatement& row, std::vector<data::Value>& values) {
+            values[7] = changeFooter(row.value(18), row.value(17), 71);
+        });
+    return result;
+}
+
+RpcResult setClieWeb(MethodContext& ctx, const Params& p) {
+    RpcResult result;
+    result.applied = applyDelta(ctx, clientTable(), deltaArg(p, 0));
+    return result;
+}
+
+RpcResult getCliente(MethodContext& ctx, const Params& p) {
+    const auto filter = codeFilter("C.CDCLIENTE", textArg(p, 0));
+    RpcResult result;
+    // Only active clients can be attached to a web service.
+    result.packet = selectPacket(
+        ctx.db,
+        {textField("IDMARCADO", 1), textField("CDCLIENTE", 21), textField("IDTPIJURCLIE", 1),
+         textField("NRINSJURCLIE", 20), textField("NMRAZSOCCLIE", 50), textField("NMFANTCLIE", 50),
+         textField("DSEMAILCLIE", 100), textField("DSENDECLIE", 50), textField("IDCLIEATIV", 1)},
+        "SELECT 'N' AS IDMARCADO, C.CDCLIENTE, C.IDTPIJURCLIE, C.NRINSJURCLIE, C.NMRAZSOCCLIE,"
+        "       C.NMFANTCLIE, E.DSEMAILCLIE, E.DSENDECLIE, C.IDCLIEATIV"
+        "  FROM CLIENTE C"
+        "  LEFT JOIN ENDECLIE E ON E.CDCLIENTE = C.CDCLIENTE AND E.IDTPENDECLIE = 'P'"
+        " WHERE C.IDCLIEATIV = 'S' AND " +
+            filter.sql + " ORDER BY C.NMRAZSOCCLIE, C.CDCLIENTE",
+        filter.params);
+    return result;
+}
+
+}  // namespace pedweb::server::methods

@@ -1,0 +1,49 @@
+#pragma once
+// The remote methods, grouped by the list they serve. Each takes its
+// arguments already checked against the method table.
+#include "../DeltaApplier.h"
+#include "../MethodContext.h"
+
+namespace pedweb::server::methods {
+
+using http::RpcResult;
+
+// Web-service parameter records.
+RpcResult getPedidoWeb(MethodContext& ctx, const Params& p);
+RpcResult setPedidoWeb(MethodContext& ctx, const Params& p);
+RpcResult getWeb(MethodContext& ctx, const Params& p);
+const TableMap& pedidoWebTable();
+
+// Clients.
+RpcResult getClieAux(MethodContext& ctx, const Params& p);
+RpcResult getCliePedWeb(MethodContext& ctx, const Params& p);
+RpcResult setClieWeb(MethodContext& ctx, const Params& p);
+RpcResult getCliente(MethodContext& ctx, const Params& p);
+
+// Products and their photos.
+RpcResult getProdAux(MethodContext& ctx, const Params& p);
+RpcResult getProdPedWeb(MethodContext& ctx, const Params& p);
+RpcResult setProdWeb(MethodContext& ctx, const Params& p);
+RpcResult getProd(MethodContext& ctx, const Params& p);
+RpcResult setDelTodosProd(MethodContext& ctx, const Params& p);
+RpcResult getFotoPedWeb(MethodContext& ctx, const Params& p);
+RpcResult setFotoWeb(MethodContext& ctx, const Params& p);
+RpcResult getSeqFoto(MethodContext& ctx, const Params& p);
+
+// Payment modes, receipt types, payment forms, price tables.
+RpcResult getModPedWeb(MethodContext& ctx, const Params& p);
+RpcResult setModWeb(MethodContext& ctx, const Params& p);
+RpcResult getMod(MethodContext& ctx, const Params& p);
+RpcResult getTipoRece(MethodContext& ctx, const Params& p);
+RpcResult getFormPgto(MethodContext& ctx, const Params& p);
+RpcResult getPrecoBase(MethodContext& ctx, const Params& p);
+RpcResult getPreco(MethodContext& ctx, const Params& p);
+
+// Received orders.
+RpcResult getPedPedWeb(MethodContext& ctx, const Params& p);
+RpcResult getItemPedWeb(MethodContext& ctx, const Params& p);
+
+// Automatic registration.
+RpcResult setCadAuto(MethodContext& ctx, const Params& p);
+
+}  // namespace pedweb::server::methods
