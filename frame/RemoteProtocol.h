@@ -1,0 +1,54 @@
+#pragma once
+// The two fixed sequences by which every screen reads lists from the
+// application server and writes their changes back, and the command calls.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/ClientDataSet.h"
+#include "host/ServerConnection.h"
+
+namespace pedweb::frame {
+
+using host::RemoteArg;
+
+// Busy indicator kinds.
+inline constexpr int kBusyRead = 6;
+inline constexpr int kBusyWrite = 1;
+
+// A read: one busy indicator (kind 6, or none) around its calls, each
+// checked and loaded into its data set in turn. A failure hides the
+// indicator and propagates: a data set whose load did not take place keeps
+// its content; one loaded by an earlier call of the same read keeps the new.
+class ServerRead {
+public:
+    explicit ServerRead(host::TServerConnection& connection, bool showBusy = true);
+    ~ServerRead();
+    ServerRead(const ServerRead&) = delete;
+    ServerRead& operator=(const ServerRead&) = delete;
+
+    void load(const std::string& method, const std::vector<RemoteArg>& args,
+              data::ClientDataSet& target);
+
+private:
+    host::TServerConnection& connection_;
+    bool busy_;
+};
+
+// A one-call read, under the read indicator.
+void ReadList(host::TServerConnection& connection, const std::string& method,
+              const std::vector<RemoteArg>& args, data::ClientDataSet& target);
+
+// The write protocol, run after every post and delete of an editable list:
+// nothing when there is no pending change; otherwise the delta goes to the
+// write method under busy kind 1, the reply is checked, the change log
+// merged. A failure hides the indicator, cancels every pending change of the
+// data set and propagates; the follow-up runs only on success.
+void WriteChanges(host::TServerConnection& connection, data::ClientDataSet& dataSet,
+                  const std::string& writeMethod, const std::function<void()>& followUp = {});
+
+// A command: invoke, check, ignore the value; busy kind 1 when asked.
+void RunCommand(host::TServerConnection& connection, const std::string& method,
+                const std::vector<RemoteArg>& args, bool showBusy);
+
+}  // namespace pedweb::frame

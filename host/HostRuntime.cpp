@@ -1,0 +1,50 @@
+#include "HostRuntime.h"
+
+#include <filesystem>
+
+#include "HttpTransport.h"
+#include "server/EmbeddedServer.h"
+
+namespace pedweb::hostapp {
+
+namespace fs = std::filesystem;
+
+HostRuntime::HostRuntime(const Settings& settings, host::FrontEnd& frontEnd) {
+    std::string appHost;
+    int appPort = 0;
+    if (settings.appServerHost) {
+        appHost = *settings.appServerHost;
+        appPort = settings.appServerPort;
+    } else {
+        // The embedded default: the per-user database, created and seeded on
+        // first start, served on loopback by an in-process server.
+        fs::create_directories(settings.dataDir);
+        fs::permissions(settings.dataDir, fs::perms::owner_all, fs::perm_options::replace);
+        server::EmbeddedServerOptions options;
+        options.database = fs::path(settings.dataDir) / "pedweb.db";
+        options.keyFile = fs::path(settings.dataDir) / "secret.key";
+        options.seedDemoData = true;
+        embedded_ = std::make_unique<server::EmbeddedServer>(std::move(options));
+        appHost = embedded_->host();
+        appPort = embedded_->port();
+        hostDb_ = embedded_->databaseUrl();
+    }
+    if (settings.hostDb) hostDb_ = *settings.hostDb;
+
+    app_ = std::make_unique<host::Application>(frontEnd);
+    app_->appServerHost = appHost;
+    app_->appServerPort = appPort;
+    app_->transportFactory = openHttpTransport;
+}
+
+HostRuntime::~HostRuntime() {
+    app_.reset();  // screens go before the server they talk to
+    embedded_.reset();
+}
+
+std::string HostRuntime::appServerText() const {
+    return app_->appServerHost + ":" + std::to_string(app_->appServerPort) +
+           (embedded_ ? " (embutido)" : "");
+}
+
+}  // namespace pedweb::hostapp

@@ -1,0 +1,46 @@
+#include "HttpTransport.h"
+
+#include "platform/adapters/http/RpcClient.h"
+
+namespace pedweb::hostapp {
+
+namespace {
+
+class HttpTransport : public host::RemoteTransport {
+public:
+    explicit HttpTransport(http::RpcClientOptions options) : client_(std::move(options)) {}
+
+    host::ServerReply call(const std::string& method,
+                           const std::vector<host::RemoteArg>& args) override {
+        std::vector<http::RpcParam> params(args.begin(), args.end());
+        host::ServerReply reply;
+        try {
+            http::RpcResult result = client_.call(method, params);
+            reply.ok = true;
+            reply.packet = std::move(result.packet);
+            reply.applied = result.applied;
+        } catch (const http::RpcError& e) {
+            // The server's refusal is a reply; the check tells the user.
+            reply.ok = false;
+            reply.code = e.code();
+            reply.message = e.what();
+        }
+        return reply;  // TransportError (server unreachable) propagates
+    }
+
+private:
+    http::RpcClient client_;
+};
+
+}  // namespace
+
+std::unique_ptr<host::RemoteTransport> openHttpTransport(const host::ConnectionTarget& target) {
+    http::RpcClientOptions options;
+    options.host = target.host;
+    options.port = target.port;
+    options.serverName = target.serverName;
+    options.serverGuid = target.serverGuid;
+    return std::make_unique<HttpTransport>(std::move(options));
+}
+
+}  // namespace pedweb::hostapp

@@ -1,0 +1,122 @@
+#include "Settings.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace pedweb::hostapp {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string trim(const std::string& s) {
+    auto a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return {};
+    auto b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+std::string envOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : fallback;
+}
+
+std::string homeDir() { return envOr("HOME", "/tmp"); }
+
+}  // namespace
+
+std::string defaultDataDir() {
+    return envOr("XDG_DATA_HOME", homeDir() + "/.local/share") + "/pedweb";
+}
+
+void setAppServer(Settings& s, const std::string& hostPort) {
+    auto colon = hostPort.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        throw std::runtime_error("Servidor de aplicação inválido: '" + hostPort +
+                                 "' (use HOST:PORTA).");
+    std::string port = hostPort.substr(colon + 1);
+    int n = 0;
+    try {
+        std::size_t used = 0;
+        n = std::stoi(port, &used);
+        if (used != port.size()) n = 0;
+    } catch (const std::exception&) {
+        n = 0;
+    }
+    if (n <= 0 || n > 65535)
+        throw std::runtime_error("Porta inválida no servidor de aplicação: '" + hostPort + "'.");
+    std::string host = hostPort.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    s.appServerHost = host;
+    s.appServerPort = n;
+}
+
+void readSettingsFile(const std::string& path, Settings& s) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("Não foi possível ler o arquivo de configuração '" + path + "'.");
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        line = trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        auto eq = line.find('=');
+        if (eq == std::string::npos)
+            throw std::runtime_error("Linha " + std::to_string(number) + " de '" + path +
+                                     "' sem '=': " + line);
+        std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
+        if (key == "app_server") setAppServer(s, value);
+        else if (key == "host_db") s.hostDb = value;
+        else if (key == "module") s.modulePath = value;
+        else if (key == "data_dir") s.dataDir = value;
+        else
+            throw std::runtime_error("Configuração desconhecida '" + key + "' na linha " +
+                                     std::to_string(number) + " de '" + path + "'.");
+    }
+}
+
+Settings parseSettings(const std::vector<std::string>& args, const std::string& executableDir) {
+    Settings s;
+    s.modulePath = (fs::path(executableDir) / "libped14000.so").string();
+    s.dataDir = defaultDataDir();
+
+    // The settings file comes first so that the command line overrides it.
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--config") s.configFile = args[i + 1];
+    std::string userConfig =
+        envOr("XDG_CONFIG_HOME", homeDir() + "/.config") + "/pedweb/pedweb.conf";
+    if (s.configFile) readSettingsFile(*s.configFile, s);
+    else if (fs::exists(userConfig)) readSettingsFile(userConfig, s);
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw std::runtime_error("Falta o valor de " + a + ".");
+            return args[++i];
+        };
+        if (a == "--driver") s.driver = true;
+        else if (a == "--help" || a == "-h") s.help = true;
+        else if (a == "--config") value();
+        else if (a == "--app-server") setAppServer(s, value());
+        else if (a == "--host-db") s.hostDb = value();
+        else if (a == "--module") s.modulePath = value();
+        else if (a == "--data-dir") s.dataDir = value();
+        else throw std::runtime_error("Argumento desconhecido: " + a + "\n" + usageText());
+    }
+    if (s.hostDb && s.hostDb->rfind("sqlite:", 0) != 0 && s.hostDb->rfind("postgresql://", 0) != 0 &&
+        s.hostDb->rfind("postgres://", 0) != 0)
+        throw std::runtime_error("Banco de dados inválido: '" + *s.hostDb +
+                                 "' (use sqlite:CAMINHO ou postgresql://...).");
+    return s;
+}
+
+std::string usageText() {
+    return "uso: pedweb-host [--driver] [--config ARQUIVO] [--app-server HOST:PORTA]\n"
+           "                 [--host-db sqlite:CAMINHO|postgresql://...] [--module CAMINHO]\n"
+           "                 [--data-dir PASTA]\n";
+}
+
+}  // namespace pedweb::hostapp

@@ -1,0 +1,34 @@
+#pragma once
+// pedweb-host's settings: from a settings file, then the command line.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pedweb::hostapp {
+
+struct Settings {
+    bool driver = false;
+    std::optional<std::string> configFile;
+    std::optional<std::string> appServerHost;  // unset: embedded server
+    int appServerPort = 0;
+    std::optional<std::string> hostDb;  // "sqlite:PATH" or "postgresql://..."; unset: embedded
+    std::string modulePath;             // default: beside the executable
+    std::string dataDir;                // default: per-user data folder
+    bool help = false;
+};
+
+// Reads "key = value" lines (# comments): app_server, host_db, module, data_dir.
+// Throws std::runtime_error with a Portuguese message on a bad line.
+void readSettingsFile(const std::string& path, Settings& s);
+
+// Parses the command line over the defaults and the settings file it names
+// (or the per-user one, when present). Throws on bad arguments.
+Settings parseSettings(const std::vector<std::string>& args, const std::string& executableDir);
+
+// "HOST:PORT" into the settings; throws on a bad port.
+void setAppServer(Settings& s, const std::string& hostPort);
+
+std::string defaultDataDir();
+std::string usageText();
+
+}  // namespace pedweb::hostapp

@@ -1,0 +1,209 @@
+#include "BaseScreens.h"
+
+#include "Application.h"
+#include "EventBinding.h"
+#include "Services.h"
+
+namespace pedweb::host {
+
+namespace {
+
+ui::ToolbarButton& toolButton(ui::Panel& bar, const char* name, int left, const char* glyph,
+                              const char* hint) {
+    auto& b = bar.add<ui::ToolbarButton>(name);
+    b.setBounds(left, 4, 25, 25);
+    b.setGlyph(glyph);
+    b.setHint(hint);
+    return b;
+}
+
+ui::MenuItem& menuItem(ui::Control& parent, const char* name, const char* caption,
+                       const char* shortcut = "") {
+    auto& m = parent.add<ui::MenuItem>(name);
+    m.setCaption(caption);
+    if (*shortcut) m.setShortcut(shortcut);
+    return m;
+}
+
+}  // namespace
+
+TBaseGridScreen::TBaseGridScreen(std::string name, std::string screenClass, std::string screenCode,
+                                 std::string caption)
+    : ui::Form(std::move(name)),
+      mnuMenu(add<ui::Menu>("mnuMenu")),
+      mnuOperacao(menuItem(mnuMenu, "mnuOperacao", "&Operação")),
+      mnuManutencao(menuItem(mnuMenu, "mnuManutencao", "&Manutenção")),
+      mnuIncluir(menuItem(mnuManutencao, "mnuIncluir", "&Incluir", "Ctrl+Insert")),
+      mnuAlterar(menuItem(mnuManutencao, "mnuAlterar", "&Alterar", "Ctrl+E")),
+      mnuExcluir(menuItem(mnuManutencao, "mnuExcluir", "E&xcluir", "Ctrl+Delete")),
+      mnuProcurar(menuItem(mnuManutencao, "mnuProcurar", "&Procurar", "Ctrl+F")),
+      mnuVerificar(menuItem(mnuManutencao, "mnuVerificar", "A&tualizar", "F5")),
+      mnuConfirmar(menuItem(mnuManutencao, "mnuConfirmar", "&Confirmar", "Ctrl+S")),
+      mnuCancelar(menuItem(mnuManutencao, "mnuCancelar", "Ca&ncelar", "Ctrl+Z")),
+      panMenu(add<ui::Panel>("panMenu")),
+      sbtIncluir(toolButton(panMenu, "sbtIncluir", 4, "incluir", "Incluir")),
+      sbtAlterar(toolButton(panMenu, "sbtAlterar", 33, "alterar", "Alterar")),
+      sbtExcluir(toolButton(panMenu, "sbtExcluir", 62, "excluir", "Excluir")),
+      sbtProcurar(toolButton(panMenu, "sbtProcurar", 91, "procurar", "Procurar")),
+      sbtVerificar(toolButton(panMenu, "sbtVerificar", 120, "atualizar", "Atualizar")),
+      sbtConfirmar(toolButton(panMenu, "sbtConfirmar", 149, "confirmar", "Confirmar")),
+      sbtCancelar(toolButton(panMenu, "sbtCancelar", 175, "cancelar", "Cancelar")),
+      sbtImprimir(toolButton(panMenu, "sbtImprimir", 236, "imprimir", "Imprimir")),
+      sbtAjuda(toolButton(panMenu, "sbtAjuda", 280, "ajuda", "Ajuda")),
+      sbtFechar(toolButton(panMenu, "sbtFechar", 341, "fechar", "Fechar")),
+      lblCodTela(panMenu.add<ui::Label>("lblCodTela")),
+      pgcPadrao(add<ui::PageControl>("pgcPadrao")),
+      tshPadrao(pgcPadrao.add<ui::Page>("tshPadrao")),
+      panDbgPadrao(tshPadrao.add<ui::Panel>("panDbgPadrao")),
+      scbFolhaDados(panDbgPadrao.add<ui::ScrollBox>("scbFolhaDados")),
+      dbgPadrao(scbFolhaDados.add<ui::DBGrid>("dbgPadrao")),
+      panNavigator(add<ui::Panel>("panNavigator")),
+      dbnPadrao(panNavigator.add<ui::Navigator>("dbnPadrao")),
+      dbtNome(panNavigator.add<ui::DBText>("dbtNome")),
+      msgMensagensPadroes(StandardMessages()),
+      screenCode_(std::move(screenCode)) {
+    setScreenClass(std::move(screenClass));
+    setCaption(std::move(caption));
+    setBounds(0, 0, 800, 560);
+    panMenu.setAlign(ui::Align::Top);
+    panMenu.setBounds(0, 0, 800, 33);
+    panMenu.setColor(ui::colors::BtnFace);
+    lblCodTela.setCaption(screenCode_);
+    lblCodTela.setBounds(720, 10, 70, 13);
+    pgcPadrao.setAlign(ui::Align::Client);
+    pgcPadrao.setBounds(0, 33, 800, 497);
+    tshPadrao.setCaption("Lista");
+    panDbgPadrao.setAlign(ui::Align::Client);
+    scbFolhaDados.setAlign(ui::Align::Client);
+    dbgPadrao.setAlign(ui::Align::Client);
+    dbgPadrao.setDataSource(&dtsPadrao);
+    panNavigator.setAlign(ui::Align::Bottom);
+    panNavigator.setBounds(0, 530, 800, 30);
+    dbnPadrao.setBounds(4, 3, 120, 24);
+    dbnPadrao.setDataSource(&dtsPadrao);
+    dbtNome.setBounds(130, 8, 660, 15);
+    dbtNome.setDataSource(&dtsPadrao);
+    dbtNome.setDataField("RODAPE");
+
+    using Self = TBaseGridScreen;
+    using Button = ui::ToolbarButton;
+    using Item = ui::MenuItem;
+    EventBinder<Self> bind(*this);
+    bind.onSlot(this->name(), "OnCreate", onCreate, &Self::FormCreate)
+        .onSlot(this->name(), "OnActivate", onActivate, &Self::FormActivate)
+        .onSlot(this->name(), "OnClose", onClose, &Self::FormClose)
+        .onSlot(this->name(), "OnDestroy", onDestroy, &Self::FormDestroy)
+        .on("sbtIncluir", "OnClick", &Button::onClick, &Self::sbtIncluirClick)
+        .on("sbtAlterar", "OnClick", &Button::onClick, &Self::sbtAlterarClick)
+        .on("sbtExcluir", "OnClick", &Button::onClick, &Self::sbtExcluirClick)
+        .on("sbtProcurar", "OnClick", &Button::onClick, &Self::sbtProcurarClick)
+        .on("sbtVerificar", "OnClick", &Button::onClick, &Self::sbtVerificarClick)
+        .on("sbtConfirmar", "OnClick", &Button::onClick, &Self::sbtConfirmarClick)
+        .on("sbtCancelar", "OnClick", &Button::onClick, &Self::sbtCancelarClick)
+        .on("sbtFechar", "OnClick", &Button::onClick, &Self::sbtFecharClick)
+        .on("sbtAjuda", "OnClick", &Button::onClick, &Self::sbtAjudaClick)
+        .on("mnuIncluir", "OnClick", &Item::onClick, &Self::sbtIncluirClick)
+        .on("mnuAlterar", "OnClick", &Item::onClick, &Self::sbtAlterarClick)
+        .on("mnuExcluir", "OnClick", &Item::onClick, &Self::sbtExcluirClick)
+        .on("mnuProcurar", "OnClick", &Item::onClick, &Self::sbtProcurarClick)
+        .on("mnuVerificar", "OnClick", &Item::onClick, &Self::sbtVerificarClick)
+        .on("mnuConfirmar", "OnClick", &Item::onClick, &Self::sbtConfirmarClick)
+        .on("mnuCancelar", "OnClick", &Item::onClick, &Self::sbtCancelarClick);
+}
+
+TBaseGridScreen::~TBaseGridScreen() { destroyControls(); }
+
+void TBaseGridScreen::FormCreate(ui::Control&) { lblCodTela.setCaption(screenCode_); }
+
+void TBaseGridScreen::FormActivate(ui::Control&) {}
+
+void TBaseGridScreen::FormClose(ui::Form&, ui::CloseAction& action) { action = ui::CloseAction::Free; }
+
+void TBaseGridScreen::FormDestroy(ui::Control&) {}
+
+void TBaseGridScreen::sbtIncluirClick(ui::Control&) {
+    if (auto* ds = dtsPadrao.dataSet()) ds->append();
+}
+
+void TBaseGridScreen::sbtAlterarClick(ui::Control&) {
+    if (auto* ds = dtsPadrao.dataSet()) ds->edit();
+}
+
+void TBaseGridScreen::sbtExcluirClick(ui::Control&) {
+    if (CatalogAsk(msgMensagensPadroes, "Excl") != DialogButton::Yes) return;
+    if (auto* ds = dtsPadrao.dataSet()) ds->deleteRecord();
+}
+
+void TBaseGridScreen::sbtProcurarClick(ui::Control&) {
+    if (auto* ds = dtsPadrao.dataSet()) SearchDataSet(*ds);
+}
+
+void TBaseGridScreen::sbtVerificarClick(ui::Control&) {}
+
+void TBaseGridScreen::sbtConfirmarClick(ui::Control&) {
+    if (auto* ds = dtsPadrao.dataSet(); ds && ds->editing()) ds->post();
+}
+
+void TBaseGridScreen::sbtCancelarClick(ui::Control&) {
+    if (CatalogAsk(msgMensagensPadroes, "Canc") != DialogButton::Yes) return;
+    if (auto* ds = dtsPadrao.dataSet(); ds && ds->editing()) ds->cancel();
+}
+
+void TBaseGridScreen::sbtFecharClick(ui::Control&) { Application::current().closeScreen(*this); }
+
+void TBaseGridScreen::sbtAjudaClick(ui::Control&) {
+    ShowInformation("Ajuda da tela " + screenCode_ + ": " + caption() + ".");
+}
+
+void TBaseGridScreen::dbgPadraoKeyDown(ui::Control& sender, ui::KeyCode& key, ui::ShiftState shift) {
+    if (key != ui::keys::Enter || shift.ctrl || shift.alt) return;
+    auto* grid = dynamic_cast<ui::DBGrid*>(&sender);
+    if (!grid) return;
+    key = ui::keys::None;  // Enter moves on, as Tab does
+    if (grid->selectedIndex() + 1 < static_cast<int>(grid->columns().size()))
+        grid->setSelectedIndex(grid->selectedIndex() + 1);
+}
+
+void TBaseGridScreen::dbgPadraoKeyPress(ui::Control&, char32_t& key) {
+    if (key == U'\r') key = 0;  // already handled as a move by the key-down handler
+}
+
+TBaseRoutineScreen::TBaseRoutineScreen(std::string name, std::string screenClass,
+                                       std::string screenCode, std::string caption)
+    : ui::Form(std::move(name)),
+      panMenu(add<ui::Panel>("panMenu")),
+      panBotoes(panMenu.add<ui::Panel>("panBotoes")),
+      sbtConfirma(toolButton(panBotoes, "sbtConfirma", 4, "confirmar", "Confirmar")),
+      sbtFechar(toolButton(panBotoes, "sbtFechar", 33, "fechar", "Fechar")),
+      lblCodTela(panMenu.add<ui::Label>("lblCodTela")),
+      grbDadosRel(add<ui::GroupBox>("grbDadosRel")),
+      screenCode_(std::move(screenCode)) {
+    setScreenClass(std::move(screenClass));
+    setCaption(std::move(caption));
+    setBounds(0, 0, 560, 480);
+    panMenu.setAlign(ui::Align::Top);
+    panMenu.setBounds(0, 0, 560, 33);
+    panMenu.setColor(ui::colors::BtnFace);
+    panBotoes.setBounds(0, 0, 70, 33);
+    lblCodTela.setCaption(screenCode_);
+    lblCodTela.setBounds(480, 10, 70, 13);
+    grbDadosRel.setAlign(ui::Align::Client);
+    grbDadosRel.setBounds(0, 33, 560, 447);
+
+    EventBinder<TBaseRoutineScreen> bind(*this);
+    bind.onSlot(this->name(), "OnCreate", onCreate, &TBaseRoutineScreen::FormCreate)
+        .onSlot(this->name(), "OnClose", onClose, &TBaseRoutineScreen::FormClose)
+        .on("sbtFechar", "OnClick", &ui::ToolbarButton::onClick, &TBaseRoutineScreen::sbtFecharClick);
+}
+
+TBaseRoutineScreen::~TBaseRoutineScreen() { destroyControls(); }
+
+void TBaseRoutineScreen::FormCreate(ui::Control&) { lblCodTela.setCaption(screenCode_); }
+
+void TBaseRoutineScreen::FormClose(ui::Form&, ui::CloseAction& action) {
+    action = ui::CloseAction::Free;
+}
+
+void TBaseRoutineScreen::sbtFecharClick(ui::Control&) { Application::current().closeScreen(*this); }
+
+}  // namespace pedweb::host

@@ -1,0 +1,67 @@
+#pragma once
+// One checked table from events to a screen's handlers. Each entry names a
+// control of the form (or another component) and one of its events; a name
+// the form does not hold, a control of another kind, or an event bound
+// twice fails at once, when the screen is created.
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "ui/Form.h"
+
+namespace pedweb::host {
+
+class BindingError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+template <class Screen>
+class EventBinder {
+public:
+    explicit EventBinder(Screen& screen) : screen_(screen) {}
+
+    // on<ui::ToolbarButton>("sbtIncluir", "OnClick", &ui::ToolbarButton::onClick,
+    //                       &Screen::sbtIncluirClick)
+    template <class ControlT, class Slot, class Handler>
+    EventBinder& on(std::string_view control, std::string_view event, Slot ControlT::*slot,
+                    Handler handler) {
+        auto* c = dynamic_cast<ControlT*>(screen_.findControl(control));
+        if (!c)
+            throw BindingError("controle inexistente ou de outro tipo: " + std::string(control));
+        claim(std::string(control) + "." + std::string(event));
+        c->*slot = forward(handler);
+        return *this;
+    }
+
+    // An event of a component that is not a control (data sets, fields,
+    // data sources, the connection).
+    template <class Slot, class Handler>
+    EventBinder& onSlot(std::string_view component, std::string_view event, Slot& slot,
+                        Handler handler) {
+        claim(std::string(component) + "." + std::string(event));
+        slot = forward(handler);
+        return *this;
+    }
+
+    // "control.Event" for everything bound, for the screens' own checks.
+    const std::set<std::string>& bound() const { return bound_; }
+
+private:
+    void claim(const std::string& key) {
+        if (!bound_.insert(key).second) throw BindingError("evento ligado duas vezes: " + key);
+    }
+    // Member handlers run on the screen with the event's arguments.
+    template <class Handler>
+    auto forward(Handler handler) {
+        return [s = &screen_, handler](auto&&... args) {
+            (s->*handler)(std::forward<decltype(args)>(args)...);
+        };
+    }
+
+    Screen& screen_;
+    std::set<std::string> bound_;
+};
+
+}  // namespace pedweb::host

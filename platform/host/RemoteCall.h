@@ -1,0 +1,52 @@
+#pragma once
+// Late-bound calls to the application server's remote object: a method
+// name, positional arguments and one reply.
+#include <memory>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "data/DataPacket.h"
+
+namespace pedweb::host {
+
+// An argument: a value (texts exactly as the fields hold them) or a delta.
+using RemoteArg = std::variant<data::Value, data::Delta>;
+
+// The reply as the transport brings it. A failed reply carries the server's
+// message, complete for the user.
+struct ServerReply {
+    bool ok = false;
+    int code = 0;
+    std::string message;
+    std::optional<data::DataPacket> packet;
+    std::optional<long long> applied;
+};
+
+// One connection's way to the server (HTTP in the product, fakes in tests).
+// A reply the server gives, failed or not, is returned; a failure to reach
+// the server throws UserError.
+class RemoteTransport {
+public:
+    virtual ~RemoteTransport() = default;
+    virtual ServerReply call(const std::string& method, const std::vector<RemoteArg>& args) = 0;
+};
+
+struct ConnectionTarget {
+    std::string host;
+    int port = 0;
+    std::string serverName;
+    std::string serverGuid;
+};
+
+// Opens transports; the host application installs the HTTP one.
+using TransportFactory = std::function<std::unique_ptr<RemoteTransport>(const ConnectionTarget&)>;
+
+// The data packet of a successful reply, an empty packet when it carries
+// none; on a failed reply it tells the user and aborts, as RaiseUserError
+// does. The flag and the number are the callers' constants (true, 0).
+data::DataPacket CheckServerResult(const ServerReply& reply, bool raise = true, int context = 0);
+
+}  // namespace pedweb::host

@@ -1,0 +1,43 @@
+#include "Cli_ped14000.h"
+
+#include "host/Application.h"
+
+namespace pedweb::Cli_ped14000 {
+
+screens::TfrmPedWebService* frmPedWebService = nullptr;
+bool boIdCriado = false;
+bool boPrimVez = true;
+std::string stIns;
+std::string stCdClie;
+
+namespace {
+bool started = false;
+}
+
+void CriaWebService() {
+    host::Application& app = host::Application::current();
+    app.frontEnd().setCursor(host::Cursor::Hourglass);
+    if (!boIdCriado) {
+        frmPedWebService = &app.createScreen<screens::TfrmPedWebService>();
+        boIdCriado = true;
+    }
+    frmPedWebService->setWindowState(ui::WindowState::Normal);
+    app.showScreen(*frmPedWebService);
+    app.frontEnd().setCursor(host::Cursor::Default);
+}
+
+void initialization() {
+    if (started) return;
+    started = true;
+    boIdCriado = false;
+    boPrimVez = true;
+}
+
+void finalization() {
+    if (!started) return;
+    started = false;
+    stCdClie.clear();
+    stIns.clear();
+}
+
+}  // namespace pedweb::Cli_ped14000
