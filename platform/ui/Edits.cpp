@@ -14,10 +14,14 @@ void Edit::setText(std::string_view text) {
     showText(text);
 }
 
-void Edit::showText(std::string_view value) {
+void Edit::showText(std::string_view value, bool raiseChange) {
     std::string before = buffer_.display();
     buffer_.load(value);
-    if (buffer_.display() != before) textChanged();
+    if (buffer_.display() == before) return;
+    if (raiseChange)
+        textChanged();
+    else
+        changed("text");
 }
 
 std::string Edit::displayText() const {
@@ -186,7 +190,7 @@ void DBEdit::updateField() {
     }
 }
 
-void DBEdit::reload() {
+void DBEdit::reload(bool raiseChange) {
     modified_ = false;
     data::Field* f = field();
     setMask(EditMask::parse(f ? f->editMask() : std::string()));
@@ -196,7 +200,7 @@ void DBEdit::reload() {
         value = focused() ? f->editText() : f->displayText();
     else if (f && link_.active() && link_.dataSet()->editing())
         value = f->editText();
-    showText(value);
+    showText(value, raiseChange);
 }
 
 void DBEdit::dataEvent(data::DataEvent ev, data::Field* f) {

@@ -54,8 +54,9 @@ class Edit : public Control {
     // (a data-bound edit puts its data set into edit here).
     virtual bool beginChange() { return true; }
     virtual void afterUserChange() {}
-    // Replaces the shown text; raises onChange when it differs.
-    void showText(std::string_view value);
+    // Replaces the shown text; raises onChange when it differs (unless told
+    // not to: a switch between display and edit form is no change).
+    void showText(std::string_view value, bool raiseChange = true);
     void setMask(const EditMask& mask);
     TextBuffer& buffer() { return buffer_; }
     const TextBuffer& buffer() const { return buffer_; }
@@ -101,8 +102,14 @@ class DBEdit : public Edit {
     void updateField();
 
     void writeEditor() override { updateField(); }
-    void focusEntered() override { reload(); }
-    void focusLeft() override { reload(); }
+    // Focused, the edit shows the field's edit text; elsewhere its display
+    // text. Pending text stays.
+    void focusEntered() override {
+        if (!modified_) reload(false);
+    }
+    void focusLeft() override {
+        if (!modified_) reload(false);
+    }
     void typeChar(char32_t c) override;
     void clearText() override;
     bool handleKey(KeyCode key, ShiftState shift) override;
@@ -115,7 +122,7 @@ class DBEdit : public Edit {
 
   private:
     void dataEvent(data::DataEvent ev, data::Field* field);
-    void reload();
+    void reload(bool raiseChange = true);
     // The screen may change the field's mask at any time; typing uses the current one.
     void syncMask();
 

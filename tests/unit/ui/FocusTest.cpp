@@ -106,6 +106,13 @@ TEST_F(FocusFixture, TextAssignedFromCodeStartsAnEditAndRaisesChange) {
     EXPECT_TRUE(name->modified());
 }
 
+TEST_F(FocusFixture, TextAssignedFromCodeSurvivesFocusingTheEdit) {
+    code->setText("0042");  // what a lookup's after-pick does
+    focus(*code);
+    focus(*name);
+    EXPECT_EQ(ds.fieldByName("CODE").asString(), "0042");
+}
+
 TEST_F(FocusFixture, FieldChangesAndScrollsRefreshTheTextAndRaiseChange) {
     std::vector<std::string> seen;
     name->onChange = [&](Control& c) { seen.push_back(static_cast<DBEdit&>(c).text()); };
