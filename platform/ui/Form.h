@@ -94,7 +94,8 @@ class Form : public Control {
     void notifyChildAdded(Control& parent, Control& child);
 
     // Components the form owns and keeps alive until its controls are gone
-    // (data sets and data sources bound to controls must outlive them).
+    // (data sets and data sources bound to controls must outlive them);
+    // released after the controls, the latest first.
     template <class T, class... Args>
     T& own(Args&&... args) {
         auto holder = std::make_shared<T>(std::forward<Args>(args)...);
