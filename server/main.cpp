@@ -1,4 +1,5 @@
 // pedweb-server: the application server as a service.
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -54,10 +55,10 @@ std::optional<Options> parse(int argc, char** argv) {
             try {
                 std::size_t used = 0;
                 const unsigned long long n = std::stoull(text, &used);
-                if (used == text.size() && n > 0) return n;
+                if (used == text.size()) return n;
             } catch (const std::exception&) {
             }
-            usageError(arg + " espera um número positivo");
+            usageError(arg + " espera um número");
         };
         if (arg == "--help") {
             std::cout << kUsage;
@@ -75,7 +76,7 @@ std::optional<Options> parse(int argc, char** argv) {
             if (port > 65535) usageError("porta inválida");
             o.config.http.port = static_cast<int>(port);
         } else if (arg == "--threads") {
-            o.config.http.threads = number(value());
+            o.config.http.threads = std::max(1ull, number(value()));
         } else if (arg == "--max-body") {
             o.config.http.maxBodyBytes = number(value());
         } else if (arg == "--init") {

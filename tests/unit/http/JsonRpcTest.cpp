@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "platform/adapters/http/JsonRpc.h"
+#include "platform/adapters/http/RpcErrors.h"
+
+namespace pedweb::http {
+namespace {
+
+TEST(JsonRpc, RequestCarriesPositionalParams) {
+    const data::Delta delta{{{"A", data::FieldType::Float, 0}}, {}};
+    EXPECT_EQ(encodeRequest(17, "GetCliePedWeb", {data::Value("0001"), data::Value("T")}),
+              R"({"jsonrpc":"2.0","id":17,"method":"GetCliePedWeb","params":["0001","T"]})");
+    const RpcBody body = parseRequestBody(encodeRequest(3, "SetClieWeb", {delta}));
+    ASSERT_EQ(body.calls.size(), 1u);
+    EXPECT_EQ(body.calls[0].id, "3");
+    EXPECT_FALSE(body.calls[0].invalid);
+    ASSERT_TRUE(std::holds_alternative<data::Delta>(body.calls[0].params.at(0)));
+}
+
+TEST(JsonRpc, RepliesHaveTheWireForm) {
+    RpcResult result;
+    result.applied = 2;
+    EXPECT_EQ(encodeSuccess("\"a\"", result),
+              R"({"jsonrpc":"2.0","id":"a","result":{"applied":2}})");
+    EXPECT_EQ(
+        encodeFailure("7", {rpc::kConflict, "Registro alterado.", R"({"change":1})"}),
+        R"({"jsonrpc":"2.0","id":7,"error":{"code":-32010,"message":"Registro alterado.","data":{"change":1}}})");
+    EXPECT_EQ(joinBatch({"1", "2"}), "[1,2]");
+    EXPECT_EQ(joinBatch({}), "");
+}
+
+TEST(JsonRpc, ReplyDecodesToResultOrFailure) {
+    std::string ok =
+        R"({"jsonrpc":"2.0","id":1,"result":{"packet":{"fields":[],"rows":[]},"applied":3}})";
+    const RpcResponse success = decodeResponse(ok);
+    const auto& result = std::get<RpcResult>(success.outcome);
+    EXPECT_TRUE(result.packet.has_value());
+    EXPECT_EQ(result.applied, 3);
+    std::string bad = R"({"jsonrpc":"2.0","id":1,"error":{"code":-32601,"message":"Não existe."}})";
+    const auto failure = std::get<RpcFailure>(decodeResponse(bad).outcome);
+    EXPECT_EQ(failure.code, rpc::kMethodNotFound);
+    EXPECT_EQ(failure.message, "Não existe.");
+}
+
+struct BodyCase {
+    const char* name;
+    const char* body;
+    int code;  // of the body, or of its first call; 0: valid
+};
+
+class RequestBodyTest : public ::testing::TestWithParam<BodyCase> {};
+
+TEST_P(RequestBodyTest, GetsItsError) {
+    const RpcBody body = parseRequestBody(GetParam().body);
+    int code = 0;
+    if (body.failure)
+        code = body.failure->code;
+    else if (body.calls.at(0).invalid)
+        code = body.calls[0].invalid->code;
+    EXPECT_EQ(code, GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequestBodyTest,
+    ::testing::Values(
+        BodyCase{"Valid", R"({"jsonrpc":"2.0","id":1,"method":"M","params":["T",1,null]})", 0},
+        BodyCase{"Malformed", R"({"jsonrpc":"2.0",)", rpc::kParseError},
+        BodyCase{"NotAnObject", R"("GetWeb")", rpc::kInvalidRequest},
+        BodyCase{"OldVersion", R"({"jsonrpc":"1.0","id":1,"method":"M"})", rpc::kInvalidRequest},
+        BodyCase{"NoMethod", R"({"jsonrpc":"2.0","id":1})", rpc::kInvalidRequest},
+        BodyCase{"ObjectId", R"({"jsonrpc":"2.0","id":{},"method":"M"})", rpc::kInvalidRequest},
+        BodyCase{"ParamsByName", R"({"jsonrpc":"2.0","id":1,"method":"M","params":{"a":1}})",
+                 rpc::kInvalidParams},
+        BodyCase{"ParamsNotStructured", R"({"jsonrpc":"2.0","id":1,"method":"M","params":"T"})",
+                 rpc::kInvalidRequest},
+        BodyCase{"BooleanParam", R"({"jsonrpc":"2.0","id":1,"method":"M","params":[true]})",
+                 rpc::kInvalidParams},
+        BodyCase{"BrokenDelta", R"({"jsonrpc":"2.0","id":1,"method":"M","params":[{"fields":1}]})",
+                 rpc::kInvalidParams},
+        BodyCase{"EmptyBatch", "[]", rpc::kInvalidRequest}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JsonRpc, NotificationHasNoId) {
+    const RpcBody body = parseRequestBody(
+        R"([{"jsonrpc":"2.0","method":"M"},{"jsonrpc":"2.0","id":null,"method":"M"}])");
+    ASSERT_TRUE(body.batch);
+    EXPECT_EQ(body.calls[0].id, "");
+    EXPECT_EQ(body.calls[1].id, "null");
+}
+
+}  // namespace
+}  // namespace pedweb::http

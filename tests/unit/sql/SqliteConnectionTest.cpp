@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/adapters/sql/SqlConnection.h"
+
+namespace pedweb::sql {
+namespace {
+
+using data::DateTime;
+using data::FieldType;
+using data::Value;
+
+class SqliteTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "." + test->name() + "." +
+                           std::to_string(::getpid()) + ".db";
+        std::replace(name.begin(), name.end(), '/', '_');
+        path_ = std::filesystem::path(::testing::TempDir()) / name;
+        std::filesystem::remove(path_);
+        db_ = openConnection("sqlite:" + path_.string());
+        db_->exec(
+            "CREATE TABLE P (CODE VARCHAR(4) NOT NULL PRIMARY KEY, PRICE DOUBLE PRECISION"
+            " CHECK (PRICE >= 0), WHEN_AT TIMESTAMP, NOTE VARCHAR(20));"
+            "CREATE TABLE C (CODE VARCHAR(4) NOT NULL REFERENCES P);");
+    }
+    void TearDown() override {
+        db_.reset();
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(path_.string() + suffix);
+    }
+
+    std::filesystem::path path_;
+    std::unique_ptr<SqlConnection> db_;
+};
+
+TEST_F(SqliteTest, ColumnsComeBackAsTheirDeclaredTypes) {
+    const DateTime when{2026, 12, 18, 10, 30, 0, 250};
+    db_->execute("INSERT INTO P VALUES (?, ?, ?, ?)", {"0001", 2.5, when, Value{}});
+    auto s = db_->prepare("SELECT CODE, PRICE, WHEN_AT, NOTE, COUNT(*) AS N FROM P");
+    ASSERT_TRUE(s->step());
+    EXPECT_EQ(s->column(0).type, FieldType::Text);
+    EXPECT_EQ(s->column(0).size, 4);
+    EXPECT_EQ(s->column(4).name, "N");
+    EXPECT_EQ(s->value(0), Value("0001"));
+    EXPECT_EQ(s->value(1), Value(2.5));
+    EXPECT_EQ(s->value(2), Value(when));
+    EXPECT_TRUE(s->isNull(3));
+    EXPECT_EQ(s->value(4), Value(1.0));
+    EXPECT_FALSE(s->step());
+}
+
+TEST_F(SqliteTest, BoundTextIsNeverReadAsSql) {
+    const std::string hostile = "x'); DROP TABLE P; --";
+    db_->execute("INSERT INTO P (CODE, NOTE) VALUES ('0001', ?)", {hostile});
+    EXPECT_EQ(db_->scalar("SELECT NOTE FROM P WHERE NOTE = ?", {hostile}), Value(hostile));
+}
+
+TEST_F(SqliteTest, NullSafeEqualsMatchesTwoNulls) {
+    db_->execute("INSERT INTO P (CODE, NOTE) VALUES ('0001', NULL)");
+    const std::string sql = "UPDATE P SET PRICE = 1 WHERE " + db_->nullSafeEquals("NOTE", "?");
+    EXPECT_EQ(db_->execute(sql, {Value{}}), 1);
+    EXPECT_EQ(db_->execute(sql, {"a"}), 0);
+}
+
+TEST_F(SqliteTest, TransactionRollsBackUnlessCommitted) {
+    {
+        SqlTransaction tx(*db_);
+        db_->execute("INSERT INTO P (CODE) VALUES ('0001')");
+    }
+    EXPECT_TRUE(data::isNull(db_->scalar("SELECT CODE FROM P")));
+    {
+        SqlTransaction tx(*db_);
+        db_->execute("INSERT INTO P (CODE) VALUES ('0002')");
+        tx.commit();
+    }
+    EXPECT_EQ(db_->scalar("SELECT CODE FROM P"), Value("0002"));
+}
+
+TEST_F(SqliteTest, StatementRunsAgainAfterReset) {
+    auto insert = db_->prepare("INSERT INTO P (CODE) VALUES (?)");
+    for (const char* code : {"0001", "0002"}) {
+        insert->reset();
+        insert->bind(1, code);
+        EXPECT_FALSE(insert->step());
+        EXPECT_EQ(insert->changes(), 1);
+    }
+    EXPECT_EQ(db_->scalar("SELECT COUNT(*) FROM P"), Value(2.0));
+}
+
+TEST_F(SqliteTest, WriterWaitsForAnotherWritersTransaction) {
+    auto other = openConnection("sqlite:" + path_.string());
+    SqlTransaction first(*db_);
+    db_->execute("INSERT INTO P (CODE) VALUES ('0001')");
+    first.commit();
+    SqlTransaction second(*other);  // BEGIN IMMEDIATE succeeds once the first committed
+    other->execute("INSERT INTO P (CODE) VALUES ('0002')");
+    second.commit();
+    EXPECT_EQ(db_->scalar("SELECT COUNT(*) FROM P"), Value(2.0));
+}
+
+struct ConstraintCase {
+    const char* name;
+    const char* sql;
+    SqlError::Kind kind;
+};
+
+class SqliteConstraintTest : public SqliteTest,
+                             public ::testing::WithParamInterface<ConstraintCase> {};
+
+TEST_P(SqliteConstraintTest, ViolationIsReportedWithItsKind) {
+    db_->execute("INSERT INTO P (CODE) VALUES ('0001')");
+    try {
+        db_->execute(GetParam().sql);
+        FAIL() << "no error";
+    } catch (const SqlError& e) {
+        EXPECT_EQ(e.kind(), GetParam().kind) << e.what();
+        EXPECT_TRUE(e.isConstraint());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SqliteConstraintTest,
+    ::testing::Values(ConstraintCase{"DuplicateKey", "INSERT INTO P (CODE) VALUES ('0001')",
+                                     SqlError::Kind::UniqueViolation},
+                      ConstraintCase{"MissingParent", "INSERT INTO C VALUES ('9999')",
+                                     SqlError::Kind::ForeignKeyViolation},
+                      ConstraintCase{"NullKey", "INSERT INTO P (CODE) VALUES (NULL)",
+                                     SqlError::Kind::NotNullViolation},
+                      ConstraintCase{"NegativePrice",
+                                     "INSERT INTO P (CODE, PRICE) VALUES ('0002', -1)",
+                                     SqlError::Kind::CheckViolation}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OpenConnection, RefusesUnknownAddresses) {
+    EXPECT_THROW(openConnection("mysql://x"), SqlError);
+    EXPECT_THROW(openConnection("sqlite:"), SqlError);
+}
+
+TEST(OpenConnection, UnreachableDatabaseIsUnavailable) {
+    try {
+        openConnection("sqlite:/nonexistent-dir/x/y.db");
+        FAIL() << "opened";
+    } catch (const SqlError& e) {
+        EXPECT_EQ(e.kind(), SqlError::Kind::Unavailable);
+    }
+}
+
+}  // namespace
+}  // namespace pedweb::sql
