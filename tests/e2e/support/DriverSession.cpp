@@ -1,0 +1,148 @@
+#include "DriverSession.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <random>
+#include <stdexcept>
+
+namespace pedweb::e2e {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string binDir() { return PEDWEB_BIN_DIR; }
+
+TempDir::TempDir() {
+    std::random_device rd;
+    path_ = fs::temp_directory_path() /
+            ("pedweb-e2e-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+    fs::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+TestServer::TestServer(bool seedDemo) {
+    std::string key = (dir_.path() / "secret.key").string();
+    std::vector<std::string> init = {"--db", databaseUrl(), "--secret-key-file", key, "--init"};
+    if (seedDemo) init.push_back("--seed-demo");
+    {
+        Process p(binDir() + "/pedweb-server", init);
+        if (p.wait(60s) != 0) throw std::runtime_error("pedweb-server --init failed");
+    }
+    process_ = std::make_unique<Process>(
+        binDir() + "/pedweb-server",
+        std::vector<std::string>{"--db", databaseUrl(), "--secret-key-file", key, "--listen",
+                                 "127.0.0.1:0", "--quiet"});
+    while (auto line = process_->readErrorLine(30s)) {
+        auto colon = line->rfind(':');
+        if (line->find("atendendo em") != std::string::npos && colon != std::string::npos) {
+            port_ = std::stoi(line->substr(colon + 1));
+            return;
+        }
+    }
+    throw std::runtime_error("pedweb-server did not start");
+}
+
+DriverSession::DriverSession(std::vector<std::string> args) {
+    std::vector<std::string> full = {"--driver", "--data-dir", (data_.path() / "data").string()};
+    full.insert(full.end(), args.begin(), args.end());
+    process_ = std::make_unique<Process>(binDir() + "/pedweb-host", full,
+                                         std::vector<std::string>{"HOME=" + data_.path().string()});
+    json first = readMessage();
+    if (first.value("event", "") != "ready") throw std::runtime_error("no ready line: " + first.dump());
+}
+
+DriverSession::~DriverSession() {
+    try {
+        send({{"op", "quit"}});
+    } catch (...) {
+    }
+}
+
+json DriverSession::readMessage() {
+    auto line = process_->readLine(60s);
+    if (!line) {
+        std::string err;
+        while (auto e = process_->readErrorLine(100ms)) err += *e + "\n";
+        ADD_FAILURE() << "pedweb-host gave no line in time; stderr:\n" << err;
+        throw std::runtime_error("driver timeout");
+    }
+    return json::parse(*line);
+}
+
+int DriverSession::send(json req) {
+    int id = nextId_++;
+    req["id"] = id;
+    process_->writeLine(req.dump());
+    return id;
+}
+
+json DriverSession::request(json req) {
+    int id = send(std::move(req));
+    return replyOf(id);
+}
+
+json DriverSession::replyOf(int id) {
+    for (auto it = replies_.begin(); it != replies_.end(); ++it)
+        if ((*it)["id"] == id) {
+            json r = *it;
+            replies_.erase(it);
+            return r;
+        }
+    for (;;) {
+        json m = readMessage();
+        if (m.contains("event")) {
+            events_.push_back(m);
+            continue;
+        }
+        if (m["id"] == id) return m;
+        replies_.push_back(m);
+    }
+}
+
+json DriverSession::requestUntilEvent(json req) {
+    send(std::move(req));
+    return nextEvent();
+}
+
+json DriverSession::nextEvent() {
+    if (!events_.empty()) {
+        json e = events_.front();
+        events_.erase(events_.begin());
+        return e;
+    }
+    for (;;) {
+        json m = readMessage();
+        if (m.contains("event")) return m;
+        replies_.push_back(m);
+    }
+}
+
+json DriverSession::ok(json req) {
+    json r = request(req);
+    EXPECT_TRUE(r.value("ok", false)) << req.dump() << " -> " << r.dump();
+    return r;
+}
+
+json DriverSession::log() { return ok({{"op", "log"}})["events"]; }
+
+json DriverSession::dataset(const std::string& name, bool display) {
+    return ok({{"op", "dataset"}, {"name", name}, {"display", display}})["dataset"];
+}
+
+json DriverSession::inspect(const std::string& control) {
+    return ok({{"op", "inspect"}, {"control", control}})["control"];
+}
+
+std::vector<json> entriesOfType(const json& log, const std::string& type) {
+    std::vector<json> out;
+    for (const auto& e : log)
+        if (e.value("type", "") == type) out.push_back(e);
+    return out;
+}
+
+}  // namespace pedweb::e2e

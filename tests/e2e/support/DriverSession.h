@@ -1,0 +1,84 @@
+#pragma once
+// pedweb-host --driver as the end-to-end tests drive it: requests out,
+// replies and events in.
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Process.h"
+
+namespace pedweb::e2e {
+
+using json = nlohmann::json;
+
+std::string binDir();  // where the built executables are
+
+// A scratch folder removed at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// pedweb-server on an ephemeral loopback port over a fresh SQLite file
+// seeded with the demo data.
+class TestServer {
+public:
+    explicit TestServer(bool seedDemo = true);
+    int port() const { return port_; }
+    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string databaseUrl() const { return "sqlite:" + (dir_.path() / "store.db").string(); }
+    const std::filesystem::path& dir() const { return dir_.path(); }
+
+private:
+    TempDir dir_;
+    std::unique_ptr<Process> process_;
+    int port_ = 0;
+};
+
+class DriverSession {
+public:
+    // Extra arguments after --driver; a private data folder is always given.
+    explicit DriverSession(std::vector<std::string> args = {});
+    ~DriverSession();
+
+    // Sends a request and returns its reply; events that arrive first are
+    // kept in events(). Fails the test on a timeout.
+    json request(json req);
+    // Sends a request whose reply waits (a dialog or modal screen opens):
+    // returns once the next event arrives.
+    json requestUntilEvent(json req);
+    // The reply of an earlier request sent with requestUntilEvent.
+    json replyOf(int id);
+    json nextEvent();
+    const std::vector<json>& events() const { return events_; }
+    void clearEvents() { events_.clear(); }
+
+    // Conveniences.
+    json ok(json req);  // the reply, which must be ok
+    json log();         // the log's events since the last call
+    json dataset(const std::string& name, bool display = false);
+    json inspect(const std::string& control);
+
+private:
+    json readMessage();
+    int send(json req);
+
+    TempDir data_;
+    std::unique_ptr<Process> process_;
+    int nextId_ = 1;
+    std::vector<json> events_;
+    std::vector<json> replies_;
+};
+
+// The log entries of one type.
+std::vector<json> entriesOfType(const json& log, const std::string& type);
+
+}  // namespace pedweb::e2e
