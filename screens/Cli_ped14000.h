@@ -22,6 +22,10 @@ public:
     void FormDestroy(ui::Control& sender) override;
     void netWebServiceBeforeConnect(host::TServerConnection& sender);
 
+    // The automatic registration command (button and menu entry): opens
+    // PED14001 modally, then re-reads the current page.
+    void sbtCadAutoClick(ui::Control& sender);
+
     // The connection to the application server, open from creation to
     // destruction; the automatic registration borrows it.
     host::TServerConnection netWebService{"netWebService"};
