@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "HttpTransport.h"
+#include "SqlHostDatabase.h"
 #include "server/EmbeddedServer.h"
 
 namespace pedweb::hostapp {
@@ -35,10 +36,15 @@ HostRuntime::HostRuntime(const Settings& settings, host::FrontEnd& frontEnd) {
     app_->appServerHost = appHost;
     app_->appServerPort = appPort;
     app_->transportFactory = openHttpTransport;
+    if (!hostDb_.empty()) {
+        hostDatabase_ = std::make_unique<SqlHostDatabase>(hostDb_);
+        app_->hostDatabase = hostDatabase_.get();
+    }
 }
 
 HostRuntime::~HostRuntime() {
-    app_.reset();  // screens go before the server they talk to
+    app_.reset();  // screens go before the server and database they use
+    hostDatabase_.reset();
     embedded_.reset();
 }
 

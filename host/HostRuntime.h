@@ -12,6 +12,8 @@ class EmbeddedServer;
 
 namespace pedweb::hostapp {
 
+class SqlHostDatabase;
+
 class HostRuntime {
 public:
     // Starts the embedded server when the settings name no application
@@ -25,6 +27,7 @@ public:
 
 private:
     std::unique_ptr<server::EmbeddedServer> embedded_;
+    std::unique_ptr<SqlHostDatabase> hostDatabase_;
     std::unique_ptr<host::Application> app_;
     std::string hostDb_;
 };

@@ -1,0 +1,69 @@
+// The host application's screens: creation, activation, closing, release.
+#include <gtest/gtest.h>
+
+#include "FakeFrontEnd.h"
+#include "data/Errors.h"
+#include "host/Application.h"
+#include "host/BaseScreens.h"
+
+using namespace pedweb;
+
+namespace {
+
+class SampleScreen : public host::TBaseGridScreen {
+public:
+    explicit SampleScreen(std::string name, bool failCreate = false)
+        : TBaseGridScreen(std::move(name), "TSample", "TST00001", "Amostra"), failCreate_(failCreate) {}
+    void FormCreate(ui::Control& sender) override {
+        TBaseGridScreen::FormCreate(sender);
+        if (failCreate_) throw UserError("Falha ao conectar.");
+    }
+    void FormActivate(ui::Control&) override { ++activations; }
+    int activations = 0;
+
+private:
+    bool failCreate_;
+};
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    test::FakeFrontEnd frontEnd;
+    host::Application app{frontEnd};
+};
+
+TEST_F(ApplicationTest, ShowingActivatesAndClosingActivatesTheNextScreen) {
+    auto& a = app.createScreen<SampleScreen>("frmA");
+    auto& b = app.createScreen<SampleScreen>("frmB");
+    app.showScreen(a);
+    app.showScreen(b);
+    EXPECT_EQ(app.activeScreen(), &b);
+    EXPECT_EQ(a.activations, 1);
+    app.closeScreen(b);
+    EXPECT_EQ(app.activeScreen(), &a);
+    EXPECT_EQ(a.activations, 2);
+    app.processReleases();  // the base close step releases the screen
+    EXPECT_EQ(app.screens().size(), 1u);
+}
+
+TEST_F(ApplicationTest, FailedCreationLeavesNoScreen) {
+    EXPECT_THROW(app.createScreen<SampleScreen>("frmA", true), UserError);
+    EXPECT_TRUE(app.screens().empty());
+}
+
+TEST_F(ApplicationTest, HandlerErrorsGoToTheOneErrorDisplay) {
+    auto& a = app.createScreen<SampleScreen>("frmA");
+    app.showScreen(a);
+    bool completed = a.dispatch([] { throw UserError("Filial não cadastrada."); });
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(frontEnd.events.back(), "error:Filial não cadastrada.");
+}
+
+TEST_F(ApplicationTest, BaseScreenBindsItsCommandsAndMenuEntries) {
+    auto& a = app.createScreen<SampleScreen>("frmA");
+    EXPECT_TRUE(a.sbtIncluir.onClick);
+    EXPECT_TRUE(a.mnuConfirmar.onClick);
+    EXPECT_EQ(a.lblCodTela.caption(), "TST00001");
+    EXPECT_FALSE(a.sbtImprimir.onClick);  // the screen binds its own print command
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The read and write protocols over a scripted transport.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "FakeFrontEnd.h"
+#include "data/Errors.h"
+#include "frame/RemoteProtocol.h"
+#include "host/Application.h"
+#include "host/Services.h"
+
+using namespace pedweb;
+
+namespace {
+
+class ScriptedTransport : public host::RemoteTransport {
+public:
+    explicit ScriptedTransport(std::deque<host::ServerReply>& replies, std::vector<std::string>& calls)
+        : replies_(replies), calls_(calls) {}
+    host::ServerReply call(const std::string& method, const std::vector<host::RemoteArg>&) override {
+        calls_.push_back(method);
+        if (replies_.empty()) throw UserError("sem resposta");
+        auto r = replies_.front();
+        replies_.pop_front();
+        return r;
+    }
+
+private:
+    std::deque<host::ServerReply>& replies_;
+    std::vector<std::string>& calls_;
+};
+
+host::ServerReply packetReply(std::vector<std::vector<data::Value>> rows) {
+    host::ServerReply r;
+    r.ok = true;
+    r.packet = data::DataPacket{{{"CDCLIENTE", data::FieldType::Text, 6}}, std::move(rows)};
+    return r;
+}
+
+host::ServerReply refusal(const std::string& text) {
+    host::ServerReply r;
+    r.code = -32010;
+    r.message = text;
+    return r;
+}
+
+class RemoteProtocolTest : public ::testing::Test {
+protected:
+    RemoteProtocolTest() : app(frontEnd) {
+        app.appServerHost = "127.0.0.1";
+        app.appServerPort = 1;
+        app.transportFactory = [this](const host::ConnectionTarget&) {
+            return std::make_unique<ScriptedTransport>(replies, calls);
+        };
+        connection.BeforeConnect = [](host::TServerConnection& c) {
+            c.Host = host::AppServerHost();
+            c.Port = host::AppServerPort();
+        };
+        connection.open();
+        ds.addField({.name = "CDCLIENTE", .size = 6});
+        replies.push_back(packetReply({{"000001"}, {"000002"}}));
+        frame::ReadList(connection, "GetCliePedWeb", {"0001", "T"}, ds);
+        frontEnd.events.clear();
+    }
+
+    test::FakeFrontEnd frontEnd;
+    host::Application app;
+    host::TServerConnection connection;
+    std::deque<host::ServerReply> replies;
+    std::vector<std::string> calls;
+    data::ClientDataSet ds{"cdsCliePedWeb"};
+};
+
+TEST_F(RemoteProtocolTest, FailedReadLeavesTheDataSetAndHidesTheIndicator) {
+    replies.push_back(refusal("Servidor indisponível."));
+    EXPECT_THROW(frame::ReadList(connection, "GetCliePedWeb", {"0001", "T"}, ds), UserError);
+    EXPECT_EQ(ds.recordCount(), 2);
+    EXPECT_EQ(frontEnd.events, (std::vector<std::string>{"busy:6", "busy:off"}));
+}
+
+TEST_F(RemoteProtocolTest, ReadOfTwoListsKeepsTheFirstLoadWhenTheSecondFails) {
+    data::ClientDataSet aux("cdsClieAux");
+    aux.addField({.name = "CDCLIENTE", .size = 6});
+    replies.push_back(packetReply({{"000009"}}));
+    replies.push_back(refusal("falhou"));
+    {
+        auto read = [&] {
+            frame::ServerRead r(connection);
+            r.load("GetClieAux", {"0001"}, aux);
+            r.load("GetCliePedWeb", {"0001", "T"}, ds);
+        };
+        EXPECT_THROW(read(), UserError);
+    }
+    EXPECT_EQ(aux.recordCount(), 1);
+    EXPECT_EQ(ds.recordCount(), 2);
+    EXPECT_EQ(frontEnd.busyShown, 0);
+}
+
+TEST_F(RemoteProtocolTest, PostThatChangesNothingSendsNothing) {
+    calls.clear();
+    frame::WriteChanges(connection, ds, "SetClieWeb");
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(frontEnd.events.empty());
+}
+
+TEST_F(RemoteProtocolTest, AcceptedWriteMergesAndRunsTheFollowUp) {
+    ds.edit();
+    ds.fieldByName("CDCLIENTE").setValue("000003");
+    ds.post();
+    replies.push_back({.ok = true});
+    bool followed = false;
+    frame::WriteChanges(connection, ds, "SetClieWeb", [&] { followed = true; });
+    EXPECT_TRUE(followed);
+    EXPECT_EQ(ds.changeCount(), 0);
+    EXPECT_EQ(ds.fieldByName("CDCLIENTE").asString(), "000003");
+    EXPECT_EQ(frontEnd.events, (std::vector<std::string>{"busy:1", "busy:off"}));
+}
+
+TEST_F(RemoteProtocolTest, RefusedWriteCancelsThePendingChangesAndSkipsTheFollowUp) {
+    ds.deleteRecord();
+    replies.push_back(refusal("O cliente 000001 foi alterado por outro usuário."));
+    bool followed = false;
+    try {
+        frame::WriteChanges(connection, ds, "SetClieWeb", [&] { followed = true; });
+        FAIL() << "accepted";
+    } catch (const UserError& e) {
+        EXPECT_STREQ(e.what(), "O cliente 000001 foi alterado por outro usuário.");
+    }
+    EXPECT_FALSE(followed);
+    EXPECT_EQ(ds.changeCount(), 0);
+    EXPECT_EQ(ds.recordCount(), 2);
+    EXPECT_EQ(frontEnd.busyShown, 0);
+}
+
+TEST_F(RemoteProtocolTest, UnreachableServerIsAUserErrorAndTheIndicatorHides) {
+    ds.edit();
+    ds.fieldByName("CDCLIENTE").setValue("000004");
+    ds.post();
+    EXPECT_THROW(frame::WriteChanges(connection, ds, "SetClieWeb"), UserError);  // no reply left
+    EXPECT_EQ(frontEnd.busyShown, 0);
+    EXPECT_EQ(ds.fieldByName("CDCLIENTE").asString(), "000001");
+}
+
+}  // namespace
