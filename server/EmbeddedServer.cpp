@@ -17,6 +17,9 @@ EmbeddedServer::EmbeddedServer(EmbeddedServerOptions options)
     config.http.host = options.host;
     config.http.port = options.port;
     config.http.threads = options.threads;
+    config.http.maxBodyBytes = options.maxBodyBytes;
+    // The host waits for idle kept-alive connections when it stops the server.
+    config.http.keepAliveTimeoutSeconds = 2;
     config.connections = options.threads;
     config.seedDemoData = options.seedDemoData;
     config.log = options.log;

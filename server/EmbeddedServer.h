@@ -25,6 +25,7 @@ struct EmbeddedServerOptions {
     std::string host = "127.0.0.1";
     int port = 0;  // 0: an ephemeral port
     std::size_t threads = 4;
+    std::size_t maxBodyBytes = 64u << 20;
     std::ostream* log = nullptr;  // request log; none by default
 };
 

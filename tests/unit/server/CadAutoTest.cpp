@@ -1,0 +1,110 @@
+// Automatic registration: selections, skipping what is attached, all or nothing.
+#include "StoreFixture.h"
+#include "server/methods/Selection.h"
+
+namespace pedweb::server::testing {
+namespace {
+
+using methods::parseSelection;
+using methods::Selection;
+
+Params cadAuto(const char* ws, const char* price, const char* clients, const char* products,
+               const char* modes, const char* first = "", const char* last = "") {
+    return {text(ws),    text(price), text(clients), text(products),
+            text(modes), text(first), text(last)};
+}
+
+TEST_F(StoreTest, AllActiveClientsAreAttachedOnce) {
+    const double missing = count(
+        "CLIENTE WHERE IDCLIEATIV = 'S' AND CDCLIENTE NOT IN "
+        "(SELECT CDCLIENTE FROM WSCLIENTE WHERE NRSEQWEBSERVICE = '0001')");
+    EXPECT_EQ(ok("SetCadAuto", cadAuto("0001", "", "T", "N", "N")).applied, missing);
+    EXPECT_EQ(ok("SetCadAuto", cadAuto("0001", "", "T", "N", "N")).applied, 0);
+}
+
+TEST_F(StoreTest, ProductRangeStaysWithinThePriceTable) {
+    // Products 000001..000100; web service 0002 has 40 of them, table 02 lacks every fifth.
+    const double expected = count(
+        "ITEPRECOBASE I JOIN PRODUTO P ON P.CDPRODUTO = I.CDPRODUTO WHERE I.CDPRECOBASE = '02' "
+        "AND P.CDARVPROD BETWEEN '01.01.0001' AND '01.05.0100' AND P.CDPRODUTO NOT IN "
+        "(SELECT CDPRODUTO FROM WSPRODUTO WHERE NRSEQWEBSERVICE = '0002')");
+    EXPECT_EQ(
+        ok("SetCadAuto", cadAuto("0002", "02", "N", "INTERVALO", "N", "01.01.0001", "01.05.0100"))
+            .applied,
+        expected);
+    EXPECT_EQ(count("WSPRODUTO W WHERE NRSEQWEBSERVICE = '0002' AND NOT EXISTS (SELECT 1 FROM "
+                    "ITEPRECOBASE I WHERE I.CDPRECOBASE = '02' AND I.CDPRODUTO = W.CDPRODUTO)"),
+              0);
+}
+
+TEST_F(StoreTest, PickedListsInBothFormsAreAttached) {
+    const auto result = ok("SetCadAuto", cadAuto("0002", "02", "'000003', '000004'",
+                                                 "000051,000052", "00001,00002,00001"));
+    EXPECT_EQ(result.applied, 6);
+}
+
+TEST_F(StoreTest, RefusedRegistrationAttachesNothing) {
+    const double before = count("WSCLIENTE") + count("WSPRODUTO") + count("WSMODPGTO");
+    // Product 000100 is not in price table 02.
+    const auto f = fails("SetCadAuto", cadAuto("0002", "02", "T", "000099,000100", "T"));
+    EXPECT_EQ(f.code, -32011);
+    EXPECT_EQ(f.message,
+              "O produto 000100 não está na tabela de preço 02; nenhum cadastro foi feito.");
+    EXPECT_EQ(count("WSCLIENTE") + count("WSPRODUTO") + count("WSMODPGTO"), before);
+}
+
+struct CadAutoError {
+    const char* name;
+    Params params;
+    int code;
+};
+
+class CadAutoErrorTest : public StoreTest, public ::testing::WithParamInterface<CadAutoError> {};
+
+TEST_P(CadAutoErrorTest, IsRefused) {
+    EXPECT_EQ(fails("SetCadAuto", GetParam().params).code, GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CadAutoErrorTest,
+    ::testing::Values(
+        CadAutoError{"UnknownWebService", cadAuto("0099", "01", "T", "N", "N"), -32011},
+        CadAutoError{"UnknownPriceTable", cadAuto("0001", "99", "N", "T", "N"), -32011},
+        CadAutoError{"ProductsWithoutPriceTable", cadAuto("0001", "", "N", "T", "N"), -32602},
+        CadAutoError{"RangeWithoutEnds", cadAuto("0001", "01", "N", "INTERVALO", "N", "", ""),
+                     -32602},
+        CadAutoError{"RangeOfClients", cadAuto("0001", "01", "INTERVALO", "N", "N"), -32602},
+        CadAutoError{"EmptyList", cadAuto("0001", "01", " , ", "N", "N"), -32602},
+        CadAutoError{"UnknownClient", cadAuto("0001", "01", "000001,x'--", "N", "N"), -32011}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SelectionCase {
+    const char* name;
+    const char* text;
+    Selection::Kind kind;
+    std::vector<std::string> codes;
+};
+
+class SelectionTest : public ::testing::TestWithParam<SelectionCase> {};
+
+TEST_P(SelectionTest, IsRead) {
+    const Selection s = parseSelection(GetParam().text, true, "produtos");
+    EXPECT_EQ(s.kind, GetParam().kind);
+    EXPECT_EQ(s.codes, GetParam().codes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SelectionTest,
+    ::testing::Values(
+        SelectionCase{"All", "T", Selection::Kind::All, {}},
+        SelectionCase{"None", "N", Selection::Kind::None, {}},
+        SelectionCase{"Range", "INTERVALO", Selection::Kind::Range, {}},
+        SelectionCase{"Commas", "000123,000456", Selection::Kind::List, {"000123", "000456"}},
+        SelectionCase{
+            "QuotedLegacyForm", "'000123','000456'", Selection::Kind::List, {"000123", "000456"}},
+        SelectionCase{"BlanksAndRepeats", " 1 ,,1, 2", Selection::Kind::List, {"1", "2"}},
+        SelectionCase{"LowerCaseIsACode", "t", Selection::Kind::List, {"t"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pedweb::server::testing

@@ -1,0 +1,202 @@
+// The remote methods through the dispatcher, as a call over the wire would run them.
+#include <map>
+
+#include "StoreFixture.h"
+#include "server/MethodTable.h"
+
+namespace pedweb::server::testing {
+namespace {
+
+using data::Value;
+
+// Arguments that reach real rows of the demo data; writes get an empty delta.
+const std::map<std::string_view, Params>& sampleArguments() {
+    static const data::Delta empty;
+    static const std::map<std::string_view, Params> args = {
+        {"GetPedidoWeb", {text("T")}},
+        {"SetPedidoWeb", {empty}},
+        {"GetClieAux", {text("0002")}},
+        {"GetCliePedWeb", {text("0001"), text("T")}},
+        {"SetClieWeb", {empty}},
+        {"GetProdAux", {text("0002")}},
+        {"GetProdPedWeb", {text("0001"), text("T"), text("01")}},
+        {"SetProdWeb", {empty}},
+        {"GetFotoPedWeb", {text("0001"), text("000002"), text("T")}},
+        {"SetFotoWeb", {empty}},
+        {"GetSeqFoto", {text("0001"), text("000002")}},
+        {"GetModPedWeb", {text("0001"), text("T")}},
+        {"SetModWeb", {empty}},
+        {"GetPedPedWeb", {text("0001"), text("T")}},
+        {"GetItemPedWeb", {text("0001"), text("0000001002"), text("T")}},
+        {"GetPrecoBase", {text("T")}},
+        {"GetTipoRece", {text("T")}},
+        {"GetFormPgto", {text("T")}},
+        {"SetDel_TodosProd", {text("0002")}},
+        {"GetCliente", {text("T")}},
+        {"GetProd", {text("01"), text("T")}},
+        {"GetWeb", {text("T")}},
+        {"GetPreco", {text("T")}},
+        {"GetMod", {text("T")}},
+        {"SetCadAuto",
+         {text("0001"), text("01"), text("N"), text("N"), text("T"), text(""), text("")}},
+    };
+    return args;
+}
+
+class MethodTest : public StoreTest, public ::testing::WithParamInterface<MethodSpec> {};
+
+TEST_P(MethodTest, AnswersAndItsTextsFitTheirFields) {
+    const auto& method = GetParam();
+    const auto args = sampleArguments().find(method.name);
+    ASSERT_NE(args, sampleArguments().end()) << "no sample arguments for " << method.name;
+    const http::RpcResult result = ok(method.name, args->second);
+    if (method.name.starts_with("Set")) {
+        EXPECT_FALSE(result.packet);
+        return;
+    }
+    ASSERT_TRUE(result.packet);
+    EXPECT_FALSE(result.packet->rows.empty()) << "the demo data should fill " << method.name;
+    for (const auto& row : result.packet->rows) {
+        ASSERT_EQ(row.size(), result.packet->fields.size());
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const auto& f = result.packet->fields[i];
+            if (const auto* t = std::get_if<std::string>(&row[i])) {
+                EXPECT_LE(utf8Length(*t), static_cast<std::size_t>(f.size)) << f.name << ": " << *t;
+            }
+        }
+        const int footer = fieldIndex(result.packet->fields, "RODAPE");
+        if (footer >= 0) {
+            EXPECT_FALSE(data::isNull(row[footer]));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, MethodTest, ::testing::ValuesIn(methodTable()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreTest, ReplyFieldsAreThoseOfTheClientList) {
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"CDCLIENTE", 21},      {"IDTPIJURCLIE", 1},  {"NRINSJURCLIE", 20}, {"NMRAZSOCCLIE", 50},
+        {"NMFANTCLIE", 50},     {"IDCLIEATIV", 1},    {"DSEMAILCLIE", 100}, {"RODAPE", 71},
+        {"CDSENHACLIE", 200},   {"CDVENDEDOR", 4},    {"NMRAZSOCVEN", 50},  {"CDMODPGTO", 5},
+        {"NRSEQWEBSERVICE", 4}, {"DSMODPGTO", 100},   {"CDPRECOBASE", 2},   {"DSPRECOBASE", 30},
+        {"CDCLIEEXTERNO", 20},  {"DTULTATUCLIE", -1}, {"DTULTALTCLIE", -1}, {"IDATUALIZADO", 1}};
+    const auto packet = read("GetCliePedWeb", {text("0001"), text("T")});
+    ASSERT_EQ(packet.fields.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(packet.fields[i].name, expected[i].first);
+        if (expected[i].second < 0)
+            EXPECT_EQ(packet.fields[i].type, data::FieldType::DateTime) << expected[i].first;
+        else
+            EXPECT_EQ(packet.fields[i].size, expected[i].second) << expected[i].first;
+    }
+}
+
+struct FilterCase {
+    const char* name;
+    const char* method;
+    Params params;
+    std::size_t rows;
+};
+
+class FilterTest : public StoreTest, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(FilterTest, TMeansAllAndACodeRestricts) {
+    EXPECT_EQ(read(GetParam().method, GetParam().params).rows.size(), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FilterTest,
+    ::testing::Values(
+        FilterCase{"AllPriceTables", "GetPrecoBase", {text("T")}, 2},
+        FilterCase{"OnePriceTable", "GetPrecoBase", {text("02")}, 1},
+        FilterCase{"UnknownPriceTable", "GetPrecoBase", {text("99")}, 0},
+        FilterCase{"LowerCaseIsACode", "GetPrecoBase", {text("t")}, 0},
+        FilterCase{"AttachedClients", "GetCliePedWeb", {text("0001"), text("T")}, 30},
+        FilterCase{"OneAttachedClient", "GetCliePedWeb", {text("0001"), text("000001")}, 1},
+        FilterCase{"ClientOfAnotherService", "GetCliePedWeb", {text("0002"), text("000004")}, 0},
+        FilterCase{"OneWebService", "GetPedidoWeb", {text("0002")}, 1},
+        FilterCase{"QuotesInACode", "GetCliePedWeb", {text("0001"), text("' OR '1'='1")}, 0},
+        FilterCase{"SqlInACode", "GetPrecoBase", {text("01'; DELETE FROM PRECOBASE; --")}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreTest, ProductsOutsideThePriceTableAreNotListed) {
+    // Web service 0002 has its products in table 02; table 01 prices them all, table 02 not 000005.
+    const auto inTable02 = read("GetProdPedWeb", {text("0002"), text("T"), text("02")});
+    EXPECT_EQ(inTable02.rows.size(), 40u);
+    EXPECT_TRUE(read("GetProdPedWeb", {text("0001"), text("000005"), text("02")}).rows.empty());
+    EXPECT_EQ(read("GetProdPedWeb", {text("0001"), text("000005"), text("01")}).rows.size(), 1u);
+}
+
+struct ExactError {
+    const char* name;
+    const char* body;
+    const char* reply;
+};
+
+class ExactErrorTest : public StoreTest, public ::testing::WithParamInterface<ExactError> {};
+
+TEST_P(ExactErrorTest, HasThisJson) {
+    EXPECT_EQ(dispatcher_->handle(GetParam().body, true), GetParam().reply);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExactErrorTest,
+    ::testing::Values(
+        ExactError{
+            "UnknownMethod", R"({"jsonrpc":"2.0","id":1,"method":"GetTudo","params":[]})",
+            R"({"jsonrpc":"2.0","id":1,"error":{"code":-32601,"message":"O método GetTudo não existe no servidor de aplicação."}})"},
+        ExactError{
+            "TooFewParams",
+            R"({"jsonrpc":"2.0","id":2,"method":"GetCliePedWeb","params":["0001"]})",
+            R"({"jsonrpc":"2.0","id":2,"error":{"code":-32602,"message":"O método GetCliePedWeb espera 2 parâmetro(s), recebeu 1."}})"},
+        ExactError{
+            "NumberForText", R"({"jsonrpc":"2.0","id":"x","method":"GetWeb","params":[5]})",
+            R"({"jsonrpc":"2.0","id":"x","error":{"code":-32602,"message":"O parâmetro 1 de GetWeb deve ser um texto."}})"},
+        ExactError{
+            "TextForDelta", R"({"jsonrpc":"2.0","id":3,"method":"SetClieWeb","params":["0001"]})",
+            R"({"jsonrpc":"2.0","id":3,"error":{"code":-32602,"message":"O parâmetro 1 de SetClieWeb deve ser um delta."}})"},
+        ExactError{
+            "NotJsonRpc2", R"({"id":4,"method":"GetWeb","params":["T"]})",
+            R"({"jsonrpc":"2.0","id":4,"error":{"code":-32600,"message":"A requisição deve ter \"jsonrpc\": \"2.0\"."}})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreTest, UnknownServerObjectIsRefused) {
+    EXPECT_EQ(
+        dispatcher_->handle(R"({"jsonrpc":"2.0","id":1,"method":"GetWeb","params":["T"]})", false),
+        R"({"jsonrpc":"2.0","id":1,"error":{"code":-32001,"message":"Objeto de servidor desconhecido: este servidor atende Ped14000.rdmPedWebService."}})");
+}
+
+TEST_F(StoreTest, MalformedBodyIsAParseErrorAndServingGoesOn) {
+    const std::string reply = dispatcher_->handle(R"({"jsonrpc":"2.0","method":)", true);
+    EXPECT_TRUE(reply.starts_with(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,)"))
+        << reply;
+    EXPECT_FALSE(read("GetPreco", {text("T")}).rows.empty());
+}
+
+TEST_F(StoreTest, BatchIsAnsweredInOneArrayWithoutNotifications) {
+    const std::string reply =
+        dispatcher_->handle(R"([{"jsonrpc":"2.0","id":1,"method":"GetPrecoBase","params":["02"]},)"
+                            R"({"jsonrpc":"2.0","method":"GetPrecoBase","params":["01"]},)"
+                            R"({"jsonrpc":"2.0","id":2,"method":"Nada","params":[]}])",
+                            true);
+    EXPECT_EQ(
+        reply,
+        R"([{"jsonrpc":"2.0","id":1,"result":{"packet":{"fields":[{"name":"CDPRECOBASE","type":"text","size":2},)"
+        R"({"name":"DSPRECOBASE","type":"text","size":30}],"rows":[["02","Tabela Atacado"]]}}},)"
+        R"({"jsonrpc":"2.0","id":2,"error":{"code":-32601,"message":"O método Nada não existe no servidor de aplicação."}}])");
+    EXPECT_EQ(dispatcher_->handle(R"({"jsonrpc":"2.0","method":"GetWeb","params":["T"]})", true),
+              "");
+}
+
+TEST_F(StoreTest, FooterFitsEveryListSize) {
+    const data::DateTime when{2026, 12, 18, 10, 30, 0, 0};
+    for (int size : {55, 71, 106}) {
+        const std::string footer = changeFooter(when, when, size);
+        EXPECT_LE(utf8Length(footer), static_cast<std::size_t>(size));
+        EXPECT_NE(footer.find("18/12/2026 10:30"), std::string::npos) << footer;
+    }
+}
+
+}  // namespace
+}  // namespace pedweb::server::testing

@@ -1,0 +1,61 @@
+// The demo data a new embedded store starts with.
+#include "StoreFixture.h"
+#include "platform/adapters/http/JsonCodec.h"
+#include "server/DocumentNumbers.h"
+#include "server/Schema.h"
+
+namespace pedweb::server::testing {
+namespace {
+
+TEST_F(StoreTest, ClientsHaveValidNumbersAndOneIsShared) {
+    const auto clients = read("GetCliente", {text("T")});  // active ones
+    EXPECT_GT(count("CLIENTE"), clients.rows.size());
+    EXPECT_GE(count("CLIENTE"), 190);
+    auto db = pool_->acquire();
+    auto all = db->prepare("SELECT NRINSJURCLIE, IDTPIJURCLIE FROM CLIENTE");
+    while (all->step()) {
+        const std::string number(all->text(0));
+        EXPECT_TRUE(validDocument(number)) << number;
+        EXPECT_EQ(number.size(), all->text(1) == "J" ? 14u : 11u) << number;
+    }
+    EXPECT_EQ(
+        count("(SELECT NRINSJURCLIE FROM CLIENTE WHERE IDCLIEATIV = 'S' GROUP BY NRINSJURCLIE "
+              "HAVING COUNT(*) = 2) AS SHARED"),
+        1);
+}
+
+TEST_F(StoreTest, MasterDataCoversTheLookups) {
+    EXPECT_EQ(count("PRODUTO"), 500);
+    EXPECT_GT(count("ITEPRECOBASE WHERE VRTOTALPROMO IS NOT NULL"), 0);
+    EXPECT_EQ(count("PRECOBASE"), 2);
+    // Some operation types are outside the host's operation-type filter.
+    EXPECT_LT(count("TIPOOPERAC WHERE IDENTRSAIDOP = 'S' AND IDORIGDESTOP IN ('C', 'L')"),
+              count("TIPOOPERAC"));
+    EXPECT_EQ(count("PEDIDOWEB"), 2);
+    EXPECT_GT(count("WSITEMPED"), 0);
+    EXPECT_GT(count("WSFOTO"), 0);
+}
+
+TEST(Seed, IsDeterministicAndMigrationsRunOnce) {
+    std::vector<std::string> dumps;
+    for (int i = 0; i < 2; ++i) {
+        const auto path = tempPath("." + std::to_string(i) + ".db");
+        removeDatabase(path);
+        {
+            auto db = sql::openConnection("sqlite:" + path.string());
+            EXPECT_TRUE(prepareStore(*db, testSecrets(), true));
+            EXPECT_EQ(migrate(*db), latestSchemaVersion());
+            EXPECT_FALSE(prepareStore(*db, testSecrets(), true));
+            ConnectionPool pool("sqlite:" + path.string(), 1);
+            RequestLog log;
+            Dispatcher dispatcher(pool, testSecrets(), log);
+            auto clients = std::get<http::RpcResult>(dispatcher.call("GetCliente", {text("T")}));
+            dumps.push_back(http::encodePacket(*clients.packet));
+        }
+        removeDatabase(path);
+    }
+    EXPECT_EQ(dumps[0], dumps[1]);
+}
+
+}  // namespace
+}  // namespace pedweb::server::testing

@@ -1,0 +1,117 @@
+#pragma once
+// A seeded store in a temporary SQLite file and a dispatcher over it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "server/AppServer.h"
+#include "server/Dispatcher.h"
+#include "server/MethodError.h"
+#include "server/PacketQuery.h"
+
+namespace pedweb::server::testing {
+
+inline std::filesystem::path tempPath(const std::string& suffix) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name() + "." +
+                       std::to_string(::getpid()) + suffix;
+    std::replace(name.begin(), name.end(), '/', '_');
+    return std::filesystem::path(::testing::TempDir()) / name;
+}
+
+inline void removeDatabase(const std::filesystem::path& path) {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+}
+
+inline SecretBox testSecrets() {
+    SecretBox::Key key{};
+    for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<unsigned char>(i * 7 + 1);
+    return SecretBox(key);
+}
+
+using Outcome = std::variant<http::RpcResult, http::RpcFailure>;
+
+class StoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path_ = tempPath(".db");
+        removeDatabase(path_);
+        pool_ = std::make_unique<ConnectionPool>("sqlite:" + path_.string(), 2);
+        {
+            auto db = pool_->acquire();
+            prepareStore(*db, secrets_, true);
+        }
+        dispatcher_ = std::make_unique<Dispatcher>(*pool_, secrets_, log_);
+    }
+    void TearDown() override {
+        dispatcher_.reset();
+        pool_.reset();
+        removeDatabase(path_);
+    }
+
+    Outcome call(std::string_view method, const Params& params) {
+        return dispatcher_->call(method, params);
+    }
+    http::RpcResult ok(std::string_view method, const Params& params) {
+        auto outcome = call(method, params);
+        if (auto* f = std::get_if<http::RpcFailure>(&outcome))
+            ADD_FAILURE() << method << ": " << f->code << " " << f->message;
+        return std::get_if<http::RpcResult>(&outcome) ? std::get<http::RpcResult>(outcome)
+                                                      : http::RpcResult{};
+    }
+    http::RpcFailure fails(std::string_view method, const Params& params) {
+        auto outcome = call(method, params);
+        if (std::holds_alternative<http::RpcResult>(outcome)) {
+            ADD_FAILURE() << method << " succeeded";
+            return {};
+        }
+        return std::get<http::RpcFailure>(outcome);
+    }
+    data::DataPacket read(std::string_view method, const Params& params) {
+        auto result = ok(method, params);
+        return result.packet ? *result.packet : data::DataPacket{};
+    }
+    data::Value scalar(const std::string& sql, const std::vector<data::Value>& params = {}) {
+        auto db = pool_->acquire();
+        return db->scalar(sql, params);
+    }
+    double count(const std::string& sql, const std::vector<data::Value>& params = {}) {
+        return std::get<double>(scalar("SELECT COUNT(*) FROM " + sql, params));
+    }
+
+    std::filesystem::path path_;
+    SecretBox secrets_ = testSecrets();
+    std::ostringstream logText_;
+    RequestLog log_{&logText_};
+    std::unique_ptr<ConnectionPool> pool_;
+    std::unique_ptr<Dispatcher> dispatcher_;
+};
+
+// Value of a field in a packet row.
+inline data::Value cell(const data::DataPacket& p, std::size_t row, std::string_view field) {
+    const int index = fieldIndex(p.fields, field);
+    EXPECT_GE(index, 0) << field;
+    return index < 0 ? data::Value{} : p.rows.at(row).at(index);
+}
+
+// Every field of a packet row, as a delta's "old" carries it.
+inline data::NamedValues rowValues(const data::DataPacket& p, std::size_t row) {
+    data::NamedValues values;
+    for (std::size_t i = 0; i < p.fields.size(); ++i)
+        values.emplace_back(p.fields[i].name, p.rows.at(row)[i]);
+    return values;
+}
+
+inline data::Delta deltaOf(const data::DataPacket& p, std::vector<data::DeltaChange> changes) {
+    return {p.fields, std::move(changes)};
+}
+
+inline data::Value text(const char* s) {
+    return data::Value(std::string(s));
+}
+
+}  // namespace pedweb::server::testing

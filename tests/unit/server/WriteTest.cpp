@@ -1,0 +1,209 @@
+// Deltas: one transaction each, conflicts and store rules refuse them whole.
+#include "StoreFixture.h"
+
+namespace pedweb::server::testing {
+namespace {
+
+using data::ChangeOp;
+using data::DeltaChange;
+using data::Value;
+
+class WriteTest : public StoreTest {
+  protected:
+    data::DataPacket clients(const char* code = "T") {
+        return read("GetCliePedWeb", {text("0001"), text(code)});
+    }
+    // A change that attaches client `code` to web service 0001.
+    DeltaChange attach(const char* code, Value external = Value{}) {
+        return {ChangeOp::Insert,
+                {},
+                {{"NRSEQWEBSERVICE", "0001"},
+                 {"CDCLIENTE", code},
+                 {"NMRAZSOCCLIE", "ignorado"},
+                 {"CDCLIEEXTERNO", external}}};
+    }
+    double attached() { return count("WSCLIENTE WHERE NRSEQWEBSERVICE = '0001'"); }
+};
+
+TEST_F(WriteTest, InsertAttachesAndStampsTheRow) {
+    const auto packet = clients();
+    ok("SetClieWeb", {deltaOf(packet, {attach("000040", "SITE-40")})});
+    const auto row = clients("000040");
+    ASSERT_EQ(row.rows.size(), 1u);
+    EXPECT_EQ(cell(row, 0, "CDCLIEEXTERNO"), text("SITE-40"));
+    EXPECT_EQ(cell(row, 0, "IDATUALIZADO"), text("N"));
+    EXPECT_TRUE(std::holds_alternative<data::DateTime>(cell(row, 0, "DTULTALTCLIE")));
+    // Names come from the client master, never from the delta.
+    EXPECT_NE(cell(row, 0, "NMRAZSOCCLIE"), text("ignorado"));
+}
+
+TEST_F(WriteTest, DuplicateKeyIsRefusedNamingTheRow) {
+    const auto f = fails("SetClieWeb", {deltaOf(clients(), {attach("000001")})});
+    EXPECT_EQ(f.code, -32011);
+    EXPECT_EQ(f.message,
+              "O registro do cliente 000001 no web-service 0001 já existe; nenhuma alteração foi "
+              "gravada.");
+    EXPECT_EQ(f.dataJson, R"({"change":1})");
+}
+
+TEST_F(WriteTest, UpdateOfAChangedRowIsAConflict) {
+    const auto before = clients("000001");
+    DeltaChange change{ChangeOp::Update, rowValues(before, 0), {{"CDCLIEEXTERNO", "B"}}};
+    ok("SetClieWeb", {deltaOf(before, {change})});
+    // A second user still holds the values read before the first update.
+    change.newValues = {{"CDCLIEEXTERNO", "C"}};
+    const auto f = fails("SetClieWeb", {deltaOf(before, {change})});
+    EXPECT_EQ(f.code, -32010);
+    EXPECT_EQ(f.message,
+              "O registro do cliente 000001 no web-service 0001 foi alterado ou excluído por outro "
+              "usuário depois de lido; nenhuma alteração foi gravada. Atualize a lista e repita a "
+              "operação.");
+    EXPECT_EQ(cell(clients("000001"), 0, "CDCLIEEXTERNO"), text("B"));
+}
+
+TEST_F(WriteTest, NullOldValuesMatchStoredNulls) {
+    ok("SetClieWeb", {deltaOf(clients(), {attach("000040")})});
+    const auto row = clients("000040");
+    ASSERT_TRUE(data::isNull(cell(row, 0, "CDCLIEEXTERNO")));
+    ok("SetClieWeb",
+       {deltaOf(row, {{ChangeOp::Update, rowValues(row, 0), {{"CDCLIEEXTERNO", "X"}}}})});
+    EXPECT_EQ(cell(clients("000040"), 0, "CDCLIEEXTERNO"), text("X"));
+}
+
+TEST_F(WriteTest, ChangeOfDerivedFieldsOnlyStoresNothing) {
+    const auto row = clients("000001");
+    const Value name = cell(row, 0, "NMRAZSOCCLIE");
+    ok("SetClieWeb",
+       {deltaOf(row, {{ChangeOp::Update, rowValues(row, 0), {{"NMRAZSOCCLIE", "Outro"}}}})});
+    EXPECT_EQ(cell(clients("000001"), 0, "NMRAZSOCCLIE"), name);
+}
+
+TEST_F(WriteTest, DeleteOfAMissingRowIsAConflict) {
+    const auto row = clients("000001");
+    const DeltaChange remove{ChangeOp::Delete, rowValues(row, 0), {}};
+    ok("SetClieWeb", {deltaOf(row, {remove})});
+    EXPECT_EQ(fails("SetClieWeb", {deltaOf(row, {remove})}).code, -32010);
+}
+
+TEST_F(WriteTest, RefusedDeltaLeavesNothingApplied) {
+    const auto row = clients("000001");
+    const double before = attached();
+    const auto f =
+        fails("SetClieWeb", {deltaOf(row, {attach("000040"),
+                                           attach("000041"),
+                                           {ChangeOp::Delete,
+                                            {{"NRSEQWEBSERVICE", "0001"}, {"CDCLIENTE", "999999"}},
+                                            {}}})});
+    EXPECT_EQ(f.code, -32010);
+    EXPECT_EQ(f.dataJson, R"({"change":3})");
+    EXPECT_EQ(attached(), before);
+}
+
+TEST_F(WriteTest, QuotesAndSqlInValuesAreStoredAsText) {
+    const std::string hostile = "'); DROP TABLE X;--\"";
+    const double before = attached();
+    ok("SetClieWeb", {deltaOf(clients(), {attach("000040", hostile)})});
+    EXPECT_EQ(cell(clients("000040"), 0, "CDCLIEEXTERNO"), Value(hostile));
+    EXPECT_EQ(attached(), before + 1);
+}
+
+struct RuleCase {
+    const char* name;
+    const char* method;
+    const char* reader;  // the list the delta's old values come from
+    DeltaChange change;
+    int code;
+    const char* mentions;
+};
+
+class RuleTest : public StoreTest, public ::testing::WithParamInterface<RuleCase> {};
+
+TEST_P(RuleTest, IsRefusedWithItsCode) {
+    const auto& c = GetParam();
+    const Params args = std::string_view(c.reader) == "GetPedidoWeb"
+                            ? Params{text("T")}
+                            : Params{text("0001"), text("T")};
+    const auto packet = read(c.reader, args);
+    const auto f = fails(c.method, {deltaOf(packet, {c.change})});
+    EXPECT_EQ(f.code, c.code);
+    EXPECT_NE(f.message.find(c.mentions), std::string::npos) << f.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RuleTest,
+    ::testing::Values(
+        RuleCase{"TextTooLong",
+                 "SetClieWeb",
+                 "GetCliePedWeb",
+                 {ChangeOp::Insert,
+                  {},
+                  {{"NRSEQWEBSERVICE", "0001"},
+                   {"CDCLIENTE", "000040"},
+                   {"CDCLIEEXTERNO", std::string(21, 'x')}}},
+                 -32011,
+                 "aceita no máximo 20 caracteres"},
+        RuleCase{"UnknownClient",
+                 "SetClieWeb",
+                 "GetCliePedWeb",
+                 {ChangeOp::Insert, {}, {{"NRSEQWEBSERVICE", "0001"}, {"CDCLIENTE", "999999"}}},
+                 -32011,
+                 "faz referência a um código que não está cadastrado"},
+        RuleCase{"WebServiceWithOrders",
+                 "SetPedidoWeb",
+                 "GetPedidoWeb",
+                 {ChangeOp::Delete, {{"NRSEQWEBSERVICE", "0001"}}, {}},
+                 -32011,
+                 "não pode ser excluído porque há outros registros que dependem dele"},
+        RuleCase{"FeeOutOfRange",
+                 "SetModWeb",
+                 "GetModPedWeb",
+                 {ChangeOp::Insert,
+                  {},
+                  {{"NRSEQWEBSERVICE", "0001"}, {"CDMODPGTO", "00003"}, {"VRTAXAADMI", 150.0}}},
+                 -32011,
+                 "fora dos limites"},
+        RuleCase{"TextForANumber",
+                 "SetModWeb",
+                 "GetModPedWeb",
+                 {ChangeOp::Insert,
+                  {},
+                  {{"NRSEQWEBSERVICE", "0001"}, {"CDMODPGTO", "00003"}, {"VRTAXAADMI", "abc"}}},
+                 -32602,
+                 "VRTAXAADMI deve ser um número"},
+        RuleCase{"MissingKeyInOld",
+                 "SetClieWeb",
+                 "GetCliePedWeb",
+                 {ChangeOp::Delete, {{"NRSEQWEBSERVICE", "0001"}}, {}},
+                 -32602,
+                 "falta o campo-chave CDCLIENTE"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreTest, DeletingAllProductsTakesTheirPhotosAndNothingElse) {
+    const double otherProducts = count("WSPRODUTO WHERE NRSEQWEBSERVICE = '0002'");
+    const auto result = ok("SetDel_TodosProd", {text("0001")});
+    EXPECT_EQ(result.applied, 60);
+    EXPECT_EQ(count("WSPRODUTO WHERE NRSEQWEBSERVICE = '0001'"), 0);
+    EXPECT_EQ(count("WSFOTO WHERE NRSEQWEBSERVICE = '0001'"), 0);
+    EXPECT_EQ(count("WSPRODUTO WHERE NRSEQWEBSERVICE = '0002'"), otherProducts);
+    EXPECT_GT(count("WSFOTO WHERE NRSEQWEBSERVICE = '0002'"), 0);
+}
+
+TEST_F(StoreTest, PhotoSequenceIsTheProductsLastNumber) {
+    const auto last = [&](const char* product) {
+        return read("GetSeqFoto", {text("0001"), text(product)}).rows.at(0).at(0);
+    };
+    EXPECT_EQ(last("000002"), Value(3.0));
+    EXPECT_TRUE(data::isNull(last("000040")));
+    const auto photos = read("GetFotoPedWeb", {text("0001"), text("000002"), text("T")});
+    ok("SetFotoWeb", {deltaOf(photos, {{ChangeOp::Insert,
+                                        {},
+                                        {{"NRSEQWEBSERVICE", "0001"},
+                                         {"CDPRODUTO", "000002"},
+                                         {"NRSEQPROD", "0010"},
+                                         {"DSLINKFOTO", "https://x/10.jpg"},
+                                         {"IDFOTOPRINC", "N"}}}})});
+    EXPECT_EQ(last("000002"), Value(10.0));
+}
+
+}  // namespace
+}  // namespace pedweb::server::testing
