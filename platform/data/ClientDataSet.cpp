@@ -209,32 +209,19 @@ bool ClientDataSet::locate(std::string_view field, const std::string& value, boo
     return false;
 }
 
-void ClientDataSet::insert() {
+void ClientDataSet::insert() { startInsert(false); }
+
+void ClientDataSet::append() { startInsert(true); }
+
+void ClientDataSet::startInsert(bool atEnd) {
     requireActive();
     checkBrowseMode();
     fire(beforeInsert);
-    int at = current_ < 0 ? 0 : current_;
+    int at = atEnd || current_ < 0 ? (atEnd ? recordCount() : 0) : current_;
     Row row;
     row.values = emptyValues();
     rows_.insert(rows_.begin() + at, std::move(row));
-    insertedAt_ = at;
-    current_ = at;
-    bof_ = eof_ = false;
-    buffer_ = emptyValues();
-    modified_ = false;
-    notify(DataEvent::ContentChanged);
-    setState(DataSetState::Insert);
-    fire(afterInsert);
-}
-
-void ClientDataSet::append() {
-    requireActive();
-    checkBrowseMode();
-    fire(beforeInsert);
-    Row row;
-    row.values = emptyValues();
-    rows_.push_back(std::move(row));
-    insertedAt_ = current_ = recordCount() - 1;
+    insertedAt_ = current_ = at;
     bof_ = eof_ = false;
     buffer_ = emptyValues();
     modified_ = false;

@@ -138,6 +138,7 @@ private:
     void setState(DataSetState s);
     void fire(const Handler& h) { if (h) h(*this); }
     void scrollTo(int index);
+    void startInsert(bool atEnd);
     void resetContent();
     std::vector<Value> emptyValues() const;
 

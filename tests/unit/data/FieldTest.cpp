@@ -47,3 +47,21 @@ TEST(FieldTest, FloatsAndDatesDisplayInTheirFormats) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FieldTest, DisplayTextOfAnotherRowRunsTheHandlerForThatRow) {
+    ClientDataSet ds("cds");
+    Field& flag = ds.addField({.name = "IDATUALIZADO", .size = 1});
+    flag.onGetText = [](Field& f, std::string& text, bool) { text = f.asString() == "S" ? "Sim" : "Não"; };
+    std::vector<int> scrolls;
+    ds.afterScroll = [&](ClientDataSet& d) { scrolls.push_back(d.recNo()); };
+    ds.loadPacket({ds.fieldSpecs(), {{"S"}, {"N"}}});
+    scrolls.clear();
+    EXPECT_EQ(ds.displayTextAt(1, flag), "Não");
+    EXPECT_EQ(ds.displayTextAt(0, flag), "Sim");
+    EXPECT_EQ(ds.recNo(), 0);
+    EXPECT_TRUE(scrolls.empty());
+}
+
+}  // namespace
