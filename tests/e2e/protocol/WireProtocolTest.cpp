@@ -1,0 +1,98 @@
+// The module's read and write protocols over HTTP to a real pedweb-server.
+#include <gtest/gtest.h>
+
+#include "DriverSession.h"
+#include "FakeFrontEnd.h"
+#include "data/Errors.h"
+#include "frame/MethodCatalog.h"
+#include "frame/RemoteProtocol.h"
+#include "host/Application.h"
+#include "host/HttpTransport.h"
+#include "host/Services.h"
+
+using namespace pedweb;
+
+namespace {
+
+class WireProtocolTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new e2e::TestServer(); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+
+    WireProtocolTest() : app(frontEnd) {
+        app.appServerHost = "127.0.0.1";
+        app.appServerPort = server->port();
+        app.transportFactory = hostapp::openHttpTransport;
+        for (auto* c : {&connection, &other}) {
+            c->ServerGUID = frame::kServerGuid;
+            c->ServerName = frame::kServerName;
+            c->BeforeConnect = [](host::TServerConnection& s) {
+                s.Host = host::AppServerHost();
+                s.Port = host::AppServerPort();
+            };
+            c->open();
+        }
+        for (auto* ds : {&records, &otherRecords}) {
+            ds->addField({.name = "NRSEQWEBSERVICE", .size = 4});
+            ds->addField({.name = "DSWEBSERVICE", .size = 50});
+            ds->addField({.name = "DSWEBSERVICEURL", .size = 100});
+            ds->addField({.name = "RODAPE", .size = 55});
+        }
+    }
+
+    static e2e::TestServer* server;
+    test::FakeFrontEnd frontEnd;
+    host::Application app;
+    host::TServerConnection connection, other;
+    data::ClientDataSet records{"cdsPedidoWeb"}, otherRecords{"cdsPedidoWeb"};
+};
+
+e2e::TestServer* WireProtocolTest::server = nullptr;
+
+TEST_F(WireProtocolTest, ReadAndWriteGoOverTheWire) {
+    frame::ReadList(connection, "GetPedidoWeb", {"T"}, records);
+    ASSERT_GT(records.recordCount(), 0);
+    std::string newName = "Loja " + std::to_string(::getpid());
+    records.edit();
+    records.fieldByName("DSWEBSERVICE").setValue(newName);
+    records.post();
+    frame::WriteChanges(connection, records, "SetPedidoWeb");
+    EXPECT_EQ(records.changeCount(), 0);
+
+    frame::ReadList(other, "GetPedidoWeb", {"T"}, otherRecords);
+    EXPECT_EQ(otherRecords.fieldByName("DSWEBSERVICE").asString(), newName);
+    EXPECT_EQ(frontEnd.busyShown, 0);
+}
+
+TEST_F(WireProtocolTest, RefusedWriteLeavesNoPendingChange) {
+    frame::ReadList(connection, "GetPedidoWeb", {"T"}, records);
+    frame::ReadList(other, "GetPedidoWeb", {"T"}, otherRecords);
+    // Someone else changes the record first.
+    otherRecords.edit();
+    otherRecords.fieldByName("DSWEBSERVICEURL").setValue("https://outro.exemplo.com.br");
+    otherRecords.post();
+    frame::WriteChanges(other, otherRecords, "SetPedidoWeb");
+
+    std::string before = records.fieldByName("DSWEBSERVICEURL").asString();
+    records.edit();
+    records.fieldByName("DSWEBSERVICEURL").setValue("https://meu.exemplo.com.br");
+    records.post();
+    EXPECT_THROW(frame::WriteChanges(connection, records, "SetPedidoWeb"), UserError);
+    EXPECT_EQ(records.changeCount(), 0);
+    EXPECT_EQ(records.fieldByName("DSWEBSERVICEURL").asString(), before);
+    EXPECT_EQ(frontEnd.busyShown, 0);
+}
+
+TEST_F(WireProtocolTest, FailedReadLeavesTheDataSetAsItWas) {
+    frame::ReadList(connection, "GetPedidoWeb", {"T"}, records);
+    int count = records.recordCount();
+    // One argument short: the server refuses the call.
+    EXPECT_THROW(frame::ReadList(connection, "GetCliePedWeb", {"0001"}, records), UserError);
+    EXPECT_EQ(records.recordCount(), count);
+    EXPECT_EQ(frontEnd.busyShown, 0);
+}
+
+}  // namespace
