@@ -58,8 +58,15 @@ std::string Dispatcher::answer(const http::RpcCall& c, bool knownObject, const s
     // Notifications get no reply, except a request too broken to tell.
     if (c.id.empty() && !(failure && failure->code == http::rpc::kInvalidRequest)) return {};
     const std::string id = c.id.empty() ? "null" : c.id;
-    return failure ? http::encodeFailure(id, *failure)
-                   : http::encodeSuccess(id, std::get<http::RpcResult>(outcome));
+    if (failure) return http::encodeFailure(id, *failure);
+    try {
+        return http::encodeSuccess(id, std::get<http::RpcResult>(outcome));
+    } catch (...) {
+        std::string cause;
+        const auto unwritable = toFailure(std::current_exception(), cause);
+        log_.record({peer, c.method, c.id, {}, unwritable.code, 0, cause});
+        return http::encodeFailure(id, unwritable);
+    }
 }
 
 std::string Dispatcher::handle(std::string_view body, bool knownObject, const std::string& peer) {

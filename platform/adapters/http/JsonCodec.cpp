@@ -6,6 +6,7 @@ namespace pedweb::http {
 namespace {
 
 rapidjson::Document parse(std::string_view json) {
+    detail::requireUtf8(json, "JSON");
     rapidjson::Document doc;
     doc.Parse<detail::kParseFlags>(json.data(), json.size());
     if (doc.HasParseError()) throw CodecError(detail::parseErrorText(doc));

@@ -105,6 +105,12 @@ void writeEnvelopeStart(detail::Writer& w, std::string_view id) {
 
 RpcBody parseRequestBody(std::string_view body) {
     RpcBody out;
+    try {
+        detail::requireUtf8(body, "A requisição está");
+    } catch (const CodecError& e) {
+        out.failure = failure(rpc::kParseError, e.what());
+        return out;
+    }
     rapidjson::Document doc;
     doc.Parse<detail::kParseFlags>(body.data(), body.size());
     if (doc.HasParseError()) {
@@ -214,6 +220,7 @@ std::string joinBatch(const std::vector<std::string>& replies) {
 }
 
 RpcResponse decodeResponse(std::string& body) {
+    detail::requireUtf8(body, "Resposta do servidor");
     rapidjson::Document doc;
     doc.ParseInsitu<detail::kParseFlags>(body.data());
     if (doc.HasParseError())

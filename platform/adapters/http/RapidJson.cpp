@@ -2,6 +2,8 @@
 
 #include <rapidjson/error/en.h>
 
+#include "Utf8.h"
+
 #include <strings.h>
 #include <cmath>
 
@@ -136,8 +138,17 @@ data::NamedValues readNamed(const rapidjson::Value& json,
 }  // namespace
 
 void writeText(Writer& w, std::string_view text) {
-    if (!w.String(text.data(), static_cast<rapidjson::SizeType>(text.size())))
-        throw CodecError("texto com codificação UTF-8 inválida.");
+    w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+
+std::string take(const rapidjson::StringBuffer& buffer) {
+    std::string_view text(buffer.GetString(), buffer.GetSize());
+    if (!validUtf8(text)) throw CodecError("texto com codificação UTF-8 inválida.");
+    return std::string(text);
+}
+
+void requireUtf8(std::string_view text, const char* what) {
+    if (!validUtf8(text)) throw CodecError(std::string(what) + " com codificação UTF-8 inválida.");
 }
 
 void writeValue(Writer& w, const data::Value& value) {

@@ -11,12 +11,11 @@
 
 namespace pedweb::http::detail {
 
-using Writer = rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
-                                 rapidjson::CrtAllocator, rapidjson::kWriteValidateEncodingFlag>;
+// UTF-8 is checked once over the whole text (validUtf8), not per character.
+using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
-// Strict reading: UTF-8 checked, numbers at full precision.
-inline constexpr unsigned kParseFlags =
-    rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+// Numbers read at full precision.
+inline constexpr unsigned kParseFlags = rapidjson::kParseFullPrecisionFlag;
 
 void writeText(Writer& w, std::string_view text);
 void writeValue(Writer& w, const data::Value& value);
@@ -29,8 +28,9 @@ data::Delta readDelta(const rapidjson::Value& json);
 // Parse error text for a document that failed to parse.
 std::string parseErrorText(const rapidjson::Document& doc);
 
-inline std::string take(const rapidjson::StringBuffer& buffer) {
-    return {buffer.GetString(), buffer.GetSize()};
-}
+// The text written, refused when a value was not valid UTF-8.
+std::string take(const rapidjson::StringBuffer& buffer);
+// Refuses input that is not valid UTF-8 before it is parsed.
+void requireUtf8(std::string_view text, const char* what);
 
 }  // namespace pedweb::http::detail

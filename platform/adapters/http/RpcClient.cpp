@@ -33,6 +33,7 @@ std::pair<time_t, time_t> split(Duration d) {
 struct RpcClient::Impl {
     explicit Impl(const RpcClientOptions& o) : client(o.host, o.port) {
         client.set_keep_alive(true);
+        client.set_tcp_nodelay(true);
         const auto [cs, cus] = split(o.connectTimeout);
         client.set_connection_timeout(cs, cus);
         const auto [rs, rus] = split(o.readTimeout);

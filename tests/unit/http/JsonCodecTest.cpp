@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"InvalidUtf8",
                  "{\"fields\":[{\"name\":\"A\",\"type\":\"text\",\"size\":1}],"
                  "\"rows\":[[\"\xC3\x28\"]]}",
-                 "JSON inválido"}),
+                 "UTF-8"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class BadDeltaTest : public ::testing::TestWithParam<BadInput> {};
