@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -35,12 +36,47 @@ inline SecretBox testSecrets() {
 
 using Outcome = std::variant<http::RpcResult, http::RpcFailure>;
 
+// The store tests run on SQLite, and on PostgreSQL as well when
+// PEDWEB_TEST_POSTGRES_URL names a server ("postgresql://user@host:port"):
+// each test then gets a database of its own, dropped afterwards.
+class ScratchStore {
+  public:
+    ScratchStore() {
+        const char* server = std::getenv("PEDWEB_TEST_POSTGRES_URL");
+        if (!server || !*server) {
+            path_ = tempPath(".db");
+            removeDatabase(path_);
+            url_ = "sqlite:" + path_.string();
+            return;
+        }
+        server_ = server;
+        static int counter = 0;
+        name_ = "pedweb_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+        maintenance()->exec("CREATE DATABASE " + name_);
+        url_ = server_ + "/" + name_;
+    }
+    ~ScratchStore() {
+        if (name_.empty())
+            removeDatabase(path_);
+        else
+            maintenance()->exec("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+    }
+    const std::string& url() const { return url_; }
+
+  private:
+    std::unique_ptr<sql::SqlConnection> maintenance() const {
+        return sql::openConnection(server_ + "/postgres");
+    }
+
+    std::filesystem::path path_;
+    std::string server_, name_, url_;
+};
+
 class StoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        path_ = tempPath(".db");
-        removeDatabase(path_);
-        pool_ = std::make_unique<ConnectionPool>("sqlite:" + path_.string(), 2);
+        store_ = std::make_unique<ScratchStore>();
+        pool_ = std::make_unique<ConnectionPool>(store_->url(), 2);
         {
             auto db = pool_->acquire();
             prepareStore(*db, secrets_, true);
@@ -50,7 +86,7 @@ class StoreTest : public ::testing::Test {
     void TearDown() override {
         dispatcher_.reset();
         pool_.reset();
-        removeDatabase(path_);
+        store_.reset();
     }
 
     Outcome call(std::string_view method, const Params& params) {
@@ -83,7 +119,7 @@ class StoreTest : public ::testing::Test {
         return std::get<double>(scalar("SELECT COUNT(*) FROM " + sql, params));
     }
 
-    std::filesystem::path path_;
+    std::unique_ptr<ScratchStore> store_;
     SecretBox secrets_ = testSecrets();
     std::ostringstream logText_;
     RequestLog log_{&logText_};
