@@ -87,14 +87,15 @@ std::string peerOf(const httplib::Request& req) {
 
 }  // namespace
 
-int bodyRefusal(bool chunked, const std::string* contentLength, std::size_t maxBodyBytes) {
-    if (chunked || !contentLength) return 411;
+int bodyRefusal(bool post, bool chunked, const std::string* contentLength,
+                std::size_t maxBodyBytes) {
+    if (chunked) return 411;
+    if (!contentLength) return post ? 411 : 0;
     std::size_t length = 0;
     const auto* end = contentLength->data() + contentLength->size();
     const auto [ptr, ec] = std::from_chars(contentLength->data(), end, length);
-    if (contentLength->empty() || ptr != end)
-        return ec == std::errc::result_out_of_range ? 413 : 400;
-    if (ec != std::errc{}) return 413;
+    if (ec == std::errc::result_out_of_range) return 413;
+    if (contentLength->empty() || ec != std::errc{} || ptr != end) return 400;
     return length > maxBodyBytes ? 413 : 0;
 }
 
@@ -105,7 +106,8 @@ struct HttpServer::Impl {
     int refusal(const httplib::Request& req) const {
         const bool chunked = req.has_header("Transfer-Encoding");
         const std::string length = req.get_header_value("Content-Length");
-        return bodyRefusal(chunked, req.has_header("Content-Length") ? &length : nullptr,
+        return bodyRefusal(req.method == "POST", chunked,
+                           req.has_header("Content-Length") ? &length : nullptr,
                            options.maxBodyBytes);
     }
 
@@ -128,9 +130,9 @@ struct HttpServer::Impl {
         server.set_payload_max_length(options.maxBodyBytes);
         server.set_tcp_nodelay(true);
 
-        // Runs before any body is read: refuse what must not be read at all.
+        // Runs before any body is read, whatever the method: refuse what must
+        // not be read at all.
         server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-            if (req.method != "POST") return httplib::Server::HandlerResponse::Unhandled;
             if (const int status = refusal(req)) {
                 refuse(req, res, status);
                 return httplib::Server::HandlerResponse::Handled;

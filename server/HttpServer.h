@@ -23,9 +23,11 @@ struct HttpOptions {
     int writeTimeoutSeconds = 60;
 };
 
-// What a POST's headers say about its body before it is read: 0 when it
-// may be read, else the HTTP status that refuses it (400, 411, 413).
-int bodyRefusal(bool chunked, const std::string* contentLength, std::size_t maxBodyBytes);
+// What a request's headers say about its body before it is read: 0 when it
+// may be read, else the HTTP status that refuses it (400, 411, 413). A body
+// is read only with a length within the limit; a POST must have one.
+int bodyRefusal(bool post, bool chunked, const std::string* contentLength,
+                std::size_t maxBodyBytes);
 
 class HttpServer {
   public:

@@ -53,7 +53,12 @@ RpcClient::~RpcClient() = default;
 
 RpcResult RpcClient::call(std::string_view method, const std::vector<RpcParam>& params) {
     const std::int64_t id = nextId_++;
-    const std::string body = encodeRequest(id, method, params);
+    std::string body;
+    try {
+        body = encodeRequest(id, method, params);
+    } catch (const CodecError& e) {
+        throw UserError("Não foi possível enviar " + std::string(method) + ": " + e.what());
+    }
     auto reply =
         impl_->client.Post("/rpc", impl_->headers, body, "application/json; charset=utf-8");
     const std::string where = options_.host + ":" + std::to_string(options_.port);

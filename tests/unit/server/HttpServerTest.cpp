@@ -141,6 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "POST /rpc HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
                     "Transfer-Encoding: chunked",
                     "HTTP/1.1 411 Length Required"},
+        RefusalCase{"ChunkedPut", "PUT /rpc HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked",
+                    "HTTP/1.1 411 Length Required"},
+        RefusalCase{"BadLength", "POST /rpc HTTP/1.1\r\nHost: x\r\nContent-Length: 12abc",
+                    "HTTP/1.1 400 Bad Request"},
         RefusalCase{"NoLength", "POST /rpc HTTP/1.1\r\nHost: x\r\nContent-Type: application/json",
                     "HTTP/1.1 411 Length Required"},
         RefusalCase{
