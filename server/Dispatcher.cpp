@@ -5,6 +5,7 @@
 #include "ErrorMapping.h"
 #include "MethodError.h"
 #include "MethodTable.h"
+#include "ServerObject.h"
 
 namespace pedweb::server {
 
@@ -37,14 +38,15 @@ std::variant<http::RpcResult, http::RpcFailure> Dispatcher::call(std::string_vie
 
 std::string Dispatcher::answer(const http::RpcCall& c, bool knownObject, const std::string& peer) {
     const auto started = std::chrono::steady_clock::now();
-    LogEntry entry{peer, c.method, c.id, RequestLog::describeParams(c.params), 0, 0, {}};
+    LogEntry entry{peer, c.method, c.id, log_.enabled() ? RequestLog::describeParams(c.params) : "",
+                   0,    0,        {}};
     std::variant<http::RpcResult, http::RpcFailure> outcome;
     if (c.invalid) {
         outcome = *c.invalid;
     } else if (!knownObject) {
         outcome = http::RpcFailure{http::rpc::kUnknownServerObject,
-                                   "Objeto de servidor desconhecido: este servidor atende "
-                                   "Ped14000.rdmPedWebService.",
+                                   "Objeto de servidor desconhecido: este servidor atende " +
+                                       std::string(kServerName) + ".",
                                    {}};
     } else {
         outcome = call(c.method, c.params, &entry.detail);

@@ -12,6 +12,11 @@ const data::Delta& deltaArg(const Params& params, std::size_t index) {
     return std::get<data::Delta>(params.at(index));
 }
 
+std::vector<data::Value> CodeFilter::after(std::vector<data::Value> leading) const {
+    leading.insert(leading.end(), params.begin(), params.end());
+    return leading;
+}
+
 CodeFilter codeFilter(std::string_view column, const std::string& code) {
     return {"(? = 'T' OR " + std::string(column) + " = ?)", {code, code}};
 }

@@ -26,6 +26,8 @@ const data::Delta& deltaArg(const Params& params, std::size_t index);
 struct CodeFilter {
     std::string sql;
     std::vector<data::Value> params;
+    // The statement's parameters: `leading` ones, then the filter's.
+    std::vector<data::Value> after(std::vector<data::Value> leading) const;
 };
 CodeFilter codeFilter(std::string_view column, const std::string& code);
 

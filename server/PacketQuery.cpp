@@ -106,6 +106,12 @@ std::string brDateTime(const data::DateTime& when) {
     return buffer;
 }
 
+std::string stamped(std::string_view prefix, const data::Value& when, std::string_view otherwise) {
+    if (const auto* w = std::get_if<data::DateTime>(&when))
+        return std::string(prefix) + brDateTime(*w);
+    return std::string(otherwise);
+}
+
 std::string fitFooter(std::initializer_list<std::string> candidates, int size) {
     std::string last;
     for (const auto& c : candidates) {

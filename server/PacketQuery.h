@@ -33,6 +33,8 @@ std::string utf8Truncate(std::string_view text, std::size_t characters);
 
 // "18/12/2026 10:30".
 std::string brDateTime(const data::DateTime& when);
+// `prefix` and the date-time when `when` holds one, else `otherwise`.
+std::string stamped(std::string_view prefix, const data::Value& when, std::string_view otherwise);
 // The first candidate that fits `size` characters, else the last one cut.
 std::string fitFooter(std::initializer_list<std::string> candidates, int size);
 // When a row was last changed here and last synchronised with the web site.

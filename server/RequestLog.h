@@ -24,6 +24,7 @@ class RequestLog {
   public:
     explicit RequestLog(std::ostream* out = nullptr) : out_(out) {}
     void record(const LogEntry& entry);
+    bool enabled() const { return out_ != nullptr; }
 
     // Fields whose values never reach the log (passwords, consumer secrets).
     static bool isSecretField(std::string_view name);

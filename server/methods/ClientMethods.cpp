@@ -37,18 +37,15 @@ RpcResult getClieAux(MethodContext& ctx, const Params& p) {
         "       DSEMAILCLIE, DTRECEBIDO"
         "  FROM WSCLIEAUX WHERE NRSEQWEBSERVICE = ? ORDER BY NMCLIENTE, CDCLIENTE",
         {textArg(p, 0)}, [](const sql::SqlStatement& row, std::vector<data::Value>& values) {
-            const auto received = row.value(7);
-            const auto* when = std::get_if<data::DateTime>(&received);
-            values[0] = when ? "Cliente cadastrado no site, recebido em " + brDateTime(*when)
-                             : std::string("Cliente cadastrado no site");
+            values[0] = stamped("Cliente cadastrado no site, recebido em ", row.value(7),
+                                "Cliente cadastrado no site");
         });
     return result;
 }
 
 RpcResult getCliePedWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("W.CDCLIENTE", textArg(p, 1));
-    std::vector<data::Value> params{textArg(p, 0)};
-    params.insert(params.end(), filter.params.begin(), filter.params.end());
+    const auto params = filter.after({textArg(p, 0)});
     RpcResult result;
     result.packet = selectPacket(
         ctx.db, {textField("CDCLIENTE", 21),      textField("IDTPIJURCLIE", 1),

@@ -18,8 +18,7 @@ std::string statusText(std::string_view status) {
 
 RpcResult getPedPedWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("O.NRPEDIDO", textArg(p, 1));
-    std::vector<data::Value> params{textArg(p, 0)};
-    params.insert(params.end(), filter.params.begin(), filter.params.end());
+    const auto params = filter.after({textArg(p, 0)});
     RpcResult result;
     result.packet = selectPacket(
         ctx.db,
@@ -34,19 +33,16 @@ RpcResult getPedPedWeb(MethodContext& ctx, const Params& p) {
         " WHERE O.NRSEQWEBSERVICE = ? AND " +
             filter.sql + " ORDER BY O.NRPEDIDO, O.CDFILIAL",
         params, [](const sql::SqlStatement& row, std::vector<data::Value>& values) {
-            const auto received = row.value(12);
-            const auto* when = std::get_if<data::DateTime>(&received);
             const std::string status = "situação: " + statusText(row.text(10));
-            values[9] = fitFooter(
-                {when ? "Recebido do site em " + brDateTime(*when) + " · " + status : status}, 71);
+            const std::string received = stamped("Recebido do site em ", row.value(12), "");
+            values[9] = fitFooter({received.empty() ? status : received + " · " + status}, 71);
         });
     return result;
 }
 
 RpcResult getItemPedWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("I.NRITEMPED", textArg(p, 2));
-    std::vector<data::Value> params{textArg(p, 0), textArg(p, 1)};
-    params.insert(params.end(), filter.params.begin(), filter.params.end());
+    const auto params = filter.after({textArg(p, 0), textArg(p, 1)});
     RpcResult result;
     result.packet = selectPacket(
         ctx.db,

@@ -41,8 +41,7 @@ RpcResult priceTables(MethodContext& ctx, const std::string& code) {
 
 RpcResult getModPedWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("W.CDMODPGTO", textArg(p, 1));
-    std::vector<data::Value> params{textArg(p, 0)};
-    params.insert(params.end(), filter.params.begin(), filter.params.end());
+    const auto params = filter.after({textArg(p, 0)});
     RpcResult result;
     result.packet = selectPacket(
         ctx.db,
@@ -61,13 +60,11 @@ RpcResult getModPedWeb(MethodContext& ctx, const Params& p) {
         " WHERE W.NRSEQWEBSERVICE = ? AND " +
             filter.sql + " ORDER BY W.CDMODPGTO",
         params, [](const sql::SqlStatement& row, std::vector<data::Value>& values) {
-            const auto changed = row.value(13);
-            const auto* when = std::get_if<data::DateTime>(&changed);
             const std::string receipt = row.isNull(4) || row.text(4).empty()
                                             ? "sem tipo de recebimento"
                                             : "recebimento " + std::string(row.text(5));
             const std::string stamp =
-                when ? "Alterada em " + brDateTime(*when) : std::string("Sem alteração registrada");
+                stamped("Alterada em ", row.value(13), "Sem alteração registrada");
             values[10] = fitFooter({stamp + " · " + receipt, stamp}, 106);
         });
     return result;

@@ -57,10 +57,8 @@ RpcResult getProdAux(MethodContext& ctx, const Params& p) {
         "SELECT NULL AS RODAPE, NRORG, NRSEQWEBSERVICE, CDPRODUTO, NMPRODUTO, DTRECEBIDO"
         "  FROM WSPRODAUX WHERE NRSEQWEBSERVICE = ? ORDER BY NMPRODUTO, CDPRODUTO",
         {textArg(p, 0)}, [](const sql::SqlStatement& row, std::vector<data::Value>& values) {
-            const auto received = row.value(5);
-            const auto* when = std::get_if<data::DateTime>(&received);
-            values[0] = when ? "Produto cadastrado no site, recebido em " + brDateTime(*when)
-                             : std::string("Produto cadastrado no site");
+            values[0] = stamped("Produto cadastrado no site, recebido em ", row.value(5),
+                                "Produto cadastrado no site");
         });
     return result;
 }
@@ -68,8 +66,7 @@ RpcResult getProdAux(MethodContext& ctx, const Params& p) {
 RpcResult getProdPedWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("W.CDPRODUTO", textArg(p, 1));
     // Only products priced in the given table are listed.
-    std::vector<data::Value> params{textArg(p, 2), textArg(p, 0)};
-    params.insert(params.end(), filter.params.begin(), filter.params.end());
+    const auto params = filter.after({textArg(p, 2), textArg(p, 0)});
     RpcResult result;
     result.packet = selectPacket(
         ctx.db,
@@ -104,8 +101,7 @@ RpcResult setProdWeb(MethodContext& ctx, const Params& p) {
 
 RpcResult getProd(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("P.CDPRODUTO", textArg(p, 1));
-    std::vector<data::Value> params{textArg(p, 0)};
-    params.insert(params.end(), filter.params.begin(), filter.params.end());
+    const auto params = filter.after({textArg(p, 0)});
     RpcResult result;
     result.packet = selectPacket(
         ctx.db,
@@ -137,8 +133,7 @@ RpcResult setDelTodosProd(MethodContext& ctx, const Params& p) {
 
 RpcResult getFotoPedWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("F.NRSEQPROD", textArg(p, 2));
-    std::vector<data::Value> params{textArg(p, 0), textArg(p, 1)};
-    params.insert(params.end(), filter.params.begin(), filter.params.end());
+    const auto params = filter.after({textArg(p, 0), textArg(p, 1)});
     RpcResult result;
     result.packet = selectPacket(
         ctx.db,
@@ -152,9 +147,7 @@ RpcResult getFotoPedWeb(MethodContext& ctx, const Params& p) {
         params, [](const sql::SqlStatement& row, std::vector<data::Value>& values) {
             const std::string kind = row.text(5) == "S" ? "Foto principal" : "Foto";
             const std::string product(row.text(7));
-            const auto changed = row.value(6);
-            const auto* when = std::get_if<data::DateTime>(&changed);
-            const std::string stamp = when ? " · alterada em " + brDateTime(*when) : "";
+            const std::string stamp = stamped(" · alterada em ", row.value(6), "");
             values[0] = fitFooter({kind + " de " + product + stamp, kind + stamp}, 260);
         });
     return result;
