@@ -1,19 +1,32 @@
 #pragma once
 // Unit Cli_ped14000: the web-service parameter screen PED14000 and the
 // module-wide state that outlives it.
+#include <functional>
+#include <optional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
 #include "host/BaseScreens.h"
+#include "host/MultiDialectQuery.h"
 #include "host/ServerConnection.h"
+#include "ui/Choices.h"
+#include "ui/Edits.h"
 
 namespace pedweb::screens {
 
 class TfrmPedWebService : public host::TBaseGridScreen {
-public:
+  public:
     TfrmPedWebService();
     ~TfrmPedWebService() override;
+
+    // Every event the screen declares, as "component.Event", and what the
+    // binding table bound; the two must be the same set.
+    static const std::vector<std::string_view>& declaredEvents();
+    const std::set<std::string>& boundEvents() const { return boundEvents_; }
 
     // Lifecycle.
     void FormCreate(ui::Control& sender) override;
@@ -22,22 +35,261 @@ public:
     void FormDestroy(ui::Control& sender) override;
     void netWebServiceBeforeConnect(host::TServerConnection& sender);
 
+    // Pages.
+    void pgcPadraoChange(ui::Control& sender);
+    void pgcDadosChange(ui::Control& sender);
+    void pgcProdutosChange(ui::Control& sender);
+    void pgcPedidosChange(ui::Control& sender);
+    void mnuMetaClick(ui::Control& sender);
+    void mnuProdutosClick(ui::Control& sender);
+
+    // Toolbar commands on the current list.
+    void sbtIncluirClick(ui::Control& sender) override;
+    void sbtAlterarClick(ui::Control& sender) override;
+    void sbtExcluirClick(ui::Control& sender) override;
+    void sbtProcurarClick(ui::Control& sender) override;
+    void sbtVerificarClick(ui::Control& sender) override;  // the refresh command
+    void sbtConfirmarClick(ui::Control& sender) override;
+    void sbtCancelarClick(ui::Control& sender) override;
+    void sbtImprimirClick(ui::Control& sender);
     // The automatic registration command (button and menu entry): opens
     // PED14001 modally, then re-reads the current page.
     void sbtCadAutoClick(ui::Control& sender);
+
+    // Enabling of the toolbar, its menu entries, navigator and footer for one list.
+    void ControlButtons(data::DataSource& source);
+    void dtsPadraoStateChange(data::DataSource& sender);
+    void HabilitaCampos();
+
+    // The parameter record.
+    void Vd_WebService(bool required);
+    void cdsPedidoWebBeforePost(data::ClientDataSet& ds);
+    void cdsPedidoWebAfterPost(data::ClientDataSet& ds);
+    void cdsPedidoWebAfterDelete(data::ClientDataSet& ds);
+    void cdsPedidoWebAfterCancel(data::ClientDataSet& ds);
+    void cdsPedidoWebAfterInsert(data::ClientDataSet& ds);
+    void cdsPedidoWebAfterScroll(data::ClientDataSet& ds);
+    void cdsPedidoWebAfterOpen(data::ClientDataSet& ds);
+    void cdsPedidoWebIDTIPOPEDIDOWEBSetText(data::Field& field, const std::string& text);
+    void rdgTpPedidoWebClick(ui::Control& sender);
+    void dbeNRSEQWEBSERVICEExit(ui::Control& sender);
+    void dbgPadraoColExit(ui::Control& sender);
+
+    // Lookups of the record's default codes.
+    void Vd_Fili();
+    void Vd_Vend();
+    void Vd_TpOp();
+    void Vd_TbPr(bool askProducts);
+    void Vd_MoPg();
+    void Vd_Oper();
+    void btnFiliBeforePesq(ui::LookupButton& sender, bool& proceed);
+    void btnVendBeforePesq(ui::LookupButton& sender, bool& proceed);
+    void btnTipoOperBeforePesq(ui::LookupButton& sender, bool& proceed);
+    void btnPrcBaseBeforePesq(ui::LookupButton& sender, bool& proceed);
+    void btnModPgtoBeforePesq(ui::LookupButton& sender, bool& proceed);
+    void btnOperadorBeforePesq(ui::LookupButton& sender, bool& proceed);
+    void btnFiliAfterPesq(ui::LookupButton& sender);
+    void btnVendAfterPesq(ui::LookupButton& sender);
+    void btnTipoOperAfterPesq(ui::LookupButton& sender);
+    void btnPrcBaseAfterPesq(ui::LookupButton& sender);
+    void btnModPgtoAfterPesq(ui::LookupButton& sender);
+    void btnOperadorAfterPesq(ui::LookupButton& sender);
+    void dbeCDFILIALChange(ui::Control& sender);
+    void dbeCDVENDEDORChange(ui::Control& sender);
+    void dbeCDTIPOOPERWEBChange(ui::Control& sender);
+    void dbeCDPRECOBASEChange(ui::Control& sender);
+    void dbeCDMODPGTOChange(ui::Control& sender);
+    void dbeCDOPERADORChange(ui::Control& sender);
+    void dbeCDFILIALExit(ui::Control& sender);
+    void dbeCDVENDEDORExit(ui::Control& sender);
+    void dbeCDTIPOOPERWEBExit(ui::Control& sender);
+    void dbeCDPRECOBASEExit(ui::Control& sender);
+    void dbeCDMODPGTOExit(ui::Control& sender);
+    void dbeCDOPERADORExit(ui::Control& sender);
+
+    // The client list.
+    void Vd_Cliente(bool required);
+    void cdsCliePedWebBeforePost(data::ClientDataSet& ds);
+    void cdsCliePedWebAfterInsert(data::ClientDataSet& ds);
+    void cdsCliePedWebAfterEdit(data::ClientDataSet& ds);
+    void cdsCliePedWebAfterPost(data::ClientDataSet& ds);
+    void cdsCliePedWebAfterDelete(data::ClientDataSet& ds);
+    void cdsCliePedWebNRINSJURCLIEChange(data::Field& field);
+    void cdsCliePedWebNRINSJURCLIEGetText(data::Field& field, std::string& text, bool display);
+    void cdsClienteNRINSJURCLIEGetText(data::Field& field, std::string& text, bool display);
+    void cdsCliePedWebIDATUALIZADOGetText(data::Field& field, std::string& text, bool display);
+    void cdsCliePedWebIDATUALIZADOSetText(data::Field& field, const std::string& text);
+    void dtsCliePedWebStateChange(data::DataSource& sender);
+    void dbgClienteColEnter(ui::Control& sender);
+    void dbgClienteColExit(ui::Control& sender);
+    void dbgClienteEditButtonClick(ui::Control& sender);
+
+    // State handling of the other lists.
+    void dtsProdPedWebStateChange(data::DataSource& sender);
+    void dtsFotoPedWebStateChange(data::DataSource& sender);
+    void dtsModPedWebStateChange(data::DataSource& sender);
+    void dtsPedPedWebStateChange(data::DataSource& sender);
+    void dtsItemPedWebStateChange(data::DataSource& sender);
+    void cdsPedPedWebNRINSJURCLIEGetText(data::Field& field, std::string& text, bool display);
 
     // The connection to the application server, open from creation to
     // destruction; the automatic registration borrows it.
     host::TServerConnection netWebService{"netWebService"};
 
-    // Web-service parameter records.
+    // Data sets, each with its data source.
     data::ClientDataSet cdsPedidoWeb{"cdsPedidoWeb"};
     data::ClientDataSet cdsVdPedWeb{"cdsVdPedWeb"};
+    data::ClientDataSet cdsPrecoBase{"cdsPrecoBase"};
+    data::ClientDataSet cdsCliePedWeb{"cdsCliePedWeb"};
+    data::ClientDataSet cdsVdCliePedWeb{"cdsVdCliePedWeb"};
+    data::ClientDataSet cdsClieAux{"cdsClieAux"};
+    data::ClientDataSet cdsCliente{"cdsCliente"};
+    data::ClientDataSet cdsProdPedWeb{"cdsProdPedWeb"};
+    data::ClientDataSet cdsVdProdPedWeb{"cdsVdProdPedWeb"};
+    data::ClientDataSet cdsProdAux{"cdsProdAux"};
+    data::ClientDataSet cdsProd{"cdsProd"};
+    data::ClientDataSet cdsFotoPedWeb{"cdsFotoPedWeb"};
+    data::ClientDataSet cdsSeqFoto{"cdsSeqFoto"};
+    data::ClientDataSet cdsModPedWeb{"cdsModPedWeb"};
+    data::ClientDataSet cdsVdModPedWeb{"cdsVdModPedWeb"};
+    data::ClientDataSet cdsTipoRece{"cdsTipoRece"};
+    data::ClientDataSet cdsFormPgto{"cdsFormPgto"};
+    data::ClientDataSet cdsPedPedWeb{"cdsPedPedWeb"};
+    data::ClientDataSet cdsItemPedWeb{"cdsItemPedWeb"};
 
-private:
-    void defineDataSets();
+    // Queries on the host database.
+    host::TMultiDialectQuery qryFili{"qryFili"};
+    host::TMultiDialectQuery qryVend{"qryVend"};
+    host::TMultiDialectQuery qryPesqTipoOper{"qryPesqTipoOper"};
+    host::TMultiDialectQuery qryModPgto{"qryModPgto"};
+    host::TMultiDialectQuery qryOper{"qryOper"};
+    host::TMultiDialectQuery qryCdCliente{"qryCdCliente"};
+    host::TMultiDialectQuery qryValidaProd{"qryValidaProd"};
+
+    data::DataSource dtsFili{"dtsFili", &qryFili.dataSet()};
+    data::DataSource dtsVend{"dtsVend", &qryVend.dataSet()};
+    data::DataSource dtsTipoOper{"dtsTipoOper", &qryPesqTipoOper.dataSet()};
+    data::DataSource dtsPrecoBase{"dtsPrecoBase", &cdsPrecoBase};
+    data::DataSource dtsModPgto{"dtsModPgto", &qryModPgto.dataSet()};
+    data::DataSource dtsOper{"dtsOper", &qryOper.dataSet()};
+    data::DataSource dtsCliePedWeb{"dtsCliePedWeb", &cdsCliePedWeb};
+    data::DataSource dtsVdCliePedWeb{"dtsVdCliePedWeb", &cdsVdCliePedWeb};
+    data::DataSource dtsClieAux{"dtsClieAux", &cdsClieAux};
+    data::DataSource dtsCliente{"dtsCliente", &cdsCliente};
+    data::DataSource dtsProdPedWeb{"dtsProdPedWeb", &cdsProdPedWeb};
+    data::DataSource dtsVdProdPedWeb{"dtsVdProdPedWeb", &cdsVdProdPedWeb};
+    data::DataSource dtsProdAux{"dtsProdAux", &cdsProdAux};
+    data::DataSource dtsProd{"dtsProd", &cdsProd};
+    data::DataSource dtsFotoPedWeb{"dtsFotoPedWeb", &cdsFotoPedWeb};
+    data::DataSource dtsSeqFoto{"dtsSeqFoto", &cdsSeqFoto};
+    data::DataSource dtsModPedWeb{"dtsModPedWeb", &cdsModPedWeb};
+    data::DataSource dtsVdModPedWeb{"dtsVdModPedWeb", &cdsVdModPedWeb};
+    data::DataSource dtsTipoRece{"dtsTipoRece", &cdsTipoRece};
+    data::DataSource dtsFormPgto{"dtsFormPgto", &cdsFormPgto};
+    data::DataSource dtsPedPedWeb{"dtsPedPedWeb", &cdsPedPedWeb};
+    data::DataSource dtsItemPedWeb{"dtsItemPedWeb", &cdsItemPedWeb};
+
+    // Toolbar and menus of the screen's own.
+    ui::ToolbarButton& sbtCadAuto;
+    ui::MenuItem &mnuMeta, &mnuProdutos, &N1, &mnuCadAuto;
+
+    // Pages.
+    ui::Page &tshFormulario, &tshDados;
+    ui::PageControl& pgcDados;
+    ui::Page &tshCliente, &tshProduto, &tshModPgto, &tshPedidos;
+    ui::PageControl& pgcProdutos;
+    ui::Page &tshProd, &tshFoto;
+    ui::PageControl& pgcPedidos;
+    ui::Page &tshPed, &tshItem;
+
+    // The form page.
+    ui::Panel& Panel1;
+    ui::ScrollBox& ScrollBox1;
+    ui::Panel& panPedidoWeb;
+    ui::DBEdit &dbeNRSEQWEBSERVICE, &dbeDSWEBSERVICE, &dbeDSWEBSERVICEURL, &dbeDSCHAVECLIENTE,
+        &dbeDSSENHACLIENTE;
+    ui::DBEdit &dbeCDFILIAL, &dbeNMFILIAL, &dbeCDVENDEDOR, &dbeNMRAZSOCVEN, &dbeCDTIPOOPERWEB,
+        &dbeNMTIPOOPER, &dbeCDPRECOBASE, &dbeDSPRECOBASE, &dbeCDMODPGTO, &dbeDSMODPGTO,
+        &dbeCDOPERADOR, &dbeNMOPERADOR;
+    ui::LookupButton &btnFili, &btnVend, &btnTipoOper, &btnPrcBase, &btnModPgto, &btnOperador;
+    ui::DBCheckBox& chbUtiTabAux;
+    ui::RadioGroup& rdgTpPedidoWeb;
+
+    // The detail pages.
+    ui::Panel& panCliente;
+    ui::DBGrid& dbgCliente;
+    ui::Splitter& splClie;
+    ui::DBGrid& dbgClieAux;
+    ui::Panel& panProduto;
+    ui::DBGrid& dbgProduto;
+    ui::Splitter& splProd;
+    ui::DBGrid &dbgProdAux, &dbgFoto, &dbgMod, &dbgPed, &dbgItem;
+
+  private:
+    // The list the toolbar acts on, from the visible page and sub-page.
+    struct CurrentList {
+        data::ClientDataSet* dataSet = nullptr;
+        data::DataSource* source = nullptr;
+        bool header = false;
+    };
+    CurrentList currentList();
+
+    // Definition, one part per page.
+    void defineToolbar();
+    void defineHeaderDataSets();
     void defineListGrid();
+    void defineFormPage();
+    void defineLookups();
+    void defineClientPage();
+    void defineProductPage();
+    void definePaymentPage();
+    void defineOrderPage();
+    void defineCatalog();
     void bindEvents();
+
+    // Reads of the pages.
+    std::string nrSeq() const;
+    void readClientPage();
+    void readProductPage(bool withPhotos);
+    void readPhotos();
+    void readPaymentModes();
+    void readOrders();
+    void readItems();
+    void readDataPage();
+    void applyAuxiliaryRule();
+    void runMaskStep();
+    void lockNumberEdit(bool locked);
+    void showOrderType();
+    void setOrderTypeFromGroup();
+    void fixedListButtons(data::DataSource& source);
+
+    // Switches a page from code and runs its page control's change event,
+    // as a person's selection would.
+    void showPage(ui::PageControl& pages, ui::Page& page);
+    // Shows the pages that hold the control, then focuses it.
+    void focusOn(ui::Control& control);
+
+    // One code check of the form page.
+    struct CodeCheck {
+        const char* codeField;
+        int width;
+        ui::DBEdit& codeEdit;
+        host::TMultiDialectQuery& query;
+        std::function<void(const std::string& code)> setParams;
+        const char* errorKey;
+        const char* descField;
+        ui::DBEdit& descEdit;
+        std::function<void()> found = {};  // more to copy from the row found
+    };
+    void checkCode(const CodeCheck& check);
+    void openAll(host::TMultiDialectQuery& query, const char* param);
+    void copyPick(data::ClientDataSet& from, const char* codeField, ui::DBEdit& codeEdit,
+                  const char* descField, ui::DBEdit& descEdit);
+    void clearDescription(ui::DBEdit& descEdit);
+
+    std::set<std::string> boundEvents_;
+    // CDPRECOBASE of the current record as last read from the server.
+    std::optional<std::string> savedPrecoBase_;
 };
 
 }  // namespace pedweb::screens

@@ -2,6 +2,7 @@
 #include "../Cli_ped14000.h"
 #include "frame/MethodCatalog.h"
 #include "frame/RemoteProtocol.h"
+#include "host/CodeHelpers.h"
 #include "host/Services.h"
 
 namespace pedweb::screens {
@@ -12,12 +13,22 @@ void TfrmPedWebService::FormCreate(ui::Control& sender) {
     netWebService.ServerName = frame::kServerName;
     netWebService.ThrowException = false;
     netWebService.open();
+    runMaskStep();
     pgcPadrao.setActivePage(tshPadrao);
+    pgcPadraoChange(pgcPadrao);
+    ControlButtons(dtsPadrao);
 }
 
 void TfrmPedWebService::FormActivate(ui::Control& sender) {
     TBaseGridScreen::FormActivate(sender);
-    if (Cli_ped14000::boPrimVez) frame::ReadList(netWebService, "GetPedidoWeb", {"T"}, cdsPedidoWeb);
+    {
+        // Setting the group from the loaded record is no user's click.
+        ui::SuspendHandler keep(rdgTpPedidoWeb.onClick);
+        if (Cli_ped14000::boPrimVez)
+            frame::ReadList(netWebService, "GetPedidoWeb", {"T"}, cdsPedidoWeb);
+        runMaskStep();
+        applyAuxiliaryRule();
+    }
     Cli_ped14000::boPrimVez = false;
 }
 
@@ -34,6 +45,27 @@ void TfrmPedWebService::FormDestroy(ui::Control& sender) {
 void TfrmPedWebService::netWebServiceBeforeConnect(host::TServerConnection& sender) {
     sender.Host = host::AppServerHost();
     sender.Port = host::AppServerPort();
+}
+
+void TfrmPedWebService::runMaskStep() {
+    auto personMask = [](data::ClientDataSet& ds) {
+        ds.fieldByName("NRINSJURCLIE")
+            .setEditMask(host::PersonDocumentMask(ds.fieldByName("IDTPIJURCLIE").asString()));
+    };
+    personMask(cdsCliePedWeb);
+    personMask(cdsCliente);
+    cdsProdPedWeb.fieldByName("CDARVPROD").setEditMask(host::ProductCodeMask(0));
+    personMask(cdsPedPedWeb);
+    cdsItemPedWeb.fieldByName("CDARVPROD").setEditMask(host::ProductCodeMask(0));
+    cdsProd.fieldByName("CDARVPROD").setEditMask(host::ProductCodeMask(0));
+}
+
+void TfrmPedWebService::applyAuxiliaryRule() {
+    const std::string aux = cdsPedidoWeb.fieldByName("IDUTTABELAAUX").asString();
+    if (aux != "S" && aux != "N") return;
+    for (ui::Control* c :
+         std::initializer_list<ui::Control*>{&splClie, &dbgClieAux, &splProd, &dbgProdAux})
+        c->setVisible(aux == "S");
 }
 
 }  // namespace pedweb::screens

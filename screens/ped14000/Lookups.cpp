@@ -1,0 +1,235 @@
+// The default codes of the parameter record: their lookup lists, what a
+// pick copies, and the checks that confirm a code and fill its description.
+#include "../Cli_ped14000.h"
+#include "frame/RemoteProtocol.h"
+#include "host/CodeHelpers.h"
+#include "host/Services.h"
+
+namespace pedweb::screens {
+
+namespace {
+
+// Sets a data-bound edit's text as typing would, and writes it to its
+// field at once so the record holds it.
+void putText(ui::DBEdit& edit, const std::string& text) {
+    edit.setText(text);
+    edit.updateField();
+}
+
+}  // namespace
+
+// The common steps of the code checks; setParams fills the query's
+// parameters from the padded code.
+void TfrmPedWebService::checkCode(const CodeCheck& c) {
+    if (!cdsPedidoWeb.editing()) return;
+    data::Field& code = cdsPedidoWeb.fieldByName(c.codeField);
+    if (host::IsBlank(code.asString())) return;
+    try {
+        {
+            ui::SuspendHandler keep(c.codeEdit.onChange);  // only re-formats the code
+            code.setAsString(host::PadCode(c.codeEdit.text(), c.width));
+        }
+        host::BusyOn(host::MainWindow(), frame::kBusyRead);
+        c.query.Close();
+        c.setParams(code.asString());
+        c.query.Open();
+        host::BusyOff();
+        if (c.query.IsEmpty()) host::RaiseUserError(host::CatalogText(msgPadrao, c.errorKey));
+        putText(c.descEdit, c.query.FieldByName(c.descField).asString());
+        if (c.found) c.found();
+    } catch (...) {
+        host::BusyOff();
+        focusOn(c.codeEdit);
+        throw;
+    }
+}
+
+void TfrmPedWebService::Vd_Fili() {
+    checkCode({"CDFILIAL", 4, dbeCDFILIAL, qryFili,
+               [this](const std::string& code) {
+                   qryFili.ParamByName("P_CDFILIAL").setAsString(code);
+                   qryFili.ParamByName("P_TCDFILIAL").setAsString("");
+               },
+               "Fili_N_cad", "NMFILIAL", dbeNMFILIAL});
+}
+
+void TfrmPedWebService::Vd_Vend() {
+    checkCode(
+        {"CDVENDEDOR", 4, dbeCDVENDEDOR, qryVend,
+         [this](const std::string& code) { qryVend.ParamByName("P_CDVENDEDOR").setAsString(code); },
+         "Vend_N_cad", "NMRAZSOCVEN", dbeNMRAZSOCVEN});
+}
+
+void TfrmPedWebService::Vd_TpOp() {
+    checkCode({"CDTIPOOPERWEB", 2, dbeCDTIPOOPERWEB, qryPesqTipoOper,
+               [this](const std::string& code) {
+                   qryPesqTipoOper.ParamByName("P_CDTIPOOPER").setAsString(code);
+               },
+               "TpOper_N_cad", "NMTIPOOPER", dbeNMTIPOOPER,
+               [this] {
+                   cdsPedidoWeb.fieldByName("IDTIPOOPERWEB")
+                       .setAsString(qryPesqTipoOper.FieldByName("IDENTRSAIDOP").asString());
+               }});
+}
+
+void TfrmPedWebService::Vd_MoPg() {
+    checkCode({"CDMODPGTO", 5, dbeCDMODPGTO, qryModPgto,
+               [this](const std::string& code) {
+                   qryModPgto.ParamByName("P_CDMODPGTO").setAsString(code);
+               },
+               "Mod_N_cad", "DSMODPGTO", dbeDSMODPGTO});
+}
+
+void TfrmPedWebService::Vd_Oper() {
+    checkCode(
+        {"CDOPERADOR", 12, dbeCDOPERADOR, qryOper,
+         [this](const std::string& code) { qryOper.ParamByName("P_CDOPERADOR").setAsString(code); },
+         "Oper_N_cad", "NMOPERADOR", dbeNMOPERADOR});
+}
+
+void TfrmPedWebService::Vd_TbPr(bool askProducts) {
+    if (!cdsPedidoWeb.editing()) return;
+    data::Field& code = cdsPedidoWeb.fieldByName("CDPRECOBASE");
+    try {
+        if (!host::IsBlank(code.asString())) {
+            {
+                ui::SuspendHandler keep(dbeCDPRECOBASE.onChange);
+                code.setAsString(host::PadCode(dbeCDPRECOBASE.text(), 2));
+            }
+            frame::ReadList(netWebService, "GetPrecoBase", {code.asString()}, cdsPrecoBase);
+            if (cdsPrecoBase.isEmpty())
+                host::RaiseUserError(host::CatalogText(msgPadrao, "Preco_N_cad"));
+            putText(dbeDSPRECOBASE, cdsPrecoBase.fieldByName("DSPRECOBASE").asString());
+        }
+        // A changed price table of a saved record may leave its products
+        // without a price: offer to remove them.
+        if (askProducts && cdsPedidoWeb.state() == data::DataSetState::Edit && savedPrecoBase_ &&
+            *savedPrecoBase_ != code.asString()) {
+            frame::ServerRead read(netWebService, false);
+            read.load("GetProdPedWeb", {nrSeq(), "T", *savedPrecoBase_}, cdsVdProdPedWeb);
+            if (!host::IsBlank(cdsVdProdPedWeb.fieldByName("CDPRODUTO").asString()) &&
+                host::CatalogAsk(msgPadrao, "Alt_PrBase_S_N") == host::DialogButton::Yes)
+                frame::RunCommand(netWebService, "SetDel_TodosProd", {nrSeq()}, false);
+        }
+    } catch (...) {
+        host::BusyOff();
+        focusOn(dbeCDPRECOBASE);
+        throw;
+    }
+}
+
+void TfrmPedWebService::btnFiliBeforePesq(ui::LookupButton&, bool&) {
+    qryFili.Close();
+    qryFili.ParamByName("P_CDFILIAL").setAsString("");
+    qryFili.ParamByName("P_TCDFILIAL").setAsString("T");
+    qryFili.Open();
+}
+
+void TfrmPedWebService::openAll(host::TMultiDialectQuery& query, const char* param) {
+    query.Close();
+    query.ParamByName(param).setAsString("T");
+    query.Open();
+}
+
+void TfrmPedWebService::btnVendBeforePesq(ui::LookupButton&, bool&) {
+    openAll(qryVend, "P_CDVENDEDOR");
+}
+
+void TfrmPedWebService::btnTipoOperBeforePesq(ui::LookupButton&, bool&) {
+    openAll(qryPesqTipoOper, "P_CDTIPOOPER");
+}
+
+void TfrmPedWebService::btnModPgtoBeforePesq(ui::LookupButton&, bool&) {
+    openAll(qryModPgto, "P_CDMODPGTO");
+}
+
+void TfrmPedWebService::btnOperadorBeforePesq(ui::LookupButton&, bool&) {
+    openAll(qryOper, "P_CDOPERADOR");
+}
+
+void TfrmPedWebService::btnPrcBaseBeforePesq(ui::LookupButton&, bool&) {
+    frame::ReadList(netWebService, "GetPrecoBase", {"T"}, cdsPrecoBase);
+}
+
+// A pick copies code and description into the record; the check runs when
+// the code edit is left or the record posted.
+void TfrmPedWebService::copyPick(data::ClientDataSet& from, const char* codeField,
+                                 ui::DBEdit& codeEdit, const char* descField,
+                                 ui::DBEdit& descEdit) {
+    if (cdsPedidoWeb.state() == data::DataSetState::Browse) cdsPedidoWeb.edit();
+    putText(codeEdit, from.fieldByName(codeField).asString());
+    putText(descEdit, from.fieldByName(descField).asString());
+}
+
+void TfrmPedWebService::btnFiliAfterPesq(ui::LookupButton&) {
+    copyPick(qryFili.dataSet(), "CDFILIAL", dbeCDFILIAL, "NMFILIAL", dbeNMFILIAL);
+}
+
+void TfrmPedWebService::btnVendAfterPesq(ui::LookupButton&) {
+    copyPick(qryVend.dataSet(), "CDVENDEDOR", dbeCDVENDEDOR, "NMRAZSOCVEN", dbeNMRAZSOCVEN);
+}
+
+void TfrmPedWebService::btnTipoOperAfterPesq(ui::LookupButton&) {
+    copyPick(qryPesqTipoOper.dataSet(), "CDTIPOOPER", dbeCDTIPOOPERWEB, "NMTIPOOPER",
+             dbeNMTIPOOPER);
+    cdsPedidoWeb.fieldByName("IDTIPOOPERWEB")
+        .setAsString(qryPesqTipoOper.FieldByName("IDENTRSAIDOP").asString());
+}
+
+void TfrmPedWebService::btnPrcBaseAfterPesq(ui::LookupButton&) {
+    copyPick(cdsPrecoBase, "CDPRECOBASE", dbeCDPRECOBASE, "DSPRECOBASE", dbeDSPRECOBASE);
+}
+
+void TfrmPedWebService::btnModPgtoAfterPesq(ui::LookupButton&) {
+    copyPick(qryModPgto.dataSet(), "CDMODPGTO", dbeCDMODPGTO, "DSMODPGTO", dbeDSMODPGTO);
+}
+
+void TfrmPedWebService::btnOperadorAfterPesq(ui::LookupButton&) {
+    copyPick(qryOper.dataSet(), "CDOPERADOR", dbeCDOPERADOR, "NMOPERADOR", dbeNMOPERADOR);
+}
+
+// Typing over a code clears its description; scrolling changes the text
+// too, and then nothing is cleared.
+void TfrmPedWebService::clearDescription(ui::DBEdit& descEdit) {
+    if (cdsPedidoWeb.editing()) putText(descEdit, "");
+}
+
+void TfrmPedWebService::dbeCDFILIALChange(ui::Control&) {
+    clearDescription(dbeNMFILIAL);
+}
+void TfrmPedWebService::dbeCDVENDEDORChange(ui::Control&) {
+    clearDescription(dbeNMRAZSOCVEN);
+}
+void TfrmPedWebService::dbeCDTIPOOPERWEBChange(ui::Control&) {
+    clearDescription(dbeNMTIPOOPER);
+}
+void TfrmPedWebService::dbeCDPRECOBASEChange(ui::Control&) {
+    clearDescription(dbeDSPRECOBASE);
+}
+void TfrmPedWebService::dbeCDMODPGTOChange(ui::Control&) {
+    clearDescription(dbeDSMODPGTO);
+}
+void TfrmPedWebService::dbeCDOPERADORChange(ui::Control&) {
+    clearDescription(dbeNMOPERADOR);
+}
+
+void TfrmPedWebService::dbeCDFILIALExit(ui::Control&) {
+    Vd_Fili();
+}
+void TfrmPedWebService::dbeCDVENDEDORExit(ui::Control&) {
+    Vd_Vend();
+}
+void TfrmPedWebService::dbeCDTIPOOPERWEBExit(ui::Control&) {
+    Vd_TpOp();
+}
+void TfrmPedWebService::dbeCDPRECOBASEExit(ui::Control&) {
+    Vd_TbPr(false);
+}
+void TfrmPedWebService::dbeCDMODPGTOExit(ui::Control&) {
+    Vd_MoPg();
+}
+void TfrmPedWebService::dbeCDOPERADORExit(ui::Control&) {
+    Vd_Oper();
+}
+
+}  // namespace pedweb::screens

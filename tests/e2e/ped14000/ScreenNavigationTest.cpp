@@ -1,0 +1,173 @@
+// PED14000's pages and toolbar through the driver: what each page reads
+// for the current record, and how the toolbar follows the current list.
+#include <memory>
+
+#include "ScreenSession.h"
+
+using namespace pedweb::e2e;
+
+namespace {
+
+class ScreenNavigationTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { server = std::make_unique<TestServer>(); }
+    static void TearDownTestSuite() { server.reset(); }
+    ScreenNavigationTest() : s(*server) {}
+
+    static std::unique_ptr<TestServer> server;
+    ScreenSession s;
+};
+
+std::unique_ptr<TestServer> ScreenNavigationTest::server;
+
+TEST_F(ScreenNavigationTest, FirstActivationReadsTheRecordsAndALaterOneNothing) {
+    json log = s.driver.log();
+    auto reads = ScreenSession::calls(log, "GetPedidoWeb");
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0], json::array({"T"}));
+    EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["count"], 2);
+    s.driver.ok({{"op", "deactivate"}, {"screen", "frmPedWebService"}});
+    s.driver.ok({{"op", "activate"}, {"screen", "frmPedWebService"}});
+    EXPECT_TRUE(ScreenSession::calls(s.driver.log(), "GetPedidoWeb").empty());
+}
+
+TEST_F(ScreenNavigationTest, ClientPageReadsTheAuxiliaryListOnlyForS) {
+    s.driver.log();
+    s.select("pgcPadrao", "tshDados");
+    json log = s.driver.log();
+    EXPECT_EQ(ScreenSession::methods(log), std::vector<std::string>{"GetCliePedWeb"});
+    EXPECT_EQ(ScreenSession::calls(log, "GetCliePedWeb")[0], json::array({"0001", "T"}));
+    EXPECT_FALSE(s.driver.inspect("dbgClieAux")["visible"].get<bool>());
+    EXPECT_FALSE(s.driver.inspect("splClie")["visible"].get<bool>());
+
+    s.select("pgcPadrao", "tshPadrao");
+    s.cell("dbgPadrao", 1, "DSWEBSERVICE");
+    s.select("pgcPadrao", "tshDados");
+    log = s.driver.log();
+    EXPECT_EQ(ScreenSession::methods(log),
+              (std::vector<std::string>{"GetClieAux", "GetCliePedWeb"}));
+    EXPECT_TRUE(s.driver.inspect("dbgClieAux")["visible"].get<bool>());
+    EXPECT_GT(s.driver.dataset("cdsClieAux")["count"].get<int>(), 0);
+}
+
+TEST_F(ScreenNavigationTest, SubPagesReadTheirListsForTheCurrentRows) {
+    s.select("pgcPadrao", "tshDados");
+    s.select("pgcDados", "tshProduto");
+    s.cell("dbgProduto", 2, "CDARVPROD");
+    s.driver.log();
+    s.select("pgcProdutos", "tshFoto");
+    json log = s.driver.log();
+    ASSERT_EQ(ScreenSession::methods(log), std::vector<std::string>{"GetFotoPedWeb"});
+    const std::string third = s.current("cdsProdPedWeb")["CDPRODUTO"];
+    EXPECT_EQ(ScreenSession::calls(log, "GetFotoPedWeb")[0], json::array({"0001", third, "T"}));
+
+    // Coming back through the main page control reads the products again
+    // and the photos of the first one.
+    s.select("pgcPadrao", "tshPadrao");
+    s.select("pgcPadrao", "tshDados");
+    log = s.driver.log();
+    EXPECT_EQ(ScreenSession::methods(log),
+              (std::vector<std::string>{"GetProdPedWeb", "GetFotoPedWeb"}));
+    EXPECT_EQ(ScreenSession::calls(log, "GetProdPedWeb")[0], json::array({"0001", "T", "01"}));
+    EXPECT_EQ(ScreenSession::calls(log, "GetFotoPedWeb")[0][1],
+              s.driver.dataset("cdsProdPedWeb")["rows"][0]["CDPRODUTO"]);
+
+    s.select("pgcProdutos", "tshProd");
+    EXPECT_TRUE(ScreenSession::methods(s.driver.log()).empty());
+    s.select("pgcDados", "tshModPgto");
+    EXPECT_EQ(ScreenSession::calls(s.driver.log(), "GetModPedWeb")[0], json::array({"0001", "T"}));
+
+    s.select("pgcDados", "tshPedidos");
+    EXPECT_EQ(ScreenSession::calls(s.driver.log(), "GetPedPedWeb")[0], json::array({"0001", "T"}));
+    s.cell("dbgPed", 1, "NRPEDIDO");
+    const std::string order = s.current("cdsPedPedWeb")["NRPEDIDO"];
+    s.select("pgcPedidos", "tshItem");
+    EXPECT_EQ(ScreenSession::calls(s.driver.log(), "GetItemPedWeb")[0],
+              json::array({"0001", order, "T"}));
+}
+
+TEST_F(ScreenNavigationTest, RefreshKeepsTheRecordOnTheFormPageAndNotOnTheList) {
+    s.cell("dbgPadrao", 1, "DSWEBSERVICE");
+    s.click("mnuProdutos");
+    EXPECT_EQ(s.activePage("pgcPadrao"), "tshFormulario");
+    EXPECT_TRUE(s.driver.inspect("mnuProdutos")["checked"].get<bool>());
+    EXPECT_FALSE(s.driver.inspect("mnuMeta")["checked"].get<bool>());
+    s.click("sbtVerificar");
+    EXPECT_EQ(s.current("cdsPedidoWeb")["NRSEQWEBSERVICE"], "0002");
+    s.click("mnuMeta");
+    s.click("sbtVerificar");
+    EXPECT_EQ(s.current("cdsPedidoWeb")["NRSEQWEBSERVICE"], "0001");
+}
+
+TEST_F(ScreenNavigationTest, ToolbarFollowsTheHeaderWhileInserting) {
+    auto commands = [&] {
+        std::vector<bool> on;
+        for (const char* b :
+             {"sbtIncluir", "sbtAlterar", "sbtExcluir", "sbtProcurar", "sbtVerificar",
+              "sbtConfirmar", "sbtCancelar", "sbtCadAuto", "mnuCadAuto", "dbnPadrao", "tshDados"})
+            on.push_back(s.enabled(b));
+        return on;
+    };
+    using V = std::vector<bool>;
+    EXPECT_EQ(commands(), (V{1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1}));
+    s.click("sbtIncluir");
+    EXPECT_EQ(s.activePage("pgcPadrao"), "tshFormulario");
+    EXPECT_EQ(s.focused(), "dbeNRSEQWEBSERVICE");
+    EXPECT_EQ(commands(), (V{0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0}));
+    EXPECT_FALSE(s.driver.inspect("tshPadrao")["enabled"].get<bool>());
+
+    // Cancel answered No changes nothing; Yes drops the new record.
+    s.answer({{"op", "click"}, {"control", "sbtCancelar"}}, "No");
+    EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["state"], "insert");
+    s.answer({{"op", "click"}, {"control", "sbtCancelar"}}, "Yes");
+    EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["state"], "browse");
+    EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["count"], 2);
+    EXPECT_EQ(s.activePage("pgcPadrao"), "tshPadrao");
+    EXPECT_FALSE(s.enabled("dbeNRSEQWEBSERVICE"));
+    EXPECT_EQ(commands(), (V{1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1}));
+}
+
+TEST_F(ScreenNavigationTest, DeleteAnsweredNoChangesNothing) {
+    s.driver.log();
+    json ask = s.answer({{"op", "click"}, {"control", "sbtExcluir"}}, "No");
+    EXPECT_FALSE(ask.value("text", "").empty());
+    EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["count"], 2);
+    EXPECT_TRUE(ScreenSession::methods(s.driver.log()).empty());
+}
+
+TEST_F(ScreenNavigationTest, DetailListDrivesTheToolbarAndTheFooter) {
+    s.select("pgcPadrao", "tshDados");
+    EXPECT_EQ(s.driver.inspect("dbnPadrao")["datasource"], "dtsCliePedWeb");
+    s.click("sbtIncluir");
+    EXPECT_EQ(s.driver.dataset("cdsCliePedWeb")["state"], "insert");
+    EXPECT_TRUE(s.enabled("sbtConfirmar"));
+    EXPECT_FALSE(s.enabled("sbtIncluir"));
+    s.select("pgcDados", "tshPedidos");
+    // The order list only shows: search and refresh stay on, editing off.
+    EXPECT_TRUE(s.enabled("sbtProcurar"));
+    EXPECT_TRUE(s.enabled("sbtVerificar"));
+    EXPECT_FALSE(s.enabled("sbtIncluir"));
+    EXPECT_EQ(s.driver.inspect("dbtNome")["datasource"], "dtsPedPedWeb");
+}
+
+TEST_F(ScreenNavigationTest, PrintStartsDisabledAndAutoRegistrationHasItsHintAndShortcut) {
+    EXPECT_FALSE(s.enabled("sbtImprimir"));
+    EXPECT_EQ(s.driver.inspect("sbtCadAuto")["hint"], "Cadastro Automático");
+    EXPECT_EQ(s.driver.inspect("mnuCadAuto")["shortcut"], "Ctrl+A");
+}
+
+// A read that fails leaves its list as it was and hides the busy indicator.
+TEST(ScreenReadFailure, FailedReadKeepsTheListAndHidesTheBusyIndicator) {
+    auto server = std::make_unique<TestServer>();
+    ScreenSession s(*server);
+    json before = s.driver.dataset("cdsPedidoWeb")["rows"];
+    s.driver.log();
+    server.reset();
+    s.click("sbtVerificar");
+    json log = s.driver.log();
+    EXPECT_FALSE(ScreenSession::messages(log).empty());
+    EXPECT_TRUE(ScreenSession::busyHidden(log));
+    EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["rows"], before);
+}
+
+}  // namespace

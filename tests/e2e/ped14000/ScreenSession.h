@@ -1,0 +1,83 @@
+#pragma once
+// PED14000 opened through the driver against a test server whose database
+// is also the host database.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DriverSession.h"
+
+namespace pedweb::e2e {
+
+class ScreenSession {
+  public:
+    explicit ScreenSession(const TestServer& server)
+        : driver({"--app-server", server.address(), "--host-db", server.databaseUrl()}) {
+        driver.ok({{"op", "call"}, {"entry", "IniProc"}});
+    }
+
+    json click(const std::string& control) {
+        return driver.ok({{"op", "click"}, {"control", control}});
+    }
+    json type(const std::string& control, const std::string& text) {
+        return driver.ok({{"op", "type"}, {"control", control}, {"text", text}});
+    }
+    json clear(const std::string& control) {
+        return driver.ok({{"op", "clear"}, {"control", control}});
+    }
+    json key(const std::string& control, const std::string& key) {
+        return driver.ok({{"op", "key"}, {"control", control}, {"key", key}});
+    }
+    json select(const std::string& pages, const std::string& page) {
+        return driver.ok({{"op", "select"}, {"control", pages}, {"page", page}});
+    }
+    json cell(const std::string& grid, int row, const std::string& column) {
+        return driver.ok({{"op", "cell"}, {"control", grid}, {"row", row}, {"column", column}});
+    }
+    // Sends a request that asks a question, answers it; returns the question's event.
+    json answer(json request, const std::string& button) {
+        json ev = driver.requestUntilEvent(std::move(request));
+        EXPECT_EQ(ev.value("kind", ""), "ask") << ev.dump();
+        driver.ok({{"op", "dialog"}, {"button", button}});
+        return ev;
+    }
+    json current(const std::string& dataSet) { return driver.dataset(dataSet)["current"]; }
+    std::string focused() {
+        json f = driver.ok({{"op", "focused"}})["control"];
+        return f.is_string() ? f.get<std::string>() : std::string();
+    }
+    std::string activePage(const std::string& pages) {
+        return driver.inspect(pages)["page"].get<std::string>();
+    }
+    bool enabled(const std::string& control) {
+        return driver.inspect(control)["enabled"].get<bool>();
+    }
+
+    // The arguments of each call of a method in a log, in order.
+    static std::vector<json> calls(const json& log, const std::string& method) {
+        std::vector<json> out;
+        for (const auto& e : entriesOfType(log, "call"))
+            if (e["method"] == method) out.push_back(e["args"]);
+        return out;
+    }
+    static std::vector<std::string> methods(const json& log) {
+        std::vector<std::string> out;
+        for (const auto& e : entriesOfType(log, "call")) out.push_back(e["method"]);
+        return out;
+    }
+    static std::vector<std::string> messages(const json& log) {
+        std::vector<std::string> out;
+        for (const auto& e : entriesOfType(log, "message")) out.push_back(e["text"]);
+        return out;
+    }
+    // The busy indicator is hidden at the end of the log.
+    static bool busyHidden(const json& log) {
+        auto busy = entriesOfType(log, "busy");
+        return busy.empty() || !busy.back()["on"].get<bool>();
+    }
+
+    DriverSession driver;
+};
+
+}  // namespace pedweb::e2e

@@ -1,0 +1,83 @@
+// PED14000's definition: the binding table against the declared events,
+// and the enabling rule of the toolbar over the states of a list.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "screens/Cli_ped14000.h"
+
+using pedweb::data::DataPacket;
+using pedweb::data::FieldSpec;
+using pedweb::screens::TfrmPedWebService;
+
+namespace {
+
+TEST(Ped14000Definition, EveryDeclaredEventHasExactlyOneBinding) {
+    TfrmPedWebService screen;
+    const auto& declared = TfrmPedWebService::declaredEvents();
+    std::set<std::string> unique(declared.begin(), declared.end());
+    EXPECT_EQ(unique.size(), declared.size()) << "an event is declared twice";
+    EXPECT_EQ(unique, screen.boundEvents());
+}
+
+TEST(Ped14000Definition, CatalogueHoldsTheBarredProductText) {
+    TfrmPedWebService screen;
+    EXPECT_EQ(pedweb::host::CatalogText(screen.msgPadrao, "prod"),
+              "Produto|Não há produto cadastrado.");
+    EXPECT_EQ(pedweb::host::CatalogText(screen.msgPadrao, "Web_cad"), "Web Service já cadastrado.");
+}
+
+// The toolbar as ControlButtons leaves it, in the order of its table.
+struct Expected {
+    bool include, change, confirm, cadAuto, navigator;
+};
+
+struct ButtonsCase {
+    const char* name;
+    int rows;      // -1: the list is not open
+    bool editing;  // an edit is pending
+    Expected expected;
+};
+
+class ControlButtonsTest : public ::testing::TestWithParam<ButtonsCase> {};
+
+TEST_P(ControlButtonsTest, FollowsTheStateOfTheList) {
+    const ButtonsCase& c = GetParam();
+    TfrmPedWebService screen;
+    auto& ds = screen.cdsModPedWeb;
+    if (c.rows >= 0) {
+        DataPacket packet{{FieldSpec{"CDMODPGTO", pedweb::data::FieldType::Text, 5}}, {}};
+        for (int i = 0; i < c.rows; ++i)
+            packet.rows.push_back({std::string("0000") + char('1' + i)});
+        ds.loadPacket(packet);
+    }
+    if (c.editing) ds.append();
+    screen.ControlButtons(screen.dtsModPedWeb);
+    const Expected& e = c.expected;
+    EXPECT_EQ(screen.sbtIncluir.enabled(), e.include);
+    for (auto* b :
+         {&screen.sbtAlterar, &screen.sbtExcluir, &screen.sbtProcurar, &screen.sbtVerificar})
+        EXPECT_EQ(b->enabled(), e.change) << b->name();
+    EXPECT_EQ(screen.sbtConfirmar.enabled(), e.confirm);
+    EXPECT_EQ(screen.sbtCancelar.enabled(), e.confirm);
+    EXPECT_EQ(screen.sbtCadAuto.enabled(), e.cadAuto);
+    EXPECT_EQ(screen.dbnPadrao.enabled(), e.navigator);
+    // The menu entries copy their buttons; the footer follows the list.
+    EXPECT_EQ(screen.mnuIncluir.enabled(), e.include);
+    EXPECT_EQ(screen.mnuVerificar.enabled(), e.change);
+    EXPECT_EQ(screen.mnuConfirmar.enabled(), e.confirm);
+    EXPECT_EQ(screen.mnuCadAuto.enabled(), e.cadAuto);
+    EXPECT_EQ(screen.dbtNome.dataSource(), &screen.dtsModPedWeb);
+    EXPECT_EQ(screen.dbnPadrao.dataSource(), &screen.dtsModPedWeb);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ControlButtonsTest,
+    ::testing::Values(ButtonsCase{"NotOpen", -1, false, {false, false, false, false, false}},
+                      ButtonsCase{"BrowsingEmpty", 0, false, {true, false, false, true, true}},
+                      ButtonsCase{"BrowsingWithRecords", 2, false, {true, true, false, true, true}},
+                      ButtonsCase{"Inserting", 2, true, {false, false, true, false, false}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
