@@ -1,5 +1,7 @@
 #include "PacketQuery.h"
 
+#include "platform/adapters/http/PacketWriter.h"
+
 #include <strings.h>
 #include <charconv>
 #include <cstdio>
@@ -25,60 +27,68 @@ int fieldIndex(const std::vector<data::FieldSpec>& fields, std::string_view name
     return -1;
 }
 
-data::DataPacket selectPacket(sql::SqlConnection& db, std::vector<data::FieldSpec> fields,
-                              std::string_view sql, const std::vector<data::Value>& params,
-                              const RowHook& hook) {
+namespace {
+
+// Where a text is longer than its field, the characters that fit.
+std::string_view fitted(std::string_view text, const data::FieldSpec& field, std::string& scratch) {
+    if (field.size <= 0 || text.size() <= static_cast<std::size_t>(field.size)) return text;
+    scratch = utf8Truncate(text, field.size);
+    return scratch;
+}
+
+// A non-text cell as its field's type; a text that does not convert is null.
+data::Value typedCell(const sql::SqlStatement& row, int column, data::FieldType type) {
+    data::Value v = row.value(column);
+    const auto* text = std::get_if<std::string>(&v);
+    if (!text) return v;
+    if (type == data::FieldType::Float) {
+        double number = 0;
+        const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), number);
+        return ec == std::errc{} && end == text->data() + text->size() ? data::Value(number)
+                                                                       : data::Value{};
+    }
+    auto when = data::DateTime::fromIso(*text);
+    return when ? data::Value(*when) : data::Value{};
+}
+
+}  // namespace
+
+std::string selectPacket(sql::SqlConnection& db, const std::vector<data::FieldSpec>& fields,
+                         std::string_view sql, const std::vector<data::Value>& params,
+                         const RowHook& hook) {
     auto statement = db.prepare(sql);
     statement->bindAll(params);
-    data::DataPacket packet;
-    packet.fields = std::move(fields);
-    const std::size_t width = packet.fields.size();
+    http::PacketWriter out(fields);
+    const int width = static_cast<int>(fields.size());
+    std::vector<data::Value> row(fields.size());
+    std::string scratch;
     while (statement->step()) {
-        std::vector<data::Value> row;
-        row.reserve(width);
-        for (std::size_t i = 0; i < width; ++i) {
-            const int column = static_cast<int>(i);
-            const auto& field = packet.fields[i];
-            if (statement->isNull(column)) {
-                row.emplace_back();
-                continue;
+        if (!hook) {
+            // Straight from the statement to the reply, no value built.
+            out.beginRow();
+            for (int i = 0; i < width; ++i) {
+                if (statement->isNull(i))
+                    out.null();
+                else if (fields[i].type == data::FieldType::Text)
+                    out.text(fitted(statement->text(i), fields[i], scratch));
+                else
+                    out.value(typedCell(*statement, i, fields[i].type));
             }
-            switch (field.type) {
-                case data::FieldType::Text: {
-                    const std::string_view text = statement->text(column);
-                    if (field.size > 0 && text.size() > static_cast<std::size_t>(field.size))
-                        row.emplace_back(utf8Truncate(text, field.size));
-                    else
-                        row.emplace_back(std::in_place_type<std::string>, text);
-                    break;
-                }
-                case data::FieldType::Float: {
-                    data::Value v = statement->value(column);
-                    if (const auto* t = std::get_if<std::string>(&v)) {
-                        double number = 0;
-                        const auto [end, ec] =
-                            std::from_chars(t->data(), t->data() + t->size(), number);
-                        v = ec == std::errc{} && end == t->data() + t->size() ? data::Value(number)
-                                                                              : data::Value{};
-                    }
-                    row.push_back(std::move(v));
-                    break;
-                }
-                case data::FieldType::DateTime: {
-                    data::Value v = statement->value(column);
-                    if (std::holds_alternative<std::string>(v)) {
-                        auto when = data::DateTime::fromIso(std::get<std::string>(v));
-                        v = when ? data::Value(*when) : data::Value{};
-                    }
-                    row.push_back(std::move(v));
-                    break;
-                }
-            }
+            out.endRow();
+            continue;
         }
-        if (hook) hook(*statement, row);
-        packet.rows.push_back(std::move(row));
+        for (int i = 0; i < width; ++i) {
+            if (statement->isNull(i))
+                row[i] = data::Value{};
+            else if (fields[i].type == data::FieldType::Text)
+                row[i] = std::string(fitted(statement->text(i), fields[i], scratch));
+            else
+                row[i] = typedCell(*statement, i, fields[i].type);
+        }
+        hook(*statement, row);
+        out.row(row);
     }
-    return packet;
+    return out.finish();
 }
 
 std::size_t utf8Length(std::string_view text) {

@@ -22,11 +22,11 @@ int fieldIndex(const std::vector<data::FieldSpec>& fields, std::string_view name
 using RowHook = std::function<void(const sql::SqlStatement& row, std::vector<data::Value>& values)>;
 
 // Runs a SELECT whose first columns are the packet's fields in order and
-// turns its rows into the packet. Texts are cut to their field's size, so a
-// longer name joined from a master table still loads.
-data::DataPacket selectPacket(sql::SqlConnection& db, std::vector<data::FieldSpec> fields,
-                              std::string_view sql, const std::vector<data::Value>& params,
-                              const RowHook& hook = {});
+// writes its rows as the packet's JSON, row by row. Texts are cut to their
+// field's size, so a longer name joined from a master table still loads.
+std::string selectPacket(sql::SqlConnection& db, const std::vector<data::FieldSpec>& fields,
+                         std::string_view sql, const std::vector<data::Value>& params,
+                         const RowHook& hook = {});
 
 std::size_t utf8Length(std::string_view text);
 std::string utf8Truncate(std::string_view text, std::size_t characters);

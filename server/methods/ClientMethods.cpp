@@ -28,7 +28,7 @@ const TableMap& clientTable() {
 
 RpcResult getClieAux(MethodContext& ctx, const Params& p) {
     RpcResult result;
-    result.packet = selectPacket(
+    result.packetJson = selectPacket(
         ctx.db,
         {textField("RODAPE", 131), floatField("NRORG"), textField("NRSEQWEBSERVICE", 4),
          textField("CDCLIENTE", 30), textField("NMCLIENTE", 100), textField("NMSOBRENOME", 100),
@@ -47,7 +47,7 @@ RpcResult getCliePedWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("W.CDCLIENTE", textArg(p, 1));
     const auto params = filter.after({textArg(p, 0)});
     RpcResult result;
-    result.packet = selectPacket(
+    result.packetJson = selectPacket(
         ctx.db, {textField("CDCLIENTE", 21),      textField("IDTPIJURCLIE", 1),
                  textField("NRINSJURCLIE", 20),   textField("NMRAZSOCCLIE", 50),
                  textField("NMFANTCLIE", 50),     textField("IDCLIEATIV", 1),
@@ -86,7 +86,7 @@ RpcResult getCliente(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("C.CDCLIENTE", textArg(p, 0));
     RpcResult result;
     // Only active clients can be attached to a web service.
-    result.packet = selectPacket(
+    result.packetJson = selectPacket(
         ctx.db,
         {textField("IDMARCADO", 1), textField("CDCLIENTE", 21), textField("IDTPIJURCLIE", 1),
          textField("NRINSJURCLIE", 20), textField("NMRAZSOCCLIE", 50), textField("NMFANTCLIE", 50),

@@ -20,7 +20,7 @@ RpcResult getPedPedWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("O.NRPEDIDO", textArg(p, 1));
     const auto params = filter.after({textArg(p, 0)});
     RpcResult result;
-    result.packet = selectPacket(
+    result.packetJson = selectPacket(
         ctx.db,
         {textField("NRSEQWEBSERVICE", 4), textField("CDFILIAL", 4), textField("NRPEDIDO", 10),
          textField("CDPEDEXTERNO", 20), dateField("DTPEDIDO"), dateField("DTENTPED"),
@@ -44,7 +44,7 @@ RpcResult getItemPedWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("I.NRITEMPED", textArg(p, 2));
     const auto params = filter.after({textArg(p, 0), textArg(p, 1)});
     RpcResult result;
-    result.packet = selectPacket(
+    result.packetJson = selectPacket(
         ctx.db,
         {textField("RODAPE", 71), textField("NRSEQWEBSERVICE", 4), textField("CDFILIAL", 4),
          textField("NRPEDIDO", 10), textField("NRITEMPED", 10), textField("CDPEDEXTERNO", 20),

@@ -29,7 +29,7 @@ const TableMap& modeTable() {
 RpcResult priceTables(MethodContext& ctx, const std::string& code) {
     const auto filter = codeFilter("CDPRECOBASE", code);
     RpcResult result;
-    result.packet =
+    result.packetJson =
         selectPacket(ctx.db, {textField("CDPRECOBASE", 2), textField("DSPRECOBASE", 30)},
                      "SELECT CDPRECOBASE, DSPRECOBASE FROM PRECOBASE WHERE " + filter.sql +
                          " ORDER BY CDPRECOBASE",
@@ -43,7 +43,7 @@ RpcResult getModPedWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("W.CDMODPGTO", textArg(p, 1));
     const auto params = filter.after({textArg(p, 0)});
     RpcResult result;
-    result.packet = selectPacket(
+    result.packetJson = selectPacket(
         ctx.db,
         {textField("NRSEQWEBSERVICE", 4), textField("CDMODPGTO", 5), textField("DSMODPGTO", 100),
          textField("CDMODEXTERNO", 20), textField("CDTIPORECE", 3), textField("NMTIPORECE", 40),
@@ -79,7 +79,7 @@ RpcResult setModWeb(MethodContext& ctx, const Params& p) {
 RpcResult getMod(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("CDMODPGTO", textArg(p, 0));
     RpcResult result;
-    result.packet = selectPacket(
+    result.packetJson = selectPacket(
         ctx.db, {textField("IDMARCADO", 1), textField("CDMODPGTO", 5), textField("DSMODPGTO", 100)},
         "SELECT 'N' AS IDMARCADO, CDMODPGTO, DSMODPGTO FROM MODPGTO WHERE " + filter.sql +
             " ORDER BY CDMODPGTO",
@@ -90,7 +90,7 @@ RpcResult getMod(MethodContext& ctx, const Params& p) {
 RpcResult getTipoRece(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("CDTIPORECE", textArg(p, 0));
     RpcResult result;
-    result.packet = selectPacket(
+    result.packetJson = selectPacket(
         ctx.db,
         {textField("CDTIPORECE", 3), textField("NMTIPORECE", 40), textField("IDTIPORECE", 1),
          floatField("VRTAXAADMI"), textField("NRDIASADMI", 3)},
@@ -104,7 +104,7 @@ RpcResult getTipoRece(MethodContext& ctx, const Params& p) {
 RpcResult getFormPgto(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("CDFORMPGTO", textArg(p, 0));
     RpcResult result;
-    result.packet = selectPacket(
+    result.packetJson = selectPacket(
         ctx.db, {textField("CDFORMPGTO", 2), textField("NMFORMPGTO", 30)},
         "SELECT CDFORMPGTO, NMFORMPGTO FROM FORMPGTO WHERE " + filter.sql + " ORDER BY CDFORMPGTO",
         filter.params);

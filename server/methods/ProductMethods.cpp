@@ -50,7 +50,7 @@ constexpr const char* kPromoColumns = " I.VRTOTALPROMO, I.DTINIPROMO, I.DTFINPRO
 
 RpcResult getProdAux(MethodContext& ctx, const Params& p) {
     RpcResult result;
-    result.packet = selectPacket(
+    result.packetJson = selectPacket(
         ctx.db,
         {textField("RODAPE", 81), floatField("NRORG"), textField("NRSEQWEBSERVICE", 4),
          textField("CDPRODUTO", 20), textField("NMPRODUTO", 60)},
@@ -68,7 +68,7 @@ RpcResult getProdPedWeb(MethodContext& ctx, const Params& p) {
     // Only products priced in the given table are listed.
     const auto params = filter.after({textArg(p, 2), textArg(p, 0)});
     RpcResult result;
-    result.packet = selectPacket(
+    result.packetJson = selectPacket(
         ctx.db,
         {textField("NRSEQWEBSERVICE", 4), textField("CDPRODUTO", 10), textField("CDARVPROD", 20),
          textField("NMPRODUTO", 50), textField("SGUNIDADE", 10), floatField("VRITEPREBASE"),
@@ -103,7 +103,7 @@ RpcResult getProd(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("P.CDPRODUTO", textArg(p, 1));
     const auto params = filter.after({textArg(p, 0)});
     RpcResult result;
-    result.packet = selectPacket(
+    result.packetJson = selectPacket(
         ctx.db,
         {textField("IDMARCADO", 1), textField("CDPRODUTO", 10), textField("CDARVPROD", 20),
          textField("NMPRODUTO", 50), textField("SGUNIDADE", 10), floatField("VRITEPREBASE"),
@@ -135,7 +135,7 @@ RpcResult getFotoPedWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("F.NRSEQPROD", textArg(p, 2));
     const auto params = filter.after({textArg(p, 0), textArg(p, 1)});
     RpcResult result;
-    result.packet = selectPacket(
+    result.packetJson = selectPacket(
         ctx.db,
         {textField("RODAPE", 260), textField("NRSEQWEBSERVICE", 4), textField("CDPRODUTO", 10),
          textField("NRSEQPROD", 4), textField("DSLINKFOTO", 255), textField("IDFOTOPRINC", 1)},

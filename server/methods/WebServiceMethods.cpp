@@ -54,7 +54,7 @@ RpcResult getPedidoWeb(MethodContext& ctx, const Params& p) {
     const std::string context = secretContext(pedidoWebTable(), pedidoWebTable().columns[4]);
     const int extra = static_cast<int>(fields.size());
     RpcResult result;
-    result.packet = selectPacket(
+    result.packetJson = selectPacket(
         ctx.db, fields,
         "SELECT W.NRSEQWEBSERVICE, W.DSWEBSERVICE, W.DSWEBSERVICEURL, W.DSCHAVECLIENTE,"
         "       W.DSSENHACIFRADA, W.CDPRECOBASE, P.DSPRECOBASE, W.CDOPERADOR, O.NMOPERADOR,"
@@ -87,7 +87,7 @@ RpcResult setPedidoWeb(MethodContext& ctx, const Params& p) {
 RpcResult getWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("W.NRSEQWEBSERVICE", textArg(p, 0));
     RpcResult result;
-    result.packet =
+    result.packetJson =
         selectPacket(ctx.db,
                      {textField("NRSEQWEBSERVICE", 4), textField("DSWEBSERVICE", 50),
                       textField("CDPRECOBASE", 2), textField("DSPRECOBASE", 30)},

@@ -157,12 +157,25 @@ std::string encodeRequest(std::int64_t id, std::string_view method,
 }
 
 std::string encodeSuccess(std::string_view id, const RpcResult& result) {
+    if (result.packetJson && !result.applied && result.byref.empty()) {
+        // A read's encoded packet goes in as it is, copied once.
+        constexpr std::string_view head = R"({"jsonrpc":"2.0","id":)",
+                                   middle = R"(,"result":{"packet":)";
+        std::string out;
+        out.reserve(head.size() + id.size() + middle.size() + result.packetJson->size() + 2);
+        out.append(head).append(id.empty() ? "null" : id).append(middle);
+        out.append(*result.packetJson).append("}}");
+        return out;
+    }
     rapidjson::StringBuffer buffer;
     detail::Writer w(buffer);
     writeEnvelopeStart(w, id);
     w.Key("result");
     w.StartObject();
-    if (result.packet) {
+    if (result.packetJson) {
+        w.Key("packet");
+        w.RawValue(result.packetJson->data(), result.packetJson->size(), rapidjson::kObjectType);
+    } else if (result.packet) {
         w.Key("packet");
         detail::writePacket(w, *result.packet);
     }

@@ -18,6 +18,7 @@ using RpcParam = std::variant<data::Value, data::Delta>;
 
 struct RpcResult {
     std::optional<data::DataPacket> packet;          // reads
+    std::optional<std::string> packetJson;           // reads, the packet already encoded
     std::optional<std::int64_t> applied;             // writes and commands
     std::vector<std::pair<int, std::string>> byref;  // values left in by-reference arguments
 };

@@ -24,24 +24,6 @@ const char* typeName(FieldType type) {
     return "text";
 }
 
-void writeFields(Writer& w, const std::vector<data::FieldSpec>& fields) {
-    w.Key("fields");
-    w.StartArray();
-    for (const auto& f : fields) {
-        w.StartObject();
-        w.Key("name");
-        writeText(w, f.name);
-        w.Key("type");
-        w.String(typeName(f.type));
-        if (f.type == FieldType::Text) {
-            w.Key("size");
-            w.Int(f.size);
-        }
-        w.EndObject();
-    }
-    w.EndArray();
-}
-
 void writeNamed(Writer& w, const char* key, const data::NamedValues& values) {
     w.Key(key);
     w.StartObject();
@@ -136,6 +118,24 @@ data::NamedValues readNamed(const rapidjson::Value& json,
 }
 
 }  // namespace
+
+void writeFields(Writer& w, const std::vector<data::FieldSpec>& fields) {
+    w.Key("fields");
+    w.StartArray();
+    for (const auto& f : fields) {
+        w.StartObject();
+        w.Key("name");
+        writeText(w, f.name);
+        w.Key("type");
+        w.String(typeName(f.type));
+        if (f.type == FieldType::Text) {
+            w.Key("size");
+            w.Int(f.size);
+        }
+        w.EndObject();
+    }
+    w.EndArray();
+}
 
 void writeText(Writer& w, std::string_view text) {
     w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));

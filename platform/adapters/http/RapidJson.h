@@ -1,6 +1,13 @@
 #pragma once
 // Private to this adapter: packet and delta codecs over rapidjson, shared by
 // the codec and the JSON-RPC envelopes.
+// Vector instructions scan strings 16 bytes at a time. They may read past the
+// end of a buffer within its aligned block, which the address sanitizer
+// reports, so sanitized builds go without them.
+#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#endif
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -19,6 +26,7 @@ inline constexpr unsigned kParseFlags = rapidjson::kParseFullPrecisionFlag;
 
 void writeText(Writer& w, std::string_view text);
 void writeValue(Writer& w, const data::Value& value);
+void writeFields(Writer& w, const std::vector<data::FieldSpec>& fields);
 void writePacket(Writer& w, const data::DataPacket& packet);
 void writeDelta(Writer& w, const data::Delta& delta);
 

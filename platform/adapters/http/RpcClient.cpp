@@ -34,6 +34,9 @@ struct RpcClient::Impl {
     explicit Impl(const RpcClientOptions& o) : client(o.host, o.port) {
         client.set_keep_alive(true);
         client.set_tcp_nodelay(true);
+        // Packets are read on loopback or a LAN: compressing them costs more
+        // than it saves, so the server is not offered any encoding.
+        client.set_decompress(false);
         const auto [cs, cus] = split(o.connectTimeout);
         client.set_connection_timeout(cs, cus);
         const auto [rs, rus] = split(o.readTimeout);

@@ -49,22 +49,22 @@ TEST_P(MethodTest, AnswersAndItsTextsFitTheirFields) {
     const auto& method = GetParam();
     const auto args = sampleArguments().find(method.name);
     ASSERT_NE(args, sampleArguments().end()) << "no sample arguments for " << method.name;
-    const http::RpcResult result = ok(method.name, args->second);
+    const auto packet = packetIn(ok(method.name, args->second));
     if (method.name.starts_with("Set")) {
-        EXPECT_FALSE(result.packet);
+        EXPECT_FALSE(packet);
         return;
     }
-    ASSERT_TRUE(result.packet);
-    EXPECT_FALSE(result.packet->rows.empty()) << "the demo data should fill " << method.name;
-    for (const auto& row : result.packet->rows) {
-        ASSERT_EQ(row.size(), result.packet->fields.size());
+    ASSERT_TRUE(packet);
+    EXPECT_FALSE(packet->rows.empty()) << "the demo data should fill " << method.name;
+    for (const auto& row : packet->rows) {
+        ASSERT_EQ(row.size(), packet->fields.size());
         for (std::size_t i = 0; i < row.size(); ++i) {
-            const auto& f = result.packet->fields[i];
+            const auto& f = packet->fields[i];
             if (const auto* t = std::get_if<std::string>(&row[i])) {
                 EXPECT_LE(utf8Length(*t), static_cast<std::size_t>(f.size)) << f.name << ": " << *t;
             }
         }
-        const int footer = fieldIndex(result.packet->fields, "RODAPE");
+        const int footer = fieldIndex(packet->fields, "RODAPE");
         if (footer >= 0) {
             EXPECT_FALSE(data::isNull(row[footer]));
         }

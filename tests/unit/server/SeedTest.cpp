@@ -50,7 +50,7 @@ TEST(Seed, IsDeterministicAndMigrationsRunOnce) {
             RequestLog log;
             Dispatcher dispatcher(pool, testSecrets(), log);
             auto clients = std::get<http::RpcResult>(dispatcher.call("GetCliente", {text("T")}));
-            dumps.push_back(http::encodePacket(*clients.packet));
+            dumps.push_back(*clients.packetJson);
         }
         removeDatabase(path);
     }

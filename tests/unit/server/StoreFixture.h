@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 
+#include "platform/adapters/http/JsonCodec.h"
 #include "server/AppServer.h"
 #include "server/Dispatcher.h"
 #include "server/MethodError.h"
@@ -35,6 +37,15 @@ inline SecretBox testSecrets() {
 }
 
 using Outcome = std::variant<http::RpcResult, http::RpcFailure>;
+
+// The packet of a read's result, as the client will decode it.
+inline std::optional<data::DataPacket> packetIn(const http::RpcResult& result) {
+    if (result.packetJson) return http::decodePacket(*result.packetJson);
+    return result.packet;
+}
+inline data::DataPacket packetOf(const http::RpcResult& result) {
+    return packetIn(result).value_or(data::DataPacket{});
+}
 
 // The store tests run on SQLite, and on PostgreSQL as well when
 // PEDWEB_TEST_POSTGRES_URL names a server ("postgresql://user@host:port"):
@@ -109,7 +120,7 @@ class StoreTest : public ::testing::Test {
     }
     data::DataPacket read(std::string_view method, const Params& params) {
         auto result = ok(method, params);
-        return result.packet ? *result.packet : data::DataPacket{};
+        return packetOf(result);
     }
     data::Value scalar(const std::string& sql, const std::vector<data::Value>& params = {}) {
         auto db = pool_->acquire();

@@ -1,0 +1,57 @@
+#include "PacketWriter.h"
+
+#include "RapidJson.h"
+
+namespace pedweb::http {
+
+struct PacketWriter::Impl {
+    rapidjson::StringBuffer buffer;
+    detail::Writer writer{buffer};
+};
+
+PacketWriter::PacketWriter(const std::vector<data::FieldSpec>& fields)
+    : impl_(std::make_unique<Impl>()) {
+    auto& w = impl_->writer;
+    w.StartObject();
+    detail::writeFields(w, fields);
+    w.Key("rows");
+    w.StartArray();
+}
+
+PacketWriter::~PacketWriter() = default;
+
+void PacketWriter::beginRow() {
+    impl_->writer.StartArray();
+}
+void PacketWriter::null() {
+    impl_->writer.Null();
+}
+void PacketWriter::text(std::string_view value) {
+    detail::writeText(impl_->writer, value);
+}
+void PacketWriter::number(double value) {
+    detail::writeValue(impl_->writer, value);
+}
+void PacketWriter::dateTime(const data::DateTime& value) {
+    detail::writeValue(impl_->writer, value);
+}
+void PacketWriter::value(const data::Value& value) {
+    detail::writeValue(impl_->writer, value);
+}
+void PacketWriter::endRow() {
+    impl_->writer.EndArray();
+}
+
+void PacketWriter::row(const std::vector<data::Value>& values) {
+    beginRow();
+    for (const auto& v : values) value(v);
+    endRow();
+}
+
+std::string PacketWriter::finish() {
+    impl_->writer.EndArray();
+    impl_->writer.EndObject();
+    return detail::take(impl_->buffer);
+}
+
+}  // namespace pedweb::http

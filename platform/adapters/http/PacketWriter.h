@@ -1,0 +1,37 @@
+#pragma once
+// Writes a data packet's JSON row by row, so that a server can stream the
+// rows of a query into its reply without building the packet first.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/DataPacket.h"
+
+namespace pedweb::http {
+
+class PacketWriter {
+  public:
+    explicit PacketWriter(const std::vector<data::FieldSpec>& fields);
+    ~PacketWriter();
+    PacketWriter(const PacketWriter&) = delete;
+    PacketWriter& operator=(const PacketWriter&) = delete;
+
+    void beginRow();
+    void null();
+    void text(std::string_view value);
+    void number(double value);
+    void dateTime(const data::DateTime& value);
+    void value(const data::Value& value);
+    void endRow();
+    void row(const std::vector<data::Value>& values);
+
+    // The packet's JSON; CodecError when a text was not valid UTF-8.
+    std::string finish();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pedweb::http
