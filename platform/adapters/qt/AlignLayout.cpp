@@ -1,0 +1,137 @@
+#include "AlignLayout.h"
+
+#include <QWidget>
+#include <algorithm>
+
+#include "ui/Control.h"
+
+namespace pedweb::qtui {
+
+using ui::Align;
+
+AlignLayout::AlignLayout(const ui::Control& owner, QWidget* parent)
+    : QLayout(parent), owner_(owner) {
+    setContentsMargins(0, 0, 0, 0);
+    setSpacing(0);
+}
+
+AlignLayout::~AlignLayout() {
+    for (Item& i : items_) delete i.item;  // layout items are the layout's to delete
+}
+
+void AlignLayout::addControl(QWidget* widget, const ui::Control& control) {
+    addChildWidget(widget);
+    items_.push_back({new QWidgetItem(widget), &control});
+    invalidate();
+}
+
+void AlignLayout::addItem(QLayoutItem* item) {
+    items_.push_back({item, nullptr});
+}
+
+QLayoutItem* AlignLayout::itemAt(int index) const {
+    if (index < 0 || index >= count()) return nullptr;
+    return items_[static_cast<std::size_t>(index)].item;
+}
+
+QLayoutItem* AlignLayout::takeAt(int index) {
+    if (index < 0 || index >= count()) return nullptr;
+    QLayoutItem* item = items_[static_cast<std::size_t>(index)].item;
+    items_.erase(items_.begin() + index);
+    return item;
+}
+
+void AlignLayout::setExtent(const ui::Control& control, int extent) {
+    extents_[&control] = std::max(extent, 8);
+    invalidate();
+}
+
+int AlignLayout::extentOf(const ui::Control& control) const {
+    if (auto it = extents_.find(&control); it != extents_.end()) return it->second;
+    Align a = control.align();
+    return a == Align::Left || a == Align::Right ? control.width() : control.height();
+}
+
+std::vector<const AlignLayout::Item*> AlignLayout::docked(int align) const {
+    std::vector<const Item*> out;
+    for (const Item& i : items_) {
+        Align a = i.control ? i.control->align() : Align::Client;
+        if (static_cast<int>(a) == align && !i.item->isEmpty()) out.push_back(&i);
+    }
+    if (align == static_cast<int>(Align::Right) || align == static_cast<int>(Align::Bottom))
+        std::reverse(out.begin(), out.end());
+    return out;
+}
+
+const ui::Control* AlignLayout::outerNeighbour(const ui::Control& splitter) const {
+    auto edge = docked(static_cast<int>(splitter.align()));
+    for (std::size_t k = 0; k < edge.size(); ++k)
+        if (edge[k]->control == &splitter) return k > 0 ? edge[k - 1]->control : nullptr;
+    return nullptr;
+}
+
+QSize AlignLayout::sizeHint() const {
+    QSize declared(owner_.width(), owner_.height());
+    return declared.expandedTo(minimumSize());
+}
+
+QSize AlignLayout::minimumSize() const {
+    int freeW = 0, freeH = 0, dockW = 0, dockH = 0, clientW = 0, clientH = 0;
+    for (const Item& i : items_) {
+        if (i.item->isEmpty()) continue;
+        if (!i.control) continue;
+        switch (i.control->align()) {
+            case Align::None:
+                freeW = std::max(freeW, i.control->left() + i.control->width());
+                freeH = std::max(freeH, i.control->top() + i.control->height());
+                break;
+            case Align::Top:
+            case Align::Bottom:
+                dockH += extentOf(*i.control);
+                break;
+            case Align::Left:
+            case Align::Right:
+                dockW += extentOf(*i.control);
+                break;
+            case Align::Client:
+                clientW = i.item->minimumSize().width();
+                clientH = i.item->minimumSize().height();
+                break;
+        }
+    }
+    return {std::max(freeW, dockW + clientW), std::max(freeH, dockH + clientH)};
+}
+
+void AlignLayout::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    QRect rest = rect;
+    for (const Item* i : docked(static_cast<int>(Align::Top))) {
+        int h = std::min(extentOf(*i->control), rest.height());
+        i->item->setGeometry({rest.left(), rest.top(), rest.width(), h});
+        rest.setTop(rest.top() + h);
+    }
+    for (const Item* i : docked(static_cast<int>(Align::Bottom))) {
+        int h = std::min(extentOf(*i->control), rest.height());
+        i->item->setGeometry({rest.left(), rest.bottom() + 1 - h, rest.width(), h});
+        rest.setBottom(rest.bottom() - h);
+    }
+    for (const Item* i : docked(static_cast<int>(Align::Left))) {
+        int w = std::min(extentOf(*i->control), rest.width());
+        i->item->setGeometry({rest.left(), rest.top(), w, rest.height()});
+        rest.setLeft(rest.left() + w);
+    }
+    for (const Item* i : docked(static_cast<int>(Align::Right))) {
+        int w = std::min(extentOf(*i->control), rest.width());
+        i->item->setGeometry({rest.right() + 1 - w, rest.top(), w, rest.height()});
+        rest.setRight(rest.right() - w);
+    }
+    for (const Item* i : docked(static_cast<int>(Align::Client))) i->item->setGeometry(rest);
+    for (const Item& i : items_) {
+        if (!i.control || i.control->align() != Align::None || i.item->isEmpty()) continue;
+        const ui::Control& c = *i.control;
+        i.item->setGeometry({rect.left() + c.left(), rect.top() + c.top(), std::max(c.width(), 1),
+                             std::max(c.height(), 1)});
+    }
+}
+
+}  // namespace pedweb::qtui

@@ -1,0 +1,27 @@
+#pragma once
+// How the model's colour names and glyph names look on the desktop.
+#include <QIcon>
+#include <QPalette>
+#include <string_view>
+
+class QWidget;
+
+namespace pedweb::qtui {
+
+// Paints the widget's background with the model's colour: "info" is the
+// pale tool-tip yellow, "btnface" the button face, "window" (or none) the
+// style's own; any other name is taken as a colour name. role is
+// QPalette::Base for controls with a text area (edits, grids) and
+// QPalette::Window for containers.
+void applyColor(QWidget& widget, std::string_view color, QPalette::ColorRole role);
+
+// The icon of a toolbar glyph ("incluir", "confirmar", "pesquisar", ...):
+// the icon theme's when it has one, else a drawn sign.
+QIcon glyphIcon(std::string_view glyph);
+
+// Text of the model (UTF-8) for Qt, and back.
+inline QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace pedweb::qtui

@@ -1,0 +1,84 @@
+#pragma once
+// One control of the model and the Qt widget that shows it. The binding
+// keeps the widget in line with the control (refresh, called for every
+// property the control reports) and turns what a person does on the widget
+// into the user actions of ui/Actions.h, so that the same events run as
+// when the driver does it.
+#include <QPalette>
+#include <memory>
+#include <string_view>
+
+class QEvent;
+class QKeyEvent;
+class QObject;
+class QWidget;
+
+namespace pedweb::ui {
+class Control;
+}
+
+namespace pedweb::qtui {
+
+class AlignLayout;
+class FormView;
+
+class ControlBinding {
+  public:
+    ControlBinding(FormView& view, ui::Control& control);
+    virtual ~ControlBinding();
+    ControlBinding(const ControlBinding&) = delete;
+    ControlBinding& operator=(const ControlBinding&) = delete;
+
+    ui::Control& control() const { return control_; }
+    FormView& view() const { return view_; }
+
+    // The widget that shows the control; null for what has none of its own
+    // (menu entries).
+    virtual QWidget* widget() const = 0;
+    // The widget that takes Qt's focus when the control has the model's.
+    virtual QWidget* focusWidget() const { return widget(); }
+    // Places the binding of a child control (by default into this
+    // container's docking layout).
+    virtual void placeChild(ControlBinding& child);
+    // A property of the control changed; "" refreshes all of them.
+    virtual void refresh(std::string_view property);
+    // The control may go from now on: drop everything that reads it later.
+    virtual void detach() {}
+    // An event on a watched widget; true when it was used up.
+    virtual bool handleEvent(QObject* watched, QEvent* event);
+
+  protected:
+    // Gives the widget a docking layout for its children.
+    void makeContainer(QWidget& area);
+    AlignLayout* childLayout() const { return layout_; }
+    // The palette role the model's colour paints.
+    virtual QPalette::ColorRole colorRole() const { return QPalette::Window; }
+    // A mouse click on the widget runs the control's own action (clicking
+    // moves the focus as part of it), so a press must not focus first.
+    virtual bool clickActs() const { return false; }
+    // Routes the widget's events to handleEvent.
+    void watch(QObject& object);
+    // A key on the widget, as the model's keystroke or typed text.
+    bool routeKey(QKeyEvent& event);
+    // Re-lays out the container this control sits in.
+    void relayoutParent() const;
+
+  private:
+    FormView& view_;
+    ui::Control& control_;
+    AlignLayout* layout_ = nullptr;
+};
+
+// The binding for a control, by its kind.
+std::unique_ptr<ControlBinding> makeBinding(FormView& view, ui::Control& control);
+
+// Per family, null when the control is not one of theirs.
+std::unique_ptr<ControlBinding> makeContainerBinding(FormView& view, ui::Control& control);
+std::unique_ptr<ControlBinding> makePageBinding(FormView& view, ui::Control& control);
+std::unique_ptr<ControlBinding> makeEditBinding(FormView& view, ui::Control& control);
+std::unique_ptr<ControlBinding> makeChoiceBinding(FormView& view, ui::Control& control);
+std::unique_ptr<ControlBinding> makeButtonBinding(FormView& view, ui::Control& control);
+std::unique_ptr<ControlBinding> makeMenuBinding(FormView& view, ui::Control& control);
+std::unique_ptr<ControlBinding> makeGridBinding(FormView& view, ui::Control& control);
+
+}  // namespace pedweb::qtui

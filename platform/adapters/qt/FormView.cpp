@@ -1,0 +1,139 @@
+#include "FormView.h"
+
+#include <QEvent>
+#include <QMenuBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Appearance.h"
+#include "ControlBinding.h"
+#include "InputGate.h"
+#include "ui/Form.h"
+
+namespace pedweb::qtui {
+
+FormView::FormView(ui::Form& form, InputGate& gate, QWidget* parent)
+    : QWidget(parent), form_(form), gate_(gate) {
+    setObjectName(qs(form.name()));
+    rootLayout_ = new QVBoxLayout(this);
+    rootLayout_->setContentsMargins(0, 0, 0, 0);
+    rootLayout_->setSpacing(0);
+    build(form, nullptr);
+    form_.addObserver(this);
+    setWindowTitle(qs(form.caption()));
+}
+
+FormView::~FormView() {
+    detach();
+    // The widgets go after the view's members; their last notices must not reach it.
+    for (const QMetaObject::Connection& c : watchConnections_) QObject::disconnect(c);
+    for (QObject* o : watched_.keys()) o->removeEventFilter(this);
+}
+
+void FormView::detach() {
+    if (!attached_) return;
+    attached_ = false;
+    form_.removeObserver(this);
+    for (auto& [control, binding] : bindings_) binding->detach();
+}
+
+void FormView::build(ui::Control& control, ControlBinding* parent) {
+    if (bindings_.count(&control)) return;
+    std::unique_ptr<ControlBinding> made = makeBinding(*this, control);
+    if (!made) return;
+    ControlBinding& b = *made;
+    bindings_.emplace(&control, std::move(made));
+    if (parent)
+        parent->placeChild(b);
+    else if (QWidget* body = b.widget())
+        rootLayout_->addWidget(body, 1);
+    // A widget its parent had no place for still belongs to the view.
+    if (QWidget* w = b.widget(); w && !w->parentWidget()) {
+        w->setParent(this);
+        w->hide();
+    }
+    b.refresh("");
+    for (const auto& child : control.children()) build(*child, &b);
+}
+
+ControlBinding* FormView::bindingOf(const ui::Control& control) const {
+    auto it = bindings_.find(&control);
+    return it == bindings_.end() ? nullptr : it->second.get();
+}
+
+QWidget* FormView::widgetOf(const ui::Control& control) const {
+    ControlBinding* b = bindingOf(control);
+    return b ? b->widget() : nullptr;
+}
+
+QMenuBar& FormView::menuBar() {
+    if (!menuBar_) {
+        menuBar_ = new QMenuBar(this);
+        menuBar_->setNativeMenuBar(false);
+        rootLayout_->setMenuBar(menuBar_);
+    }
+    return *menuBar_;
+}
+
+QSize FormView::sizeHint() const {
+    if (form_.width() > 0 && form_.height() > 0) return {form_.width(), form_.height()};
+    return QWidget::sizeHint();
+}
+
+void FormView::watch(QObject& object, ControlBinding& binding) {
+    watched_.insert(&object, &binding);
+    object.installEventFilter(this);
+    watchConnections_.push_back(QObject::connect(&object, &QObject::destroyed, this,
+                                                 [this](QObject* gone) { watched_.remove(gone); }));
+}
+
+bool FormView::eventFilter(QObject* watched, QEvent* event) {
+    if (!attached_) return false;
+    ControlBinding* b = watched_.value(watched, nullptr);
+    if (!b) return false;
+    if (event->type() == QEvent::FocusIn && settingFocus_) return false;
+    return b->handleEvent(watched, event);
+}
+
+void FormView::act(const std::function<void()>& action) {
+    if (!attached_) return;
+    gate_.perform(action);
+    QTimer::singleShot(0, this, [this] { syncFocus(); });
+}
+
+void FormView::actLater(std::function<void()> action) {
+    QTimer::singleShot(0, this, [this, action = std::move(action)] {
+        if (attached_) act(action);
+    });
+}
+
+void FormView::syncFocus() {
+    if (!attached_) return;
+    ui::Control* focused = form_.focusedControl();
+    ControlBinding* b = focused ? bindingOf(*focused) : nullptr;
+    QWidget* target = b ? b->focusWidget() : nullptr;
+    if (!target || target->hasFocus() || !target->isEnabled()) return;
+    settingFocus_ = true;
+    target->setFocus(Qt::OtherFocusReason);
+    settingFocus_ = false;
+}
+
+void FormView::propertyChanged(ui::Control& control, std::string_view property) {
+    if (&control == &form_) {
+        if (property == "caption") setWindowTitle(qs(form_.caption()));
+        if (windowNotice_ &&
+            (property == "active" || property == "window" || property == "caption"))
+            windowNotice_(property);
+    }
+    if (ControlBinding* b = bindingOf(control)) b->refresh(property);
+}
+
+void FormView::childAdded(ui::Control& parent, ui::Control& child) {
+    if (ControlBinding* p = bindingOf(parent)) build(child, p);
+}
+
+void FormView::focusChanged(ui::Form&, ui::Control*, ui::Control*) {
+    syncFocus();
+}
+
+}  // namespace pedweb::qtui

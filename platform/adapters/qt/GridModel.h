@@ -1,0 +1,50 @@
+#pragma once
+// A Qt item model over a data grid of the control model: one row per row of
+// its data set, one column per visible grid column. Texts are read on demand
+// through the data set's row display texts, without moving the current
+// record, so a grid of 100 000 rows costs only what is on screen. The cell
+// being edited shows the grid's editor text.
+#include <QAbstractTableModel>
+#include <vector>
+
+namespace pedweb::ui {
+class DBGrid;
+class GridColumn;
+}  // namespace pedweb::ui
+
+namespace pedweb::qtui {
+
+class GridModel : public QAbstractTableModel {
+  public:
+    explicit GridModel(ui::DBGrid& grid, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // The model's grid changed: columns (reset), rows or texts.
+    void columnsChanged();
+    void contentChanged();
+    // The grid is going: the model shows nothing from now on.
+    void detach();
+
+    // Grid column index of a view column, and back (-1 when hidden).
+    int gridColumn(int viewColumn) const;
+    int viewColumn(int gridColumn) const;
+    const ui::GridColumn* columnAt(int viewColumn) const;
+    // Whether the cell is the selected one and a pick list may be opened on it.
+    bool offersPickList(const QModelIndex& index) const;
+    bool offersEllipsis(const QModelIndex& index) const;
+    bool isSelectedCell(const QModelIndex& index) const;
+
+  private:
+    void mapColumns();
+
+    ui::DBGrid* grid_;
+    std::vector<int> visible_;  // view column -> grid column
+    int rows_ = 0;
+};
+
+}  // namespace pedweb::qtui

@@ -1,0 +1,275 @@
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "Appearance.h"
+#include "BusyOverlay.h"
+#include "FormView.h"
+#include "InputGate.h"
+#include "host/Application.h"
+#include "ui/Form.h"
+
+namespace pedweb::qtui {
+
+namespace {
+
+// Closing a screen's window asks the model, which may refuse.
+class ChildWindow : public QMdiSubWindow {
+  public:
+    ChildWindow(ui::Form& form, InputGate& gate) : form_(form), gate_(gate) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    bool closingByModel = false;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (closingByModel) {
+            event->accept();
+            return;
+        }
+        event->ignore();
+        gate_.perform([this] { gate_.application().closeScreen(form_); });
+    }
+    void changeEvent(QEvent* event) override {
+        QMdiSubWindow::changeEvent(event);
+        if (event->type() != QEvent::WindowStateChange || closingByModel) return;
+        ui::WindowState state = isMinimized()   ? ui::WindowState::Minimized
+                                : isMaximized() ? ui::WindowState::Maximized
+                                                : ui::WindowState::Normal;
+        if (form_.windowState() != state) form_.setWindowState(state);
+    }
+
+  private:
+    ui::Form& form_;
+    InputGate& gate_;
+};
+
+class ModalWindow : public QDialog {
+  public:
+    ModalWindow(ui::Form& form, InputGate& gate, QWidget* parent)
+        : QDialog(parent), form_(form), gate_(gate) {}
+    // The model closed the screen: the nested loop ends.
+    void finish() { QDialog::done(QDialog::Accepted); }
+
+  protected:
+    void reject() override {
+        gate_.perform([this] { gate_.application().closeScreen(form_); });
+    }
+
+  private:
+    ui::Form& form_;
+    InputGate& gate_;
+};
+
+}  // namespace
+
+MainWindow::MainWindow(InputGate& gate, const QString& title, const QStringList& statusTexts,
+                       std::vector<ScreenEntry> entries)
+    : gate_(gate), entries_(std::move(entries)) {
+    setWindowTitle(title);
+    setObjectName(QStringLiteral("mainWindow"));
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("mdiArea"));
+    setCentralWidget(mdi_);
+    busy_ = new BusyOverlay(this);
+
+    QMenu* screens = menuBar()->addMenu(QStringLiteral("&Telas"));
+    for (const ScreenEntry& entry : entries_) {
+        QAction* a = screens->addAction(entry.caption);
+        connect(a, &QAction::triggered, this, [this, open = entry.open] { gate_.perform(open); });
+    }
+    screens->addSeparator();
+    QAction* quit = screens->addAction(QStringLiteral("&Sair"));
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    QMenu* windows = menuBar()->addMenu(QStringLiteral("&Janelas"));
+    connect(windows->addAction(QStringLiteral("&Cascata")), &QAction::triggered, mdi_,
+            &QMdiArea::cascadeSubWindows);
+    connect(windows->addAction(QStringLiteral("&Lado a lado")), &QAction::triggered, mdi_,
+            &QMdiArea::tileSubWindows);
+
+    for (const QString& text : statusTexts) {
+        auto* label = new QLabel(text, this);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        statusBar()->addPermanentWidget(label);
+    }
+
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (!sub || syncing_) return;  // none: another application got the focus
+        for (const Shown& s : shown_)
+            if (s.child == sub && !s.form->active()) {
+                ui::Form* form = s.form;
+                gate_.perform([this, form] { gate_.application().activateScreen(*form); });
+                return;
+            }
+    });
+    resize(1024, 720);
+}
+
+MainWindow::~MainWindow() {
+    for (Shown& s : shown_) s.view->detach();
+}
+
+MainWindow::Shown* MainWindow::find(const ui::Form& form) {
+    for (Shown& s : shown_)
+        if (s.form == &form) return &s;
+    return nullptr;
+}
+
+const MainWindow::Shown* MainWindow::find(const ui::Form& form) const {
+    for (const Shown& s : shown_)
+        if (s.form == &form) return &s;
+    return nullptr;
+}
+
+FormView* MainWindow::viewOf(const ui::Form& form) const {
+    const Shown* s = find(form);
+    return s ? s->view : nullptr;
+}
+
+QWidget* MainWindow::windowOf(const ui::Form& form) const {
+    const Shown* s = find(form);
+    if (!s) return nullptr;
+    return s->child ? static_cast<QWidget*>(s->child) : static_cast<QWidget*>(s->dialog);
+}
+
+void MainWindow::showChild(ui::Form& form) {
+    syncing_ = true;
+    Shown* s = find(form);
+    if (!s) {
+        auto* child = new ChildWindow(form, gate_);
+        auto* view = new FormView(form, gate_);
+        child->setWidget(view);
+        child->setWindowTitle(qs(form.caption()));
+        view->setWindowNotice([this, &form](std::string_view p) { windowNotice(form, p); });
+        mdi_->addSubWindow(child);
+        child->resize(child->sizeHint().expandedTo(QSize(form.width(), form.height())));
+        shown_.push_back({&form, view, child, nullptr});
+        s = &shown_.back();
+    }
+    switch (form.windowState()) {
+        case ui::WindowState::Maximized:
+            s->child->showMaximized();
+            break;
+        case ui::WindowState::Minimized:
+            s->child->showMinimized();
+            break;
+        default:
+            s->child->showNormal();
+            break;
+    }
+    s->child->raise();
+    mdi_->setActiveSubWindow(s->child);
+    syncing_ = false;
+}
+
+void MainWindow::runModal(ui::Form& form) {
+    QWidget* owner = QApplication::activeModalWidget();
+    ModalWindow dialog(form, gate_, owner ? owner : this);
+    dialog.setWindowTitle(qs(form.caption()));
+    auto* box = new QVBoxLayout(&dialog);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto* view = new FormView(form, gate_, &dialog);
+    box->addWidget(view);
+    view->setWindowNotice([](std::string_view) {});
+    shown_.push_back({&form, view, nullptr, &dialog});
+    dialog.resize(view->sizeHint());
+    if (gate_.application().hasScreen(&form) && form.visible()) {
+        view->syncFocus();
+        dialog.exec();
+    }
+    if (Shown* s = find(form)) drop(*s);
+}
+
+void MainWindow::drop(Shown& shown) {
+    shown.view->detach();
+    ui::Form* form = shown.form;
+    std::erase_if(shown_, [form](const Shown& s) { return s.form == form; });
+}
+
+void MainWindow::screenClosed(ui::Form& form) {
+    Shown* s = find(form);
+    if (!s) return;
+    if (s->dialog) {
+        s->view->detach();
+        static_cast<ModalWindow*>(s->dialog)->finish();
+        return;
+    }
+    syncing_ = true;
+    auto* child = static_cast<ChildWindow*>(s->child);
+    child->closingByModel = true;
+    drop(*s);
+    mdi_->removeSubWindow(child);
+    child->hide();
+    child->deleteLater();
+    syncing_ = false;
+}
+
+void MainWindow::forgetScreen(const std::string& name) {
+    for (Shown& s : shown_)
+        if (s.form->name() == name) s.view->detach();
+}
+
+void MainWindow::windowNotice(ui::Form& form, std::string_view property) {
+    Shown* s = find(form);
+    if (!s || !s->child) return;
+    syncing_ = true;
+    if (property == "active" && form.active()) mdi_->setActiveSubWindow(s->child);
+    if (property == "caption") s->child->setWindowTitle(qs(form.caption()));
+    if (property == "window") {
+        switch (form.windowState()) {
+            case ui::WindowState::Maximized:
+                s->child->showMaximized();
+                break;
+            case ui::WindowState::Minimized:
+                s->child->showMinimized();
+                break;
+            default:
+                s->child->showNormal();
+                break;
+        }
+    }
+    syncing_ = false;
+}
+
+void MainWindow::busyOn(int kind) {
+    busy_->showBusy(kind);
+}
+
+void MainWindow::busyOff() {
+    busy_->hideBusy();
+}
+
+void MainWindow::showStatus(const QString& text) {
+    statusBar()->showMessage(text, 8000);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (busy_->shown()) busy_->place();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // Each screen closes as with its own window button; one that refuses
+    // keeps the host open.
+    host::Application& app = gate_.application();
+    for (ui::Form* form : app.screens()) {
+        if (!app.hasScreen(form) || !form->visible()) continue;
+        gate_.perform([&app, form] { app.closeScreen(*form); });
+    }
+    for (ui::Form* form : app.screens())
+        if (form->visible()) {
+            event->ignore();
+            return;
+        }
+    event->accept();
+}
+
+}  // namespace pedweb::qtui

@@ -1,0 +1,76 @@
+#pragma once
+// The host's main window: the menu that opens the module's screens, the MDI
+// area where child screens live, modal screens as modal dialogs, the busy
+// indicator and the status bar naming the application server and the host
+// database in use.
+#include <QMainWindow>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QDialog;
+
+namespace pedweb::ui {
+class Form;
+}
+
+namespace pedweb::qtui {
+
+class BusyOverlay;
+class FormView;
+class InputGate;
+
+// An entry of the screens menu.
+struct ScreenEntry {
+    QString caption;
+    std::function<void()> open;  // runs as a user action
+};
+
+class MainWindow : public QMainWindow {
+  public:
+    MainWindow(InputGate& gate, const QString& title, const QStringList& statusTexts,
+               std::vector<ScreenEntry> entries);
+    ~MainWindow() override;
+
+    // What the front end asks of the window.
+    void showChild(ui::Form& form);
+    void runModal(ui::Form& form);
+    void screenClosed(ui::Form& form);
+    void forgetScreen(const std::string& name);  // the screen is being destroyed
+    void busyOn(int kind);
+    void busyOff();
+    void showStatus(const QString& text);
+
+    FormView* viewOf(const ui::Form& form) const;
+    QWidget* windowOf(const ui::Form& form) const;  // its MDI child or dialog
+    QMdiArea& mdiArea() const { return *mdi_; }
+    const std::vector<ScreenEntry>& entries() const { return entries_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    struct Shown {
+        ui::Form* form;
+        FormView* view;
+        QMdiSubWindow* child;  // null for a modal screen
+        QDialog* dialog;       // null for a child window
+    };
+    Shown* find(const ui::Form& form);
+    const Shown* find(const ui::Form& form) const;
+    void windowNotice(ui::Form& form, std::string_view property);
+    void drop(Shown& shown);
+
+    InputGate& gate_;
+    QMdiArea* mdi_;
+    BusyOverlay* busy_;
+    std::vector<ScreenEntry> entries_;
+    std::vector<Shown> shown_;
+    bool syncing_ = false;  // the model moves windows: Qt's echoes are not the user's
+};
+
+}  // namespace pedweb::qtui

@@ -1,0 +1,100 @@
+// The form's main menu as the menu bar of its window. Entries carry their
+// shortcut as text only: the key itself reaches the focused control and the
+// model gives it to the entry first (ui::pressKey), exactly as the driver's
+// key does, so a disabled entry lets the key through to the control.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "Appearance.h"
+#include "ControlBinding.h"
+#include "FormView.h"
+#include "ui/Actions.h"
+#include "ui/Menus.h"
+
+namespace pedweb::qtui {
+
+namespace {
+
+class MenuItemBinding : public ControlBinding {
+  public:
+    MenuItemBinding(FormView& view, ui::MenuItem& item, bool topLevel)
+        : ControlBinding(view, item), item_(item) {
+        action_ = new QAction(&view);
+        action_->setObjectName(qs(item.name()));
+        action_->setSeparator(item.separator());
+        if (topLevel) ensureMenu();
+        QObject::connect(action_, &QAction::triggered, action_, [this] {
+            action_->setChecked(item_.checked());
+            if (menu_) return;
+            this->view().act([i = &item_] { ui::click(*i); });
+        });
+    }
+    QWidget* widget() const override { return nullptr; }
+    QAction* action() const { return action_; }
+
+    void placeChild(ControlBinding& child) override {
+        auto* entry = dynamic_cast<MenuItemBinding*>(&child);
+        if (!entry) return;
+        ensureMenu()->addAction(entry->action());
+    }
+
+    void refresh(std::string_view property) override {
+        const bool all = property.empty();
+        if (all || property == "caption" || property == "shortcut") {
+            action_->setSeparator(item_.separator());
+            QString text = qs(item_.caption());
+            if (!item_.shortcut().empty()) text += '\t' + qs(item_.shortcut());
+            action_->setText(text);
+        }
+        if (all || property == "enabled") action_->setEnabled(item_.enabled());
+        if (all || property == "visible") action_->setVisible(item_.visible());
+        if (all || property == "hint") action_->setStatusTip(qs(item_.hint()));
+        if (all || property == "checked") {
+            // Only entries that ever carry a check mark show the box for it.
+            if (item_.checked()) action_->setCheckable(true);
+            action_->setChecked(item_.checked());
+        }
+    }
+
+  private:
+    QMenu* ensureMenu() {
+        if (!menu_) {
+            menu_ = new QMenu(&view());
+            action_->setMenu(menu_);
+        }
+        return menu_;
+    }
+
+    ui::MenuItem& item_;
+    QAction* action_;
+    QMenu* menu_ = nullptr;
+};
+
+class MenuBarBinding : public ControlBinding {
+  public:
+    MenuBarBinding(FormView& view, ui::Menu& menu) : ControlBinding(view, menu) {}
+    QWidget* widget() const override { return nullptr; }
+    void placeChild(ControlBinding& child) override {
+        if (auto* entry = dynamic_cast<MenuItemBinding*>(&child))
+            view().menuBar().addAction(entry->action());
+    }
+    void refresh(std::string_view property) override {
+        if (property.empty() || property == "visible")
+            view().menuBar().setVisible(control().visible());
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<ControlBinding> makeMenuBinding(FormView& view, ui::Control& control) {
+    if (auto* menu = dynamic_cast<ui::Menu*>(&control))
+        return std::make_unique<MenuBarBinding>(view, *menu);
+    if (auto* item = dynamic_cast<ui::MenuItem*>(&control)) {
+        bool topLevel = item->parent() && dynamic_cast<ui::Menu*>(item->parent());
+        return std::make_unique<MenuItemBinding>(view, *item, topLevel);
+    }
+    return nullptr;
+}
+
+}  // namespace pedweb::qtui

@@ -1,0 +1,166 @@
+#include "QtFrontEnd.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <stdexcept>
+
+#include "Appearance.h"
+#include "MainWindow.h"
+#include "RowsDialog.h"
+#include "SearchDialog.h"
+#include "data/ClientDataSet.h"
+
+namespace pedweb::qtui {
+
+namespace {
+
+QString buttonText(host::DialogButton b) {
+    switch (b) {
+        case host::DialogButton::Yes:
+            return QStringLiteral("&Sim");
+        case host::DialogButton::No:
+            return QStringLiteral("&Não");
+        case host::DialogButton::Ok:
+            return QStringLiteral("OK");
+        case host::DialogButton::Cancel:
+            return QStringLiteral("Cancelar");
+    }
+    return {};
+}
+
+QMessageBox::ButtonRole buttonRole(host::DialogButton b) {
+    switch (b) {
+        case host::DialogButton::Yes:
+            return QMessageBox::YesRole;
+        case host::DialogButton::No:
+            return QMessageBox::NoRole;
+        case host::DialogButton::Ok:
+            return QMessageBox::AcceptRole;
+        case host::DialogButton::Cancel:
+            return QMessageBox::RejectRole;
+    }
+    return QMessageBox::InvalidRole;
+}
+
+// While a dialog waits for the user, the arrow cursor, whatever the work around it shows.
+class ArrowCursor {
+  public:
+    ArrowCursor() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
+    ~ArrowCursor() { QApplication::restoreOverrideCursor(); }
+    ArrowCursor(const ArrowCursor&) = delete;
+    ArrowCursor& operator=(const ArrowCursor&) = delete;
+};
+
+}  // namespace
+
+QWidget* QtFrontEnd::dialogParent() const {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return window_;
+}
+
+void QtFrontEnd::showMessage(host::Severity severity, const std::string& text) {
+    ArrowCursor arrow;
+    const bool error = severity == host::Severity::Error;
+    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information,
+                    error ? QStringLiteral("Erro") : QStringLiteral("Informação"), qs(text),
+                    QMessageBox::NoButton, dialogParent());
+    box.setObjectName(error ? QStringLiteral("errorMessage") : QStringLiteral("infoMessage"));
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+host::DialogButton QtFrontEnd::ask(const std::string& title, const std::string& text,
+                                   const std::vector<host::DialogButton>& buttons) {
+    ArrowCursor arrow;
+    QMessageBox box(QMessageBox::Question,
+                    title.empty() ? QStringLiteral("Confirmação") : qs(title), qs(text),
+                    QMessageBox::NoButton, dialogParent());
+    box.setObjectName(QStringLiteral("askMessage"));
+    std::vector<std::pair<QAbstractButton*, host::DialogButton>> made;
+    for (host::DialogButton b : buttons)
+        made.emplace_back(box.addButton(buttonText(b), buttonRole(b)), b);
+    if (!made.empty()) {
+        box.setDefaultButton(static_cast<QPushButton*>(made.front().first));
+        box.setEscapeButton(made.back().first);
+    }
+    box.exec();
+    for (auto& [button, which] : made)
+        if (box.clickedButton() == button) return which;
+    // Closed without a button: the last one (No, Cancel) answers.
+    return buttons.empty() ? host::DialogButton::Cancel : buttons.back();
+}
+
+bool QtFrontEnd::lookup(const host::LookupRequest& request) {
+    if (!request.dataSet || !request.dataSet->active() || request.dataSet->isEmpty()) return false;
+    ArrowCursor arrow;
+    auto row = runLookupDialog(dialogParent(), request);
+    if (!row) return false;
+    request.dataSet->moveTo(*row);
+    return true;
+}
+
+std::optional<std::vector<std::string>> QtFrontEnd::pickList(const host::PickListRequest& request) {
+    ArrowCursor arrow;
+    data::ClientDataSet& ds = *request.dataSet;
+    auto rows = runPickListDialog(dialogParent(), request);
+    if (!rows) return std::nullopt;
+    const data::Field& key = ds.fieldByName(request.keyField);
+    std::vector<std::string> keys;
+    for (int r : *rows) keys.push_back(data::valueToString(ds.rowValue(r, key.index())));
+    return keys;
+}
+
+bool QtFrontEnd::search(data::ClientDataSet& dataSet) {
+    ArrowCursor arrow;
+    auto row = runSearchDialog(dialogParent(), dataSet);
+    if (!row) return false;
+    dataSet.moveTo(*row);
+    return true;
+}
+
+void QtFrontEnd::busyOn(int kind) {
+    if (window_) window_->busyOn(kind);
+}
+
+void QtFrontEnd::busyOff() {
+    if (window_) window_->busyOff();
+}
+
+void QtFrontEnd::setCursor(host::Cursor cursor) {
+    const bool wanted = cursor == host::Cursor::Hourglass;
+    if (wanted == hourglass_) return;
+    hourglass_ = wanted;
+    if (wanted)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void QtFrontEnd::openScreenByCode(const std::string& code) {
+    // The host's other screens are not part of this installation.
+    if (window_)
+        window_->showStatus(
+            QStringLiteral("A tela %1 do sistema não está disponível nesta instalação.")
+                .arg(qs(code)));
+}
+
+void QtFrontEnd::showChild(ui::Form& form) {
+    if (!window_) throw std::runtime_error("A janela principal ainda não foi criada.");
+    window_->showChild(form);
+}
+
+void QtFrontEnd::runModal(ui::Form& form) {
+    if (!window_) throw std::runtime_error("A janela principal ainda não foi criada.");
+    window_->runModal(form);
+}
+
+void QtFrontEnd::screenClosed(ui::Form& form) {
+    if (window_) window_->screenClosed(form);
+}
+
+void QtFrontEnd::noteScreen(const std::string& screen, host::ScreenEvent what) {
+    if (what == host::ScreenEvent::Destroy && window_) window_->forgetScreen(screen);
+}
+
+}  // namespace pedweb::qtui

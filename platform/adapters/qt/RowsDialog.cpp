@@ -1,0 +1,167 @@
+#include "RowsDialog.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "Appearance.h"
+#include "RowsModel.h"
+#include "data/ClientDataSet.h"
+
+namespace pedweb::qtui {
+
+namespace {
+
+// Keys typed in the table go to the filter; Up/Down in the filter move the
+// highlighted row.
+class RowsDialog : public QDialog {
+  public:
+    RowsDialog(QWidget* parent, const QString& title, data::ClientDataSet& ds,
+               const std::vector<host::DialogColumn>& columns, bool marks)
+        : QDialog(parent), rows_(ds, columns, marks, this) {
+        setWindowTitle(title.isEmpty() ? QStringLiteral("Pesquisa") : title);
+        setModal(true);
+        resize(640, 420);
+        auto* box = new QVBoxLayout(this);
+        auto* hint = new QLabel(marks ? QStringLiteral("Digite para filtrar; Espaço marca a linha.")
+                                      : QStringLiteral("Digite para filtrar; Enter escolhe."),
+                                this);
+        filter_ = new QLineEdit(this);
+        filter_->setPlaceholderText(QStringLiteral("Filtrar"));
+        filter_->setClearButtonEnabled(true);
+        proxy_.setSourceModel(&rows_);
+        proxy_.setFilterKeyColumn(-1);
+        proxy_.setFilterCaseSensitivity(Qt::CaseInsensitive);
+        table_ = new QTableView(this);
+        table_->setModel(&proxy_);
+        table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table_->setSelectionMode(QAbstractItemView::SingleSelection);
+        table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table_->verticalHeader()->hide();
+        table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        table_->horizontalHeader()->setStretchLastSection(true);
+        table_->setWordWrap(false);
+        buttons_ = new QDialogButtonBox(this);
+        buttons_->addButton(marks ? QStringLiteral("Confirmar") : QStringLiteral("Escolher"),
+                            QDialogButtonBox::AcceptRole);
+        buttons_->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+        if (marks) {
+            auto* all =
+                buttons_->addButton(QStringLiteral("Marcar todos"), QDialogButtonBox::ActionRole);
+            auto* none = buttons_->addButton(QStringLiteral("Desmarcar todos"),
+                                             QDialogButtonBox::ActionRole);
+            connect(all, &QPushButton::clicked, this, [this] { rows_.markAll(true); });
+            connect(none, &QPushButton::clicked, this, [this] { rows_.markAll(false); });
+        }
+        box->addWidget(hint);
+        box->addWidget(filter_);
+        box->addWidget(table_, 1);
+        box->addWidget(buttons_);
+        connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
+            proxy_.setFilterFixedString(text);
+            highlight(0);
+        });
+        connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& at) {
+            if (rows_.hasMarks() && at.column() == 0) return;
+            accept();
+        });
+        filter_->installEventFilter(this);
+        table_->installEventFilter(this);
+        for (int c = 0; c < proxy_.columnCount(); ++c) table_->resizeColumnToContents(c);
+        // Start on the data set's current row, as the user left it.
+        int current = ds.recNo();
+        highlight(current >= 0 ? proxy_.mapFromSource(rows_.index(current, 0)).row() : 0);
+        filter_->setFocus();
+    }
+
+    RowsModel& rows() { return rows_; }
+    // The data-set row highlighted, or -1.
+    int chosenRow() const {
+        QModelIndex at = table_->currentIndex();
+        return at.isValid() ? proxy_.mapToSource(at).row() : -1;
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        int row = table_->currentIndex().row();
+        switch (key->key()) {
+            case Qt::Key_Up:
+                highlight(row - 1);
+                return true;
+            case Qt::Key_Down:
+                highlight(row + 1);
+                return true;
+            case Qt::Key_PageUp:
+                highlight(row - 10);
+                return true;
+            case Qt::Key_PageDown:
+                highlight(row + 10);
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (chosenRow() >= 0 || rows_.hasMarks()) accept();
+                return true;
+            case Qt::Key_Space:
+                if (rows_.hasMarks() && watched == table_) {
+                    rows_.toggle(chosenRow());
+                    return true;
+                }
+                break;
+            default:
+                break;
+        }
+        if (watched == table_ && !key->text().isEmpty() && key->text()[0].isPrint()) {
+            filter_->setFocus();
+            filter_->insert(key->text());
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+
+  private:
+    void highlight(int row) {
+        int count = proxy_.rowCount();
+        if (count == 0) return;
+        row = std::clamp(row, 0, count - 1);
+        QModelIndex at = proxy_.index(row, rows_.hasMarks() ? 1 : 0);
+        table_->selectionModel()->setCurrentIndex(
+            at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        table_->scrollTo(at);
+    }
+
+    RowsModel rows_;
+    QSortFilterProxyModel proxy_;
+    QLineEdit* filter_;
+    QTableView* table_;
+    QDialogButtonBox* buttons_;
+};
+
+}  // namespace
+
+std::optional<int> runLookupDialog(QWidget* parent, const host::LookupRequest& request) {
+    RowsDialog dialog(parent, qs(request.title), *request.dataSet, request.columns, false);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    int row = dialog.chosenRow();
+    if (row < 0) return std::nullopt;
+    return row;
+}
+
+std::optional<std::vector<int>> runPickListDialog(QWidget* parent,
+                                                  const host::PickListRequest& request) {
+    RowsDialog dialog(parent, qs(request.title), *request.dataSet, request.columns, true);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.rows().markedRows();
+}
+
+}  // namespace pedweb::qtui
