@@ -29,4 +29,9 @@ __attribute__((visibility("default"))) void Cli_ped14000_CriaWebService() {
     pedweb::Cli_ped14000::CriaWebService();
 }
 
+// Runs PED14001 modally; returns when it has closed.
+__attribute__((visibility("default"))) void Cli_ped14001_criaCadAuto() {
+    pedweb::Cli_ped14001::criaCadAuto();
+}
+
 }

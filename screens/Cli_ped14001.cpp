@@ -1,7 +1,10 @@
 #include "Cli_ped14001.h"
 
+#include "host/Application.h"
+
 namespace pedweb::Cli_ped14001 {
 
+screens::TfrmCadAuto* frmCadAuto = nullptr;
 std::string stCliente;
 std::string stProd;
 std::string stModalidade;
@@ -10,7 +13,16 @@ namespace {
 bool started = false;
 }
 
-void initialization() { started = true; }
+void criaCadAuto() {
+    host::Application& app = host::Application::current();
+    frmCadAuto = &app.createScreen<screens::TfrmCadAuto>();
+    frmCadAuto->setWindowState(ui::WindowState::Normal);
+    app.showModal(*frmCadAuto);
+}
+
+void initialization() {
+    started = true;
+}
 
 void finalization() {
     if (!started) return;

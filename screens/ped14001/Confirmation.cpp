@@ -1,0 +1,72 @@
+// The confirmation: the selections checked in order, then the one
+// SetCadAuto request.
+#include "../Cli_ped14001.h"
+#include "frame/RemoteProtocol.h"
+#include "host/Application.h"
+#include "host/CodeHelpers.h"
+#include "host/Services.h"
+
+namespace pedweb::screens {
+
+namespace {
+
+bool isPickedList(const std::string& selection) {
+    return !selection.empty() && selection != "T" && selection != "N" && selection != "INTERVALO";
+}
+
+}  // namespace
+
+void TfrmCadAuto::requirePickedList(std::string& selection, ui::RadioButton& listButton,
+                                    const char* key) {
+    if (isPickedList(selection)) return;
+    selection.clear();
+    fail(listButton, key);
+}
+
+void TfrmCadAuto::sbtConfirmaClick(ui::Control&) {
+    using Cli_ped14001::stCliente;
+    using Cli_ped14001::stModalidade;
+    using Cli_ped14001::stProd;
+
+    if (host::IsBlank(medWeb.text())) fail(medWeb, "WEB_N_INF");
+    if (chbProd.checked() && host::IsBlank(medPreco.text())) fail(medPreco, "PRECO_N_INF");
+
+    if (!chbClie.checked())
+        stCliente = "N";
+    else if (rbtTCliente.checked())
+        stCliente = "T";
+    else
+        requirePickedList(stCliente, rbtLCliente, "CLIE_N_INF");
+
+    if (!chbMod.checked())
+        stModalidade = "N";
+    else if (rbtTMod.checked())
+        stModalidade = "T";
+    else
+        requirePickedList(stModalidade, rbtLMod, "MOD_N_INF");
+
+    if (!chbProd.checked()) {
+        stProd = "N";
+    } else if (rbtTProd.checked()) {
+        stProd = "T";
+    } else if (rbtIntervalo.checked()) {
+        stProd = "INTERVALO";
+        if (host::IsBlank(medProdIni.text())) fail(medProdIni, "ProdIni_Inf");
+        if (host::IsBlank(medProdFin.text())) fail(medProdFin, "ProdFin_Inf");
+        if (medProdFin.text() < medProdIni.text()) fail(medProdIni, "ProdIni<ProdFin");
+    } else {
+        requirePickedList(stProd, rbtLProd, "PROD_N_INF");
+    }
+
+    if (stCliente == "N" && stModalidade == "N" && stProd == "N")
+        host::RaiseUserError(host::CatalogText(msgPadrao, "CAD_N_INF"));
+
+    frame::RunCommand(connection(), "SetCadAuto",
+                      {medWeb.text(), medPreco.text(), stCliente, stProd, stModalidade,
+                       medProdIni.text(), medProdFin.text()},
+                      true);
+    host::ShowInformation(host::CatalogText(msgPadrao, "Sucesso"));
+    host::Application::current().closeScreen(*this);
+}
+
+}  // namespace pedweb::screens

@@ -1,0 +1,230 @@
+// The screen definition of PED14001: controls, data sets, the product
+// query and the message catalogue.
+#include "../Cli_ped14001.h"
+
+namespace pedweb::screens {
+
+using data::FieldDef;
+using data::FieldType;
+
+namespace {
+
+FieldDef text(const char* name, int size, const char* label = "", bool visible = true) {
+    return {
+        .name = name, .type = FieldType::Text, .size = size, .label = label, .visible = visible};
+}
+
+FieldDef number(const char* name, const char* label) {
+    return {.name = name, .type = FieldType::Float, .label = label};
+}
+
+FieldDef moment(const char* name, const char* label) {
+    return {.name = name, .type = FieldType::DateTime, .label = label, .visible = false};
+}
+
+template <class T>
+T& placed(ui::Control& parent, const char* name, int left, int top, int width, int height) {
+    T& c = parent.add<T>(name);
+    c.setBounds(left, top, width, height);
+    return c;
+}
+
+ui::Label& label(ui::Control& parent, const char* name, const char* caption, int left, int top) {
+    auto& l = placed<ui::Label>(parent, name, left, top, 80, 13);
+    l.setCaption(caption);
+    return l;
+}
+
+ui::MaskEdit& codeEdit(ui::Control& parent, const char* name, int left, int top) {
+    auto& e = placed<ui::MaskEdit>(parent, name, left, top, 40, 21);
+    e.setColor(ui::colors::Info);
+    return e;
+}
+
+// A name or description shown beside a code; never typed into.
+ui::Edit& display(ui::Control& parent, const char* name, int left, int top, int width) {
+    auto& e = placed<ui::Edit>(parent, name, left, top, width, 21);
+    e.setColor(ui::colors::BtnFace);
+    e.setEnabled(false);
+    return e;
+}
+
+ui::LookupButton& lookup(ui::Control& parent, const char* name, int left, int top) {
+    auto& b = placed<ui::LookupButton>(parent, name, left, top, 21, 21);
+    b.setGlyph("pesquisar");
+    b.setHint("Pesquisar");
+    return b;
+}
+
+ui::ToolbarButton& search(ui::Control& parent, const char* name, int left, int top) {
+    auto& b = placed<ui::ToolbarButton>(parent, name, left, top, 21, 21);
+    b.setGlyph("pesquisar");
+    b.setHint("Pesquisar");
+    b.setEnabled(false);
+    return b;
+}
+
+ui::RadioButton& radio(ui::Control& parent, const char* name, const char* caption, int left,
+                       int top, bool checked) {
+    auto& r = placed<ui::RadioButton>(parent, name, left, top, 70, 17);
+    r.setCaption(caption);
+    r.setChecked(checked);
+    return r;
+}
+
+ui::CheckBox& groupCheck(ui::Control& parent, const char* name, int top) {
+    auto& c = placed<ui::CheckBox>(parent, name, 8, top, 15, 17);
+    c.setChecked(true);
+    return c;
+}
+
+ui::GroupBox& group(ui::Control& parent, const char* name, const char* caption, int top,
+                    int height) {
+    auto& g = placed<ui::GroupBox>(parent, name, 28, top, 530, height);
+    g.setCaption(caption);
+    return g;
+}
+
+}  // namespace
+
+TfrmCadAuto::TfrmCadAuto()
+    : TBaseRoutineScreen("frmCadAuto", "TfrmCadAuto", "PED14001", "Cadastramento Automático"),
+      panWebService(grbDadosRel.add<ui::Panel>("panWebService")),
+      lblWeb(label(panWebService, "lblWeb", "Web Service", 8, 12)),
+      medWeb(codeEdit(panWebService, "medWeb", 100, 8)),
+      btnWeb(lookup(panWebService, "btnWeb", 142, 8)),
+      edtWeb(display(panWebService, "edtWeb", 166, 8, 327)),
+      lblPreco(label(panWebService, "lblPreco", "Tabela de Preço", 8, 38)),
+      medPreco(codeEdit(panWebService, "medPreco", 100, 34)),
+      btnPreco(lookup(panWebService, "btnPreco", 142, 34)),
+      edtPreco(display(panWebService, "edtPreco", 166, 34, 327)),
+      chbClie(groupCheck(grbDadosRel, "chbClie", 84)),
+      grbCliente(group(grbDadosRel, "grbCliente", "Cliente", 68, 45)),
+      rbtTCliente(radio(grbCliente, "rbtTCliente", "Todos", 12, 18, true)),
+      rbtLCliente(radio(grbCliente, "rbtLCliente", "Lista", 100, 18, false)),
+      sbtCliente(search(grbCliente, "sbtCliente", 170, 16)),
+      chbMod(groupCheck(grbDadosRel, "chbMod", 134)),
+      grbMod(group(grbDadosRel, "grbMod", "Modalidade de Pagamento", 118, 45)),
+      rbtTMod(radio(grbMod, "rbtTMod", "Todos", 12, 18, true)),
+      rbtLMod(radio(grbMod, "rbtLMod", "Lista", 100, 18, false)),
+      sbtMod(search(grbMod, "sbtMod", 170, 16)),
+      chbProd(groupCheck(grbDadosRel, "chbProd", 184)),
+      grbProd(group(grbDadosRel, "grbProd", "Produto", 168, 130)),
+      rbtTProd(radio(grbProd, "rbtTProd", "Todos", 12, 18, true)),
+      rbtIntervalo(radio(grbProd, "rbtIntervalo", "Intervalo", 12, 40, false)),
+      lblProdInicial(label(grbProd, "lblProdInicial", "Inicial", 30, 64)),
+      medProdIni(placed<ui::MaskEdit>(grbProd, "medProdIni", 80, 60, 110, 21)),
+      btpPesqProdInicial(lookup(grbProd, "btpPesqProdInicial", 192, 60)),
+      edtNmProdIni(display(grbProd, "edtNmProdIni", 216, 60, 250)),
+      lblProdFinal(label(grbProd, "lblProdFinal", "Final", 30, 88)),
+      medProdFin(placed<ui::MaskEdit>(grbProd, "medProdFin", 80, 84, 110, 21)),
+      btpPesqProdFinal(lookup(grbProd, "btpPesqProdFinal", 192, 84)),
+      edtNmProdFin(display(grbProd, "edtNmProdFin", 216, 84, 250)),
+      rbtLProd(radio(grbProd, "rbtLProd", "Lista", 12, 108, false)),
+      sbtProd(search(grbProd, "sbtProd", 82, 106)) {
+    layOut();
+    defineDataSets();
+    defineQuery();
+    defineCatalog();
+    bindEvents();
+}
+
+TfrmCadAuto::~TfrmCadAuto() {
+    destroyControls();
+}
+
+void TfrmCadAuto::layOut() {
+    setBounds(0, 0, 569, 351);
+    panWebService.setAlign(ui::Align::Top);
+    panWebService.setBounds(0, 0, 530, 64);
+
+    btnWeb.setAssociate(&medWeb);
+    btnWeb.setDataSource(&dtsPadrao);
+    btnWeb.setTitle("Web Service");
+    btnWeb.setEmptyError("Não há web-service cadastrado.");
+    btnPreco.setAssociate(&medPreco);
+    btnPreco.setDataSource(&dtsPreco);
+    btnPreco.setTitle("Tabela de Preço");
+    btnPreco.setEmptyError("Não há tabela de preço cadastrada.");
+
+    // The range row starts disabled: "Todos" is chosen.
+    for (ui::Control* c : rangeControls()) c->setEnabled(false);
+    for (ui::LookupButton* b : {&btpPesqProdInicial, &btpPesqProdFinal}) {
+        b->setDataSource(&dtsProd);
+        b->setTitle("Produto");
+    }
+    btpPesqProdInicial.setAssociate(&medProdIni);
+    btpPesqProdFinal.setAssociate(&medProdFin);
+}
+
+std::array<ui::Control*, 6> TfrmCadAuto::rangeControls() {
+    return {&lblProdInicial, &medProdIni, &btpPesqProdInicial,
+            &lblProdFinal,   &medProdFin, &btpPesqProdFinal};
+}
+
+void TfrmCadAuto::defineDataSets() {
+    for (FieldDef def :
+         {text("NRSEQWEBSERVICE", 4, "Número"), text("DSWEBSERVICE", 50, "Web-Service"),
+          text("CDPRECOBASE", 2, "Código"), text("DSPRECOBASE", 30, "Tabela de Preço")})
+        cdsPedidoWeb.addField(def);
+
+    cdsPreco.addField(text("CDPRECOBASE", 2, "Código"));
+    cdsPreco.addField(text("DSPRECOBASE", 30, "Tabela de Preço"));
+
+    for (FieldDef def :
+         {text("IDMARCADO", 1), text("CDCLIENTE", 21, "", false),
+          text("IDTPIJURCLIE", 1, "", false), text("NRINSJURCLIE", 20, "Inscrição Jurídica"),
+          text("NMRAZSOCCLIE", 50, "Cliente"), text("NMFANTCLIE", 50, "Nome Fantasia"),
+          text("DSEMAILCLIE", 100, "E-mail"), text("DSENDECLIE", 50, "Endereço"),
+          text("IDCLIEATIV", 1, "", false)})
+        cdsCliente.addField(def);
+
+    for (FieldDef def :
+         {text("IDMARCADO", 1), text("CDPRODUTO", 10, "", false),
+          text("CDARVPROD", 20, "Cód. Produto"), text("NMPRODUTO", 50, "Produto"),
+          text("SGUNIDADE", 10, "UN", false), number("VRITEPREBASE", "Vr. Produto"),
+          moment("DTINIVALIPB", "Val. Inicial"), moment("DTFIMVALIPB", "Val. Final"),
+          number("VRTOTALPROMO", "Vr. Promoção"), moment("DTINIPROMO", "Val. Inicial"),
+          moment("DTFINPROMO", "Val. Final"), text("DSOBSNUTR", 1000, "Resumo")})
+        cdsProd.addField(def);
+
+    cdsMod.addField(text("IDMARCADO", 1));
+    cdsMod.addField(text("CDMODPGTO", 5, "Código"));
+    cdsMod.addField(text("DSMODPGTO", 100, "Modalidade de Pagamento"));
+
+    for (auto* ds : {&cdsPedidoWeb, &cdsPreco, &cdsCliente, &cdsProd, &cdsMod})
+        registerDataSet(*ds);
+    registerDataSet(qryValidaProd.dataSet());
+}
+
+void TfrmCadAuto::defineQuery() {
+    qryValidaProd.setTexts({"SELECT", "   CDPRODUTO,", "   CDARVPROD,", "   NMPRODUTO", "FROM",
+                            "   PRODUTO", "WHERE", "   (CDARVPROD = :P_CDARVPROD) "},
+                           {}, {}, {});
+    qryValidaProd.addField(text("CDPRODUTO", 10));
+    qryValidaProd.addField(text("CDARVPROD", 20));
+    qryValidaProd.addField(text("NMPRODUTO", 50));
+}
+
+void TfrmCadAuto::defineCatalog() {
+    for (const char* line : {
+             "WEB_N_INF|Web Service deve ser informado.",
+             "PRECO_N_INF|Tabela de preço deve ser informada.",
+             "CLIE_N_INF|Cliente deve ser informado.",
+             "MOD_N_INF|Modalidade de Pagamento deve ser informada.",
+             "PROD_N_INF|Produto deve ser informado.",
+             "ProdIni_Inf|Produto inicial deve ser informado.",
+             "ProdFin_inf|Produto final deve ser informado.",
+             "ProdIni<ProdFin|Produto inicial deve ser menor ou igual ao produto final.",
+             "CAD_N_INF|Ao menos um cadastro automático deve ser selecionado.",
+             "Sucesso|Cadastrado com sucesso.",
+             "CLIE_N_CAD|Não há clientes cadastrados",
+             "PROD_N_CAD|Não há produtos cadastrados.",
+             "MOD_N_CAD|Não há modalidades de pagamento cadastradas.",
+             "Prod_Cad|Produto não cadastrado.",
+             "Produto|Produto",
+         })
+        msgPadrao.addLine(line);
+}
+
+}  // namespace pedweb::screens

@@ -1,0 +1,42 @@
+// The web-service and price-table lookups, and the descriptions that a
+// change of their codes clears.
+#include "../Cli_ped14001.h"
+#include "frame/RemoteProtocol.h"
+
+namespace pedweb::screens {
+
+void TfrmCadAuto::medWebChange(ui::Control&) {
+    edtWeb.setText("");
+}
+void TfrmCadAuto::medPrecoChange(ui::Control&) {
+    edtPreco.setText("");
+}
+void TfrmCadAuto::medProdIniChange(ui::Control&) {
+    edtNmProdIni.setText("");
+}
+void TfrmCadAuto::medProdFinChange(ui::Control&) {
+    edtNmProdFin.setText("");
+}
+
+void TfrmCadAuto::btnWebBeforePesq(ui::LookupButton&, bool&) {
+    frame::ReadList(connection(), "GetWeb", {"T"}, cdsPedidoWeb);
+}
+
+// Choosing a web service also chooses its price table.
+void TfrmCadAuto::btnWebAfterPesq(ui::LookupButton&) {
+    medWeb.setText(cdsPedidoWeb.fieldByName("NRSEQWEBSERVICE").asString());
+    edtWeb.setText(cdsPedidoWeb.fieldByName("DSWEBSERVICE").asString());
+    medPreco.setText(cdsPedidoWeb.fieldByName("CDPRECOBASE").asString());
+    edtPreco.setText(cdsPedidoWeb.fieldByName("DSPRECOBASE").asString());
+}
+
+void TfrmCadAuto::btnPrecoBeforePesq(ui::LookupButton&, bool&) {
+    frame::ReadList(connection(), "GetPreco", {"T"}, cdsPreco);
+}
+
+void TfrmCadAuto::btnPrecoAfterPesq(ui::LookupButton&) {
+    medPreco.setText(cdsPreco.fieldByName("CDPRECOBASE").asString());
+    edtPreco.setText(cdsPreco.fieldByName("DSPRECOBASE").asString());
+}
+
+}  // namespace pedweb::screens

@@ -1,0 +1,210 @@
+// PED14001's selections: the preset, the lookups, the groups and the pick
+// lists, as a person uses them.
+#include "CadAutoFixture.h"
+
+namespace pedweb::e2e {
+namespace {
+
+using SelectionTest = CadAutoTest;
+
+TEST_F(SelectionTest, OpensOnPed14000sRecordWithEveryGroupOnTodos) {
+    EXPECT_EQ(inspect("lblCodTela")["caption"], "PED14001");
+    EXPECT_EQ(inspect("medWeb")["text"], "0001");
+    EXPECT_EQ(inspect("edtWeb")["text"], "Loja Virtual Exemplo");
+    EXPECT_EQ(inspect("medPreco")["text"], "01");
+    EXPECT_EQ(inspect("edtPreco")["text"], "Tabela Varejo");
+    for (const char* c : {"rbtTCliente", "rbtTMod", "rbtTProd", "chbClie", "chbMod", "chbProd"})
+        EXPECT_TRUE(inspect(c)["checked"].get<bool>()) << c;
+    for (const char* c : {"sbtCliente", "sbtMod", "sbtProd", "medProdIni", "btpPesqProdFinal",
+                          "edtWeb", "edtNmProdIni"})
+        EXPECT_FALSE(inspect(c)["usable"].get<bool>()) << c;
+}
+
+TEST_F(SelectionTest, ChangingACodeClearsItsDescription) {
+    type("medWeb", "9");
+    EXPECT_EQ(inspect("edtWeb")["text"], "");
+    EXPECT_EQ(inspect("edtPreco")["text"], "Tabela Varejo");
+    clear("medPreco");
+    EXPECT_EQ(inspect("edtPreco")["text"], "");
+}
+
+TEST_F(SelectionTest, ChoosingAWebServiceAlsoChoosesItsPriceTable) {
+    json event = openingDialog({{"op", "click"}, {"control", "btnWeb"}});
+    EXPECT_EQ(event["kind"], "lookup");
+    EXPECT_EQ(event["title"], "Web Service");
+    answer({{"pick", {{"NRSEQWEBSERVICE", "0002"}}}});
+    EXPECT_EQ(inspect("medWeb")["text"], "0002");
+    EXPECT_EQ(inspect("edtWeb")["text"], "Portal Atacado Exemplo");
+    EXPECT_EQ(inspect("medPreco")["text"], "02");
+    EXPECT_EQ(inspect("edtPreco")["text"], "Tabela Atacado");
+
+    openingDialog({{"op", "click"}, {"control", "btnPreco"}});
+    answer({{"pick", {{"CDPRECOBASE", "01"}}}});
+    EXPECT_EQ(inspect("medPreco")["text"], "01");
+    EXPECT_EQ(inspect("edtPreco")["text"], "Tabela Varejo");
+    json log = driver->log();
+    ASSERT_EQ(calls(log, "GetWeb").size(), 1u);
+    EXPECT_EQ(calls(log, "GetWeb")[0]["args"], json::array({"T"}));
+    EXPECT_EQ(calls(log, "GetPreco")[0]["args"], json::array({"T"}));
+}
+
+TEST_F(SelectionTest, GroupCheckBoxRestoresWhatItsRadioButtonsCallFor) {
+    click("rbtIntervalo");
+    type("medProdIni", "09090010001");
+    type("medProdFin", "09090010002");
+    click("chbProd");
+    for (const char* c : {"rbtTProd", "rbtLProd", "medProdIni", "btpPesqProdInicial", "sbtProd"})
+        EXPECT_FALSE(inspect(c)["enabled"].get<bool>()) << c;
+
+    click("chbProd");
+    for (const char* c :
+         {"rbtTProd", "medProdIni", "medProdFin", "btpPesqProdFinal", "lblProdFinal"})
+        EXPECT_TRUE(inspect(c)["usable"].get<bool>()) << c;
+    EXPECT_FALSE(inspect("sbtProd")["enabled"].get<bool>());
+    EXPECT_FALSE(inspect("edtNmProdIni")["enabled"].get<bool>());
+    EXPECT_FALSE(inspect("edtNmProdFin")["enabled"].get<bool>());
+
+    // Back to "Todos": the range is disabled but keeps what was typed and found.
+    click("rbtTProd");
+    EXPECT_FALSE(inspect("medProdIni")["enabled"].get<bool>());
+    EXPECT_EQ(inspect("medProdIni")["text"], "09.09.001.0001");
+    EXPECT_EQ(inspect("edtNmProdIni")["text"], "Produto de teste inicial");
+
+    click("rbtLCliente");
+    EXPECT_TRUE(inspect("sbtCliente")["usable"].get<bool>());
+    click("chbClie");
+    EXPECT_FALSE(inspect("sbtCliente")["enabled"].get<bool>());
+    click("chbClie");
+    EXPECT_TRUE(inspect("sbtCliente")["usable"].get<bool>());
+}
+
+TEST_F(SelectionTest, F9RunsThePickListOnlyOnTheListaButton) {
+    on({{"op", "key"}, {"control", "rbtTCliente"}, {"key", "F9"}});
+    EXPECT_TRUE(calls(driver->log(), "GetCliente").empty());
+
+    click("rbtLMod");
+    json event = openingDialog({{"op", "key"}, {"control", "rbtLMod"}, {"key", "F9"}});
+    EXPECT_EQ(event["kind"], "picklist");
+    EXPECT_EQ(event["dataset"], "cdsMod");
+    EXPECT_EQ(event["key"], "CDMODPGTO");
+    EXPECT_EQ(event["title"], "MODALIDADE");
+    EXPECT_EQ(event["rows"].size(), 6u);
+    answer({{"cancel", true}});
+    EXPECT_EQ(calls(driver->log(), "GetMod").size(), 1u);
+}
+
+TEST_F(SelectionTest, ClientPickListOffersTheClientsWithTheirDocumentsFormatted) {
+    click("rbtLCliente");
+    json event = openingDialog({{"op", "click"}, {"control", "sbtCliente"}});
+    EXPECT_EQ(event["dataset"], "cdsCliente");
+    EXPECT_EQ(event["key"], "CDCLIENTE");
+    answer({{"cancel", true}});
+    json clients = driver->dataset("cdsCliente", true);
+    ASSERT_GT(clients["count"].get<int>(), 0);
+    for (std::size_t i = 0; i < clients["rows"].size(); ++i) {
+        const json& row = clients["rows"][i];
+        if (row["IDTPIJURCLIE"] != "J") continue;
+        const std::string shown = clients["display_rows"][i]["NRINSJURCLIE"];
+        EXPECT_EQ(shown.size(), 18u) << shown;  // 99.999.999/9999-99
+        EXPECT_EQ(shown.substr(2, 1) + shown.substr(10, 1), "./") << shown;
+        break;
+    }
+}
+
+struct ProductOpener {
+    const char* name;
+    const char* radio;
+    const char* control;
+};
+
+void PrintTo(const ProductOpener& o, std::ostream* os) {
+    *os << o.name;
+}
+
+class ProductListTest : public CadAutoTest, public ::testing::WithParamInterface<ProductOpener> {};
+
+TEST_P(ProductListTest, NeedsAPriceTableBeforeAnyRead) {
+    clear("medPreco");
+    click(GetParam().radio);
+    click(GetParam().control);
+    json log = driver->log();
+    EXPECT_EQ(messages(log, "error"),
+              std::vector<std::string>{"Tabela de preço deve ser informada."});
+    EXPECT_TRUE(calls(log, "GetProd").empty());
+    EXPECT_EQ(focused(), "medPreco");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Openers, ProductListTest,
+    ::testing::Values(ProductOpener{"pick_list", "rbtLProd", "sbtProd"},
+                      ProductOpener{"initial_lookup", "rbtIntervalo", "btpPesqProdInicial"},
+                      ProductOpener{"final_lookup", "rbtIntervalo", "btpPesqProdFinal"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+bool markColumnVisible(const json& dataset) {
+    for (const auto& f : dataset["fields"])
+        if (f["name"] == "IDMARCADO") return f["visible"].get<bool>();
+    ADD_FAILURE() << "no IDMARCADO field";
+    return false;
+}
+
+TEST_F(SelectionTest, MarkColumnShowsInThePickListOnlyAndTheRangeLookupFillsCodeAndName) {
+    click("rbtLProd");
+    json event = openingDialog({{"op", "click"}, {"control", "sbtProd"}});
+    EXPECT_EQ(event["kind"], "picklist");
+    EXPECT_EQ(event["title"], "Produto");
+    answer({{"cancel", true}});
+    EXPECT_TRUE(markColumnVisible(driver->dataset("cdsProd")));
+
+    click("rbtIntervalo");
+    event = openingDialog({{"op", "click"}, {"control", "btpPesqProdInicial"}});
+    EXPECT_EQ(event["kind"], "lookup");
+    EXPECT_EQ(event["title"], "Produto");
+    EXPECT_FALSE(markColumnVisible(driver->dataset("cdsProd")));
+    answer({{"pick", {{"CDPRODUTO", "900001"}}}});
+    EXPECT_EQ(inspect("medProdIni")["text"], "09.09.001.0001");
+    EXPECT_EQ(inspect("edtNmProdIni")["text"], "Produto de teste inicial");
+    for (const auto& call : calls(driver->log(), "GetProd"))
+        EXPECT_EQ(call["args"], json::array({"01", "T"}));
+}
+
+TEST_F(SelectionTest, TypedRangeCodeMustBeAProductAndBringsItsName) {
+    click("rbtIntervalo");
+    type("medProdIni", "09090019999");
+    focus("medProdFin");
+    json log = driver->log();
+    EXPECT_EQ(messages(log, "error"), std::vector<std::string>{"Produto não cadastrado."});
+    EXPECT_EQ(focused(), "medProdIni");
+    auto sql = entriesOfType(log, "sql");
+    ASSERT_EQ(sql.size(), 1u);
+    EXPECT_EQ(sql[0]["query"], "qryValidaProd");
+
+    clear("medProdIni");
+    type("medProdIni", "09090010002");
+    focus("medProdFin");
+    EXPECT_TRUE(messages(driver->log(), "error").empty());
+    EXPECT_EQ(focused(), "medProdFin");
+    EXPECT_EQ(inspect("edtNmProdIni")["text"], "Produto de teste final");
+
+    // Leaving a blank code checks nothing.
+    focus("medProdIni");
+    EXPECT_TRUE(entriesOfType(driver->log(), "sql").empty());
+}
+
+TEST_F(SelectionTest, LeavingTheProductGroupChecksTheRangeOrder) {
+    click("rbtIntervalo");
+    type("medProdIni", "09090010002");
+    focus("medWeb");  // the final code is blank, so it sorts first
+    EXPECT_EQ(
+        messages(driver->log(), "error"),
+        std::vector<std::string>{"Produto inicial deve ser menor ou igual ao produto final."});
+    EXPECT_EQ(focused(), "medProdIni");
+
+    type("medProdFin", "09090010002");
+    focus("medWeb");
+    EXPECT_TRUE(messages(driver->log(), "error").empty());
+    EXPECT_EQ(focused(), "medWeb");
+}
+
+}  // namespace
+}  // namespace pedweb::e2e
