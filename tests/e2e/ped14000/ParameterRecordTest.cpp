@@ -1,0 +1,249 @@
+// PED14000's parameter record through the driver: creating, checking the
+// default codes against the host database, the price-table question, and
+// the sends of posts and deletes.
+#include <memory>
+
+#include "ScreenSession.h"
+
+using namespace pedweb::e2e;
+
+namespace {
+
+// Each test writes: a fresh server per test.
+class ParameterRecordTest : public ::testing::Test {
+  protected:
+    ParameterRecordTest() : server(std::make_unique<TestServer>()), s(*server) {}
+
+    // Include, number and name typed on the form page.
+    void startNew(const std::string& number, const std::string& name) {
+        s.click("sbtIncluir");
+        s.type("dbeNRSEQWEBSERVICE", number);
+        s.type("dbeDSWEBSERVICE", name);
+    }
+
+    std::unique_ptr<TestServer> server;
+    ScreenSession s;
+};
+
+TEST_F(ParameterRecordTest, NewRecordIsPaddedCheckedWhileInsertingAndSent) {
+    s.driver.log();
+    startNew("7", "Loja Nova");
+    json log = s.driver.log();
+    EXPECT_EQ(ScreenSession::calls(log, "GetPedidoWeb").at(0), json::array({"0007"}));
+    EXPECT_EQ(s.current("cdsPedidoWeb")["NRSEQWEBSERVICE"], "0007");
+    s.click("sbtConfirmar");
+    log = s.driver.log();
+    ASSERT_EQ(ScreenSession::calls(log, "SetPedidoWeb").size(), 1u);
+    EXPECT_TRUE(ScreenSession::messages(log).empty()) << log.dump();
+    EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["count"], 3);
+    json record = s.current("cdsPedidoWeb");
+    EXPECT_EQ(record["NRSEQWEBSERVICE"], "0007");
+    EXPECT_EQ(record["IDUTTABELAAUX"], "N");
+    EXPECT_EQ(record["IDTIPOPEDIDOWEB"], "1");
+    EXPECT_FALSE(s.enabled("dbeNRSEQWEBSERVICE"));
+    EXPECT_EQ(s.driver.inspect("dbeNRSEQWEBSERVICE")["color"], "btnface");
+    EXPECT_TRUE(s.enabled("tshPadrao"));
+    EXPECT_EQ(s.activePage("pgcPadrao"), "tshFormulario");
+
+    // Editing the saved record does not ask the server about its number.
+    s.type("dbeDSWEBSERVICE", " 2");
+    s.click("sbtConfirmar");
+    EXPECT_TRUE(ScreenSession::calls(s.driver.log(), "GetPedidoWeb").size() == 1u);
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* number;
+    const char* webName;
+    const char* message;
+    const char* focus;
+};
+
+// Checks that never reach a send share one server.
+template <class Case>
+class SharedServerTest : public ::testing::TestWithParam<Case> {
+  protected:
+    static void SetUpTestSuite() { server = std::make_unique<TestServer>(); }
+    static void TearDownTestSuite() { server.reset(); }
+    SharedServerTest() : s(*server) {}
+
+    static inline std::unique_ptr<TestServer> server;
+    ScreenSession s;
+};
+
+class RefusedRecordTest : public SharedServerTest<RefusedCase> {};
+
+TEST_P(RefusedRecordTest, PostIsRefusedWithTheFocusOnTheField) {
+    const RefusedCase& c = GetParam();
+    s.click("sbtIncluir");
+    if (*c.number) s.type("dbeNRSEQWEBSERVICE", c.number);
+    if (*c.webName) s.type("dbeDSWEBSERVICE", c.webName);
+    s.driver.log();
+    s.click("sbtConfirmar");
+    json log = s.driver.log();
+    EXPECT_EQ(ScreenSession::messages(log), std::vector<std::string>{c.message});
+    EXPECT_TRUE(ScreenSession::calls(log, "SetPedidoWeb").empty());
+    EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["state"], "insert");
+    EXPECT_EQ(s.focused(), c.focus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, RefusedRecordTest,
+    ::testing::Values(
+        RefusedCase{"BlankNumber", "", "X", "Código deve ser informado.", "dbeNRSEQWEBSERVICE"},
+        RefusedCase{"NumberTaken", "1", "X", "Web Service já cadastrado.", "dbeNRSEQWEBSERVICE"},
+        RefusedCase{"BlankName", "9", "", "Nome deve ser informado.", "dbeDSWEBSERVICE"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CodeCase {
+    const char* name;
+    const char* edit;
+    const char* typed;
+    const char* field;
+    const char* stored;  // nullptr: refused with message
+    const char* descField;
+    const char* description;
+    const char* message;
+};
+
+class CodeCheckTest : public SharedServerTest<CodeCase> {};
+
+TEST_P(CodeCheckTest, LeavingTheCodeChecksIt) {
+    const CodeCase& c = GetParam();
+    s.click("mnuProdutos");
+    s.clear(c.edit);
+    s.type(c.edit, c.typed);
+    s.driver.log();
+    s.key(c.edit, "Tab");
+    json log = s.driver.log();
+    if (c.stored) {
+        EXPECT_TRUE(ScreenSession::messages(log).empty()) << log.dump();
+        EXPECT_EQ(s.current("cdsPedidoWeb")[c.field], c.stored);
+        EXPECT_EQ(s.current("cdsPedidoWeb")[c.descField], c.description);
+    } else {
+        EXPECT_EQ(ScreenSession::messages(log), std::vector<std::string>{c.message});
+        EXPECT_EQ(s.focused(), c.edit);
+        EXPECT_EQ(s.activePage("pgcPadrao"), "tshFormulario");
+    }
+    EXPECT_TRUE(ScreenSession::busyHidden(log));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, CodeCheckTest,
+    ::testing::Values(CodeCase{"BranchPadded", "dbeCDFILIAL", "2", "CDFILIAL", "0002", "NMFILIAL",
+                               "Filial Campinas", nullptr},
+                      CodeCase{"BranchUnknown", "dbeCDFILIAL", "99", "", nullptr, "", "",
+                               "Filial não cadastrada."},
+                      CodeCase{"BranchWithSqlIsJustACode", "dbeCDFILIAL", "1' OR 'T'='T", "",
+                               nullptr, "", "", "Filial não cadastrada."},
+                      CodeCase{"SalesmanPadded", "dbeCDVENDEDOR", "3", "CDVENDEDOR", "0003",
+                               "NMRAZSOCVEN", "Fernanda Souza", nullptr},
+                      CodeCase{"OperationTypeAdmitted", "dbeCDTIPOOPERWEB", "02", "CDTIPOOPERWEB",
+                               "02", "NMTIPOOPER", "Venda em loja", nullptr},
+                      CodeCase{"OperationTypeFilteredOut", "dbeCDTIPOOPERWEB", "04", "", nullptr,
+                               "", "", "Tipo de operação não cadastrado."},
+                      CodeCase{"PriceTableUnknown", "dbeCDPRECOBASE", "9", "", nullptr, "", "",
+                               "Tabela de preço não cadastrada."},
+                      CodeCase{"PaymentModePadded", "dbeCDMODPGTO", "6", "CDMODPGTO", "00006",
+                               "DSMODPGTO", "Cartão de débito", nullptr},
+                      CodeCase{"OperatorUnknown", "dbeCDOPERADOR", "77", "", nullptr, "", "",
+                               "Operador não cadastrado."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ParameterRecordTest, LookupPickFillsCodeAndDescriptionAndStartsAnEdit) {
+    s.click("mnuProdutos");
+    json ev = s.driver.requestUntilEvent({{"op", "click"}, {"control", "btnFili"}});
+    ASSERT_EQ(ev["kind"], "lookup") << ev.dump();
+    s.driver.ok({{"op", "dialog"}, {"pick", {{"CDFILIAL", "0003"}}}});
+    EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["state"], "edit");
+    EXPECT_EQ(s.current("cdsPedidoWeb")["CDFILIAL"], "0003");
+    EXPECT_EQ(s.current("cdsPedidoWeb")["NMFILIAL"], "Filial Santos");
+    auto sql = entriesOfType(s.driver.log(), "sql");
+    ASSERT_FALSE(sql.empty());
+    EXPECT_EQ(sql[0]["query"], "qryFili");
+}
+
+TEST_F(ParameterRecordTest, ChangedPriceTableWithProductsAsksAndDeletesOnlyOnYes) {
+    s.click("mnuProdutos");
+    s.clear("dbeCDPRECOBASE");
+    s.type("dbeCDPRECOBASE", "02");
+    s.driver.log();
+    json ask = s.answer({{"op", "click"}, {"control", "sbtConfirmar"}}, "No");
+    EXPECT_NE(ask["text"].get<std::string>().find("Deseja apagar os produtos?"), std::string::npos);
+    json log = s.driver.log();
+    EXPECT_EQ(ScreenSession::calls(log, "GetProdPedWeb").at(0), json::array({"0001", "T", "01"}));
+    EXPECT_TRUE(ScreenSession::calls(log, "SetDel_TodosProd").empty());
+    EXPECT_EQ(ScreenSession::calls(log, "SetPedidoWeb").size(), 1u);
+    EXPECT_EQ(s.current("cdsPedidoWeb")["CDPRECOBASE"], "02");
+
+    // The products stayed; changing the table again, Yes removes them.
+    s.clear("dbeCDPRECOBASE");
+    s.type("dbeCDPRECOBASE", "01");
+    s.answer({{"op", "click"}, {"control", "sbtConfirmar"}}, "Yes");
+    log = s.driver.log();
+    EXPECT_EQ(ScreenSession::calls(log, "SetDel_TodosProd").at(0), json::array({"0001"}));
+    EXPECT_EQ(ScreenSession::calls(log, "SetPedidoWeb").size(), 1u);
+}
+
+TEST_F(ParameterRecordTest, DeleteReturnsToTheRefreshedList) {
+    startNew("5", "Para excluir");
+    s.click("sbtConfirmar");
+    s.driver.log();
+    s.answer({{"op", "click"}, {"control", "sbtExcluir"}}, "Yes");
+    json log = s.driver.log();
+    EXPECT_EQ(ScreenSession::calls(log, "SetPedidoWeb").size(), 1u);
+    EXPECT_EQ(ScreenSession::calls(log, "GetPedidoWeb").size(), 1u);
+    EXPECT_TRUE(ScreenSession::messages(log).empty()) << log.dump();
+    EXPECT_EQ(s.activePage("pgcPadrao"), "tshPadrao");
+    EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["count"], 2);
+}
+
+TEST_F(ParameterRecordTest, RefusedDeleteBringsTheRecordBack) {
+    // The server keeps a web service that still has clients and products.
+    s.click("mnuProdutos");
+    s.driver.log();
+    s.answer({{"op", "click"}, {"control", "sbtExcluir"}}, "Yes");
+    json log = s.driver.log();
+    EXPECT_EQ(ScreenSession::messages(log).size(), 1u);
+    EXPECT_TRUE(ScreenSession::busyHidden(log));
+    json ds = s.driver.dataset("cdsPedidoWeb");
+    EXPECT_EQ(ds["count"], 2);
+    EXPECT_EQ(ds["change_count"], 0);
+    EXPECT_EQ(ds["current"]["NRSEQWEBSERVICE"], "0001");
+}
+
+TEST_F(ParameterRecordTest, RefusedPostCancelsThePendingChange) {
+    // Someone else saves the same record first: this send conflicts.
+    ScreenSession other(*server);
+    other.click("mnuProdutos");
+    other.type("dbeDSWEBSERVICE", " (outro)");
+    other.click("sbtConfirmar");
+
+    s.click("mnuProdutos");
+    s.type("dbeDSWEBSERVICE", " (meu)");
+    s.driver.log();
+    s.click("sbtConfirmar");
+    json log = s.driver.log();
+    EXPECT_EQ(ScreenSession::messages(log).size(), 1u);
+    EXPECT_TRUE(ScreenSession::busyHidden(log));
+    json ds = s.driver.dataset("cdsPedidoWeb");
+    EXPECT_EQ(ds["change_count"], 0);
+    EXPECT_EQ(ds["state"], "browse");
+    EXPECT_EQ(ds["current"]["DSWEBSERVICE"], "Loja Virtual Exemplo");
+    EXPECT_TRUE(s.enabled("tshPadrao"));
+}
+
+TEST_F(ParameterRecordTest, OrderTypeGroupStartsAnEditAndStoresItsCode) {
+    s.click("mnuProdutos");
+    EXPECT_EQ(s.driver.inspect("rdgTpPedidoWeb")["index"], 1);
+    s.driver.ok({{"op", "select"}, {"control", "rdgTpPedidoWeb"}, {"index", 0}});
+    EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["state"], "edit");
+    EXPECT_EQ(s.current("cdsPedidoWeb")["IDTIPOPEDIDOWEB"], "2");
+    // Moving to another record sets the group without editing.
+    s.answer({{"op", "click"}, {"control", "sbtCancelar"}}, "Yes");
+    s.cell("dbgPadrao", 1, "DSWEBSERVICE");
+    EXPECT_EQ(s.driver.inspect("rdgTpPedidoWeb")["index"], 0);
+    EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["state"], "browse");
+}
+
+}  // namespace
