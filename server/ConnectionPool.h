@@ -40,7 +40,6 @@ class ConnectionPool {
 
     // Waits for a free connection, opening a new one while under the size.
     Lease acquire();
-    const std::string& url() const { return url_; }
 
   private:
     void release(std::unique_ptr<sql::SqlConnection> connection);

@@ -110,14 +110,13 @@ RpcResult setCadAuto(MethodContext& ctx, const Params& p) {
         !exists(ctx, "SELECT 1 FROM PRECOBASE WHERE CDPRECOBASE = ?", {price}))
         refuse("A tabela de preço " + price + " não está cadastrada");
 
-    RpcResult result;
-    result.applied = 0;
-    if (clients.kind != Selection::Kind::None) *result.applied += attachClients(ctx, ws, clients);
+    std::int64_t added = 0;
+    if (clients.kind != Selection::Kind::None) added += attachClients(ctx, ws, clients);
     if (products.kind != Selection::Kind::None)
-        *result.applied += attachProducts(ctx, ws, price, products, first, last);
-    if (modes.kind != Selection::Kind::None) *result.applied += attachModes(ctx, ws, modes);
+        added += attachProducts(ctx, ws, price, products, first, last);
+    if (modes.kind != Selection::Kind::None) added += attachModes(ctx, ws, modes);
     tx.commit();
-    return result;
+    return appliedResult(added);
 }
 
 }  // namespace pedweb::server::methods

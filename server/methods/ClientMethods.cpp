@@ -27,8 +27,7 @@ const TableMap& clientTable() {
 }  // namespace
 
 RpcResult getClieAux(MethodContext& ctx, const Params& p) {
-    RpcResult result;
-    result.packetJson = selectPacket(
+    return packetResult(selectPacket(
         ctx.db,
         {textField("RODAPE", 131), floatField("NRORG"), textField("NRSEQWEBSERVICE", 4),
          textField("CDCLIENTE", 30), textField("NMCLIENTE", 100), textField("NMSOBRENOME", 100),
@@ -39,15 +38,13 @@ RpcResult getClieAux(MethodContext& ctx, const Params& p) {
         {textArg(p, 0)}, [](const sql::SqlStatement& row, std::vector<data::Value>& values) {
             values[0] = stamped("Cliente cadastrado no site, recebido em ", row.value(7),
                                 "Cliente cadastrado no site");
-        });
-    return result;
+        }));
 }
 
 RpcResult getCliePedWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("W.CDCLIENTE", textArg(p, 1));
     const auto params = filter.after({textArg(p, 0)});
-    RpcResult result;
-    result.packetJson = selectPacket(
+    return packetResult(selectPacket(
         ctx.db, {textField("CDCLIENTE", 21),      textField("IDTPIJURCLIE", 1),
                  textField("NRINSJURCLIE", 20),   textField("NMRAZSOCCLIE", 50),
                  textField("NMFANTCLIE", 50),     textField("IDCLIEATIV", 1),
@@ -72,21 +69,17 @@ RpcResult getCliePedWeb(MethodContext& ctx, const Params& p) {
             filter.sql + " ORDER BY C.NMRAZSOCCLIE, C.CDCLIENTE",
         params, [](const sql::SqlStatement& row, std::vector<data::Value>& values) {
             values[7] = changeFooter(row.value(18), row.value(17), 71);
-        });
-    return result;
+        }));
 }
 
 RpcResult setClieWeb(MethodContext& ctx, const Params& p) {
-    RpcResult result;
-    result.applied = applyDelta(ctx, clientTable(), deltaArg(p, 0));
-    return result;
+    return appliedResult(applyDelta(ctx, clientTable(), deltaArg(p, 0)));
 }
 
 RpcResult getCliente(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("C.CDCLIENTE", textArg(p, 0));
-    RpcResult result;
     // Only active clients can be attached to a web service.
-    result.packetJson = selectPacket(
+    return packetResult(selectPacket(
         ctx.db,
         {textField("IDMARCADO", 1), textField("CDCLIENTE", 21), textField("IDTPIJURCLIE", 1),
          textField("NRINSJURCLIE", 20), textField("NMRAZSOCCLIE", 50), textField("NMFANTCLIE", 50),
@@ -97,8 +90,7 @@ RpcResult getCliente(MethodContext& ctx, const Params& p) {
         "  LEFT JOIN ENDECLIE E ON E.CDCLIENTE = C.CDCLIENTE AND E.IDTPENDECLIE = 'P'"
         " WHERE C.IDCLIEATIV = 'S' AND " +
             filter.sql + " ORDER BY C.NMRAZSOCCLIE, C.CDCLIENTE",
-        filter.params);
-    return result;
+        filter.params));
 }
 
 }  // namespace pedweb::server::methods

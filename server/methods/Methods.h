@@ -8,6 +8,19 @@ namespace pedweb::server::methods {
 
 using http::RpcResult;
 
+// A read's reply: its packet, already encoded.
+inline RpcResult packetResult(std::string packetJson) {
+    RpcResult result;
+    result.packetJson = std::move(packetJson);
+    return result;
+}
+// A write's or command's reply: the rows it applied.
+inline RpcResult appliedResult(std::int64_t applied) {
+    RpcResult result;
+    result.applied = applied;
+    return result;
+}
+
 // Web-service parameter records.
 RpcResult getPedidoWeb(MethodContext& ctx, const Params& p);
 RpcResult setPedidoWeb(MethodContext& ctx, const Params& p);

@@ -19,8 +19,7 @@ std::string statusText(std::string_view status) {
 RpcResult getPedPedWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("O.NRPEDIDO", textArg(p, 1));
     const auto params = filter.after({textArg(p, 0)});
-    RpcResult result;
-    result.packetJson = selectPacket(
+    return packetResult(selectPacket(
         ctx.db,
         {textField("NRSEQWEBSERVICE", 4), textField("CDFILIAL", 4), textField("NRPEDIDO", 10),
          textField("CDPEDEXTERNO", 20), dateField("DTPEDIDO"), dateField("DTENTPED"),
@@ -36,15 +35,13 @@ RpcResult getPedPedWeb(MethodContext& ctx, const Params& p) {
             const std::string status = "situação: " + statusText(row.text(10));
             const std::string received = stamped("Recebido do site em ", row.value(12), "");
             values[9] = fitFooter({received.empty() ? status : received + " · " + status}, 71);
-        });
-    return result;
+        }));
 }
 
 RpcResult getItemPedWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("I.NRITEMPED", textArg(p, 2));
     const auto params = filter.after({textArg(p, 0), textArg(p, 1)});
-    RpcResult result;
-    result.packetJson = selectPacket(
+    return packetResult(selectPacket(
         ctx.db,
         {textField("RODAPE", 71), textField("NRSEQWEBSERVICE", 4), textField("CDFILIAL", 4),
          textField("NRPEDIDO", 10), textField("NRITEMPED", 10), textField("CDPEDEXTERNO", 20),
@@ -64,8 +61,7 @@ RpcResult getItemPedWeb(MethodContext& ctx, const Params& p) {
                 fitFooter({"Item " + std::string(row.text(4)) + " do pedido " +
                            std::string(row.text(3)) + " · situação: " + statusText(row.text(11))},
                           71);
-        });
-    return result;
+        }));
 }
 
 }  // namespace pedweb::server::methods

@@ -28,13 +28,11 @@ const TableMap& modeTable() {
 
 RpcResult priceTables(MethodContext& ctx, const std::string& code) {
     const auto filter = codeFilter("CDPRECOBASE", code);
-    RpcResult result;
-    result.packetJson =
-        selectPacket(ctx.db, {textField("CDPRECOBASE", 2), textField("DSPRECOBASE", 30)},
-                     "SELECT CDPRECOBASE, DSPRECOBASE FROM PRECOBASE WHERE " + filter.sql +
-                         " ORDER BY CDPRECOBASE",
-                     filter.params);
-    return result;
+    return packetResult(selectPacket(ctx.db,
+                                     {textField("CDPRECOBASE", 2), textField("DSPRECOBASE", 30)},
+                                     "SELECT CDPRECOBASE, DSPRECOBASE FROM PRECOBASE WHERE " +
+                                         filter.sql + " ORDER BY CDPRECOBASE",
+                                     filter.params));
 }
 
 }  // namespace
@@ -42,8 +40,7 @@ RpcResult priceTables(MethodContext& ctx, const std::string& code) {
 RpcResult getModPedWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("W.CDMODPGTO", textArg(p, 1));
     const auto params = filter.after({textArg(p, 0)});
-    RpcResult result;
-    result.packetJson = selectPacket(
+    return packetResult(selectPacket(
         ctx.db,
         {textField("NRSEQWEBSERVICE", 4), textField("CDMODPGTO", 5), textField("DSMODPGTO", 100),
          textField("CDMODEXTERNO", 20), textField("CDTIPORECE", 3), textField("NMTIPORECE", 40),
@@ -66,49 +63,40 @@ RpcResult getModPedWeb(MethodContext& ctx, const Params& p) {
             const std::string stamp =
                 stamped("Alterada em ", row.value(13), "Sem alteração registrada");
             values[10] = fitFooter({stamp + " · " + receipt, stamp}, 106);
-        });
-    return result;
+        }));
 }
 
 RpcResult setModWeb(MethodContext& ctx, const Params& p) {
-    RpcResult result;
-    result.applied = applyDelta(ctx, modeTable(), deltaArg(p, 0));
-    return result;
+    return appliedResult(applyDelta(ctx, modeTable(), deltaArg(p, 0)));
 }
 
 RpcResult getMod(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("CDMODPGTO", textArg(p, 0));
-    RpcResult result;
-    result.packetJson = selectPacket(
+    return packetResult(selectPacket(
         ctx.db, {textField("IDMARCADO", 1), textField("CDMODPGTO", 5), textField("DSMODPGTO", 100)},
         "SELECT 'N' AS IDMARCADO, CDMODPGTO, DSMODPGTO FROM MODPGTO WHERE " + filter.sql +
             " ORDER BY CDMODPGTO",
-        filter.params);
-    return result;
+        filter.params));
 }
 
 RpcResult getTipoRece(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("CDTIPORECE", textArg(p, 0));
-    RpcResult result;
-    result.packetJson = selectPacket(
+    return packetResult(selectPacket(
         ctx.db,
         {textField("CDTIPORECE", 3), textField("NMTIPORECE", 40), textField("IDTIPORECE", 1),
          floatField("VRTAXAADMI"), textField("NRDIASADMI", 3)},
         "SELECT CDTIPORECE, NMTIPORECE, IDTIPORECE, VRTAXAADMI, NRDIASADMI FROM TIPORECE"
         " WHERE " +
             filter.sql + " ORDER BY CDTIPORECE",
-        filter.params);
-    return result;
+        filter.params));
 }
 
 RpcResult getFormPgto(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("CDFORMPGTO", textArg(p, 0));
-    RpcResult result;
-    result.packetJson = selectPacket(
+    return packetResult(selectPacket(
         ctx.db, {textField("CDFORMPGTO", 2), textField("NMFORMPGTO", 30)},
         "SELECT CDFORMPGTO, NMFORMPGTO FROM FORMPGTO WHERE " + filter.sql + " ORDER BY CDFORMPGTO",
-        filter.params);
-    return result;
+        filter.params));
 }
 
 RpcResult getPrecoBase(MethodContext& ctx, const Params& p) {

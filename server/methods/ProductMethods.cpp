@@ -49,8 +49,7 @@ constexpr const char* kPromoColumns = " I.VRTOTALPROMO, I.DTINIPROMO, I.DTFINPRO
 }  // namespace
 
 RpcResult getProdAux(MethodContext& ctx, const Params& p) {
-    RpcResult result;
-    result.packetJson = selectPacket(
+    return packetResult(selectPacket(
         ctx.db,
         {textField("RODAPE", 81), floatField("NRORG"), textField("NRSEQWEBSERVICE", 4),
          textField("CDPRODUTO", 20), textField("NMPRODUTO", 60)},
@@ -59,16 +58,14 @@ RpcResult getProdAux(MethodContext& ctx, const Params& p) {
         {textArg(p, 0)}, [](const sql::SqlStatement& row, std::vector<data::Value>& values) {
             values[0] = stamped("Produto cadastrado no site, recebido em ", row.value(5),
                                 "Produto cadastrado no site");
-        });
-    return result;
+        }));
 }
 
 RpcResult getProdPedWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("W.CDPRODUTO", textArg(p, 1));
     // Only products priced in the given table are listed.
     const auto params = filter.after({textArg(p, 2), textArg(p, 0)});
-    RpcResult result;
-    result.packetJson = selectPacket(
+    return packetResult(selectPacket(
         ctx.db,
         {textField("NRSEQWEBSERVICE", 4), textField("CDPRODUTO", 10), textField("CDARVPROD", 20),
          textField("NMPRODUTO", 50), textField("SGUNIDADE", 10), floatField("VRITEPREBASE"),
@@ -89,21 +86,17 @@ RpcResult getProdPedWeb(MethodContext& ctx, const Params& p) {
             filter.sql + " ORDER BY P.CDARVPROD",
         params, [](const sql::SqlStatement& row, std::vector<data::Value>& values) {
             values[8] = changeFooter(row.value(17), row.value(16), 71);
-        });
-    return result;
+        }));
 }
 
 RpcResult setProdWeb(MethodContext& ctx, const Params& p) {
-    RpcResult result;
-    result.applied = applyDelta(ctx, productTable(), deltaArg(p, 0));
-    return result;
+    return appliedResult(applyDelta(ctx, productTable(), deltaArg(p, 0)));
 }
 
 RpcResult getProd(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("P.CDPRODUTO", textArg(p, 1));
     const auto params = filter.after({textArg(p, 0)});
-    RpcResult result;
-    result.packetJson = selectPacket(
+    return packetResult(selectPacket(
         ctx.db,
         {textField("IDMARCADO", 1), textField("CDPRODUTO", 10), textField("CDARVPROD", 20),
          textField("NMPRODUTO", 50), textField("SGUNIDADE", 10), floatField("VRITEPREBASE"),
@@ -116,26 +109,23 @@ RpcResult getProd(MethodContext& ctx, const Params& p) {
             "  FROM ITEPRECOBASE I JOIN PRODUTO P ON P.CDPRODUTO = I.CDPRODUTO"
             " WHERE I.CDPRECOBASE = ? AND " +
             filter.sql + " ORDER BY P.CDARVPROD",
-        params);
-    return result;
+        params));
 }
 
 RpcResult setDelTodosProd(MethodContext& ctx, const Params& p) {
     const std::string webService = textArg(p, 0);
     sql::SqlTransaction tx(ctx.db);
     ctx.db.execute("DELETE FROM WSFOTO WHERE NRSEQWEBSERVICE = ?", {webService});
-    RpcResult result;
-    result.applied =
+    const auto removed =
         ctx.db.execute("DELETE FROM WSPRODUTO WHERE NRSEQWEBSERVICE = ?", {webService});
     tx.commit();
-    return result;
+    return appliedResult(removed);
 }
 
 RpcResult getFotoPedWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("F.NRSEQPROD", textArg(p, 2));
     const auto params = filter.after({textArg(p, 0), textArg(p, 1)});
-    RpcResult result;
-    result.packetJson = selectPacket(
+    return packetResult(selectPacket(
         ctx.db,
         {textField("RODAPE", 260), textField("NRSEQWEBSERVICE", 4), textField("CDPRODUTO", 10),
          textField("NRSEQPROD", 4), textField("DSLINKFOTO", 255), textField("IDFOTOPRINC", 1)},
@@ -149,14 +139,11 @@ RpcResult getFotoPedWeb(MethodContext& ctx, const Params& p) {
             const std::string product(row.text(7));
             const std::string stamp = stamped(" · alterada em ", row.value(6), "");
             values[0] = fitFooter({kind + " de " + product + stamp, kind + stamp}, 260);
-        });
-    return result;
+        }));
 }
 
 RpcResult setFotoWeb(MethodContext& ctx, const Params& p) {
-    RpcResult result;
-    result.applied = applyDelta(ctx, photoTable(), deltaArg(p, 0));
-    return result;
+    return appliedResult(applyDelta(ctx, photoTable(), deltaArg(p, 0)));
 }
 
 RpcResult getSeqFoto(MethodContext& ctx, const Params& p) {

@@ -53,8 +53,7 @@ RpcResult getPedidoWeb(MethodContext& ctx, const Params& p) {
     const int footer = fieldIndex(fields, "RODAPE");
     const std::string context = secretContext(pedidoWebTable(), pedidoWebTable().columns[4]);
     const int extra = static_cast<int>(fields.size());
-    RpcResult result;
-    result.packetJson = selectPacket(
+    return packetResult(selectPacket(
         ctx.db, fields,
         "SELECT W.NRSEQWEBSERVICE, W.DSWEBSERVICE, W.DSWEBSERVICEURL, W.DSCHAVECLIENTE,"
         "       W.DSSENHACIFRADA, W.CDPRECOBASE, P.DSPRECOBASE, W.CDOPERADOR, O.NMOPERADOR,"
@@ -74,20 +73,16 @@ RpcResult getPedidoWeb(MethodContext& ctx, const Params& p) {
             if (auto* sealed = std::get_if<std::string>(&values[secret]))
                 values[secret] = ctx.secrets.open(*sealed, context);
             values[footer] = changeFooter(row.value(extra), row.value(extra + 1), 55);
-        });
-    return result;
+        }));
 }
 
 RpcResult setPedidoWeb(MethodContext& ctx, const Params& p) {
-    RpcResult result;
-    result.applied = applyDelta(ctx, pedidoWebTable(), deltaArg(p, 0));
-    return result;
+    return appliedResult(applyDelta(ctx, pedidoWebTable(), deltaArg(p, 0)));
 }
 
 RpcResult getWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("W.NRSEQWEBSERVICE", textArg(p, 0));
-    RpcResult result;
-    result.packetJson =
+    return packetResult(
         selectPacket(ctx.db,
                      {textField("NRSEQWEBSERVICE", 4), textField("DSWEBSERVICE", 50),
                       textField("CDPRECOBASE", 2), textField("DSPRECOBASE", 30)},
@@ -95,8 +90,7 @@ RpcResult getWeb(MethodContext& ctx, const Params& p) {
                      "  FROM PEDIDOWEB W LEFT JOIN PRECOBASE P ON P.CDPRECOBASE = W.CDPRECOBASE"
                      " WHERE " +
                          filter.sql + " ORDER BY W.NRSEQWEBSERVICE",
-                     filter.params);
-    return result;
+                     filter.params));
 }
 
 }  // namespace pedweb::server::methods
