@@ -30,6 +30,6 @@ std::string PersonDocumentMask(std::string_view personType) {
     return {};
 }
 
-std::string ProductCodeMask(int /*kind*/) { return "99.99.999.9999;1;_"; }
+std::string ProductCodeMask(int /*kind*/) { return "99.99.9999;1;_"; }
 
 }  // namespace pedweb::host

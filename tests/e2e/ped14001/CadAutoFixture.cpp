@@ -10,7 +10,7 @@ void CadAutoTest::SetUpTestSuite() {
     // mask, so that they can be typed in the range edits.
     auto db = sql::openConnection(server->databaseUrl());
     db->execute("INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, NMPRODUTO) VALUES (?, ?, ?), (?, ?, ?)",
-                {"900001", "09.09.001.0001", "Produto de teste inicial", "900002", "09.09.001.0002",
+                {"900001", "09.09.0001", "Produto de teste inicial", "900002", "09.09.0002",
                  "Produto de teste final"});
     db->execute(
         "INSERT INTO ITEPRECOBASE (CDPRECOBASE, CDPRODUTO, VRITEPREBASE) VALUES "

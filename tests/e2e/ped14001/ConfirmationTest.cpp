@@ -73,12 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Produto inicial deve ser informado.",
                                 "medProdIni"},
                       CheckCase{"range_final_blank",
-                                {click_("rbtIntervalo"), type_("medProdIni", "09090010001")},
+                                {click_("rbtIntervalo"), type_("medProdIni", "09090001")},
                                 "Produto final deve ser informado.",
                                 "medProdFin"},
                       CheckCase{"range_final_before_initial",
-                                {click_("rbtIntervalo"), type_("medProdIni", "09090010002"),
-                                 type_("medProdFin", "09090010001")},
+                                {click_("rbtIntervalo"), type_("medProdIni", "09090002"),
+                                 type_("medProdFin", "09090001")},
                                 "Produto inicial deve ser menor ou igual ao produto final.",
                                 "medProdIni"},
                       CheckCase{"product_list_after_a_failed_range",
@@ -141,10 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
                      s.click("chbClie");
                      s.click("chbMod");
                      s.click("rbtIntervalo");
-                     s.type("medProdIni", "09090010001");
-                     s.type("medProdFin", "09090010001");
+                     s.type("medProdIni", "09090001");
+                     s.type("medProdFin", "09090001");
                  },
-                 {"0001", "01", "N", "INTERVALO", "N", "09.09.001.0001", "09.09.001.0001"}},
+                 {"0001", "01", "N", "INTERVALO", "N", "09.09.0001", "09.09.0001"}},
         SendCase{"products_unchecked_send_the_blank_price_table",
                  [](CadAutoTest& t) {
                      auto& s = static_cast<SendTest&>(t);

@@ -50,8 +50,8 @@ TEST_F(SelectionTest, ChoosingAWebServiceAlsoChoosesItsPriceTable) {
 
 TEST_F(SelectionTest, GroupCheckBoxRestoresWhatItsRadioButtonsCallFor) {
     click("rbtIntervalo");
-    type("medProdIni", "09090010001");
-    type("medProdFin", "09090010002");
+    type("medProdIni", "09090001");
+    type("medProdFin", "09090002");
     click("chbProd");
     for (const char* c : {"rbtTProd", "rbtLProd", "medProdIni", "btpPesqProdInicial", "sbtProd"})
         EXPECT_FALSE(inspect(c)["enabled"].get<bool>()) << c;
@@ -67,7 +67,7 @@ TEST_F(SelectionTest, GroupCheckBoxRestoresWhatItsRadioButtonsCallFor) {
     // Back to "Todos": the range is disabled but keeps what was typed and found.
     click("rbtTProd");
     EXPECT_FALSE(inspect("medProdIni")["enabled"].get<bool>());
-    EXPECT_EQ(inspect("medProdIni")["text"], "09.09.001.0001");
+    EXPECT_EQ(inspect("medProdIni")["text"], "09.09.0001");
     EXPECT_EQ(inspect("edtNmProdIni")["text"], "Produto de teste inicial");
 
     click("rbtLCliente");
@@ -162,7 +162,7 @@ TEST_F(SelectionTest, MarkColumnShowsInThePickListOnlyAndTheRangeLookupFillsCode
     EXPECT_EQ(event["title"], "Produto");
     EXPECT_FALSE(markColumnVisible(driver->dataset("cdsProd")));
     answer({{"pick", {{"CDPRODUTO", "900001"}}}});
-    EXPECT_EQ(inspect("medProdIni")["text"], "09.09.001.0001");
+    EXPECT_EQ(inspect("medProdIni")["text"], "09.09.0001");
     EXPECT_EQ(inspect("edtNmProdIni")["text"], "Produto de teste inicial");
     for (const auto& call : calls(driver->log(), "GetProd"))
         EXPECT_EQ(call["args"], json::array({"01", "T"}));
@@ -170,7 +170,7 @@ TEST_F(SelectionTest, MarkColumnShowsInThePickListOnlyAndTheRangeLookupFillsCode
 
 TEST_F(SelectionTest, TypedRangeCodeMustBeAProductAndBringsItsName) {
     click("rbtIntervalo");
-    type("medProdIni", "09090019999");
+    type("medProdIni", "09099999");
     focus("medProdFin");
     json log = driver->log();
     EXPECT_EQ(messages(log, "error"), std::vector<std::string>{"Produto não cadastrado."});
@@ -180,7 +180,7 @@ TEST_F(SelectionTest, TypedRangeCodeMustBeAProductAndBringsItsName) {
     EXPECT_EQ(sql[0]["query"], "qryValidaProd");
 
     clear("medProdIni");
-    type("medProdIni", "09090010002");
+    type("medProdIni", "09090002");
     focus("medProdFin");
     EXPECT_TRUE(messages(driver->log(), "error").empty());
     EXPECT_EQ(focused(), "medProdFin");
@@ -193,14 +193,14 @@ TEST_F(SelectionTest, TypedRangeCodeMustBeAProductAndBringsItsName) {
 
 TEST_F(SelectionTest, LeavingTheProductGroupChecksTheRangeOrder) {
     click("rbtIntervalo");
-    type("medProdIni", "09090010002");
+    type("medProdIni", "09090002");
     focus("medWeb");  // the final code is blank, so it sorts first
     EXPECT_EQ(
         messages(driver->log(), "error"),
         std::vector<std::string>{"Produto inicial deve ser menor ou igual ao produto final."});
     EXPECT_EQ(focused(), "medProdIni");
 
-    type("medProdFin", "09090010002");
+    type("medProdFin", "09090002");
     focus("medWeb");
     EXPECT_TRUE(messages(driver->log(), "error").empty());
     EXPECT_EQ(focused(), "medWeb");
