@@ -51,9 +51,12 @@ std::int64_t attachProducts(MethodContext& ctx, const std::string& ws, const std
     switch (s.kind) {
         case Selection::Kind::All:
             return ctx.db.execute(insert, {ws, ctx.now, price, ws});
-        case Selection::Kind::Range:
-            return ctx.db.execute(insert + " AND P.CDARVPROD >= ? AND P.CDARVPROD <= ?",
+        case Selection::Kind::Range: {
+            // Codes compare as plain text, character by character.
+            const std::string code = ctx.db.byCharacterCode("P.CDARVPROD");
+            return ctx.db.execute(insert + " AND " + code + " >= ? AND " + code + " <= ?",
                                   {ws, ctx.now, price, ws, first, last});
+        }
         default:
             break;
     }

@@ -225,6 +225,10 @@ std::string PgConnection::nullSafeEquals(std::string_view lhs, std::string_view 
     return std::string(lhs) + " IS NOT DISTINCT FROM " + std::string(rhs);
 }
 
+std::string PgConnection::byCharacterCode(std::string_view expression) const {
+    return std::string(expression) + " COLLATE \"C\"";
+}
+
 std::string PgConnection::translatePlaceholders(std::string_view sql, int* count) {
     std::string out;
     out.reserve(sql.size() + 16);

@@ -22,6 +22,7 @@ class PgConnection : public SqlConnection {
     void commit() override;
     void rollback() override;
     std::string nullSafeEquals(std::string_view lhs, std::string_view rhs) const override;
+    std::string byCharacterCode(std::string_view expression) const override;
 
     // '?' and '?N' placeholders outside quotes become '$N'.
     static std::string translatePlaceholders(std::string_view sql, int* count = nullptr);

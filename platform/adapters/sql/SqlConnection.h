@@ -83,6 +83,9 @@ class SqlConnection {
 
     // SQL text comparing lhs with rhs where two nulls count as equal.
     virtual std::string nullSafeEquals(std::string_view lhs, std::string_view rhs) const = 0;
+    // SQL text of a text expression that compares by character code, whatever
+    // the database's collation.
+    virtual std::string byCharacterCode(std::string_view expression) const = 0;
 
     // Conveniences over prepare: runs a write and returns the rows it changed;
     // runs a query and returns the first column of its first row (null when none).

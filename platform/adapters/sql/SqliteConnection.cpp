@@ -250,4 +250,8 @@ std::string SqliteConnection::nullSafeEquals(std::string_view lhs, std::string_v
     return std::string(lhs) + " IS " + std::string(rhs);
 }
 
+std::string SqliteConnection::byCharacterCode(std::string_view expression) const {
+    return std::string(expression);  // BINARY, the default collation
+}
+
 }  // namespace pedweb::sql

@@ -23,6 +23,7 @@ class SqliteConnection : public SqlConnection {
     void commit() override;
     void rollback() override;
     std::string nullSafeEquals(std::string_view lhs, std::string_view rhs) const override;
+    std::string byCharacterCode(std::string_view expression) const override;
 
   private:
     sqlite3* db_ = nullptr;
