@@ -140,6 +140,25 @@ QWidget* MainWindow::windowOf(const ui::Form& form) const {
     return s->child ? static_cast<QWidget*>(s->child) : static_cast<QWidget*>(s->dialog);
 }
 
+namespace {
+
+// Shows a child window in the state its screen asks for.
+void applyWindowState(const ui::Form& form, QMdiSubWindow& child) {
+    switch (form.windowState()) {
+        case ui::WindowState::Maximized:
+            child.showMaximized();
+            break;
+        case ui::WindowState::Minimized:
+            child.showMinimized();
+            break;
+        default:
+            child.showNormal();
+            break;
+    }
+}
+
+}  // namespace
+
 void MainWindow::showChild(ui::Form& form) {
     syncing_ = true;
     Shown* s = find(form);
@@ -154,17 +173,7 @@ void MainWindow::showChild(ui::Form& form) {
         shown_.push_back({&form, view, child, nullptr});
         s = &shown_.back();
     }
-    switch (form.windowState()) {
-        case ui::WindowState::Maximized:
-            s->child->showMaximized();
-            break;
-        case ui::WindowState::Minimized:
-            s->child->showMinimized();
-            break;
-        default:
-            s->child->showNormal();
-            break;
-    }
+    applyWindowState(form, *s->child);
     s->child->raise();
     mdi_->setActiveSubWindow(s->child);
     syncing_ = false;
@@ -224,17 +233,7 @@ void MainWindow::windowNotice(ui::Form& form, std::string_view property) {
     if (property == "active" && form.active()) mdi_->setActiveSubWindow(s->child);
     if (property == "caption") s->child->setWindowTitle(qs(form.caption()));
     if (property == "window") {
-        switch (form.windowState()) {
-            case ui::WindowState::Maximized:
-                s->child->showMaximized();
-                break;
-            case ui::WindowState::Minimized:
-                s->child->showMinimized();
-                break;
-            default:
-                s->child->showNormal();
-                break;
-        }
+        applyWindowState(form, *s->child);
     }
     syncing_ = false;
 }
