@@ -83,6 +83,7 @@ void ClientDataSet::requireActive() const {
 
 void ClientDataSet::resetContent() {
     rows_.clear();
+    pending_.clear();
     deleted_.clear();
     buffer_.clear();
     current_ = -1;
@@ -104,21 +105,33 @@ void ClientDataSet::createDataSet() {
 void ClientDataSet::loadPacket(const DataPacket& packet) {
     // Map the packet's columns to our fields by name; build every row before
     // touching the content, so a bad packet leaves the data set as it was.
-    std::vector<int> target(packet.fields.size(), -1);
+    std::vector<int> source(fields_.size(), -1);  // packet column of each field
     for (std::size_t c = 0; c < packet.fields.size(); ++c)
-        if (Field* f = findField(packet.fields[c].name)) target[c] = f->index();
+        if (Field* f = findField(packet.fields[c].name); f && source[f->index()] < 0)
+            source[f->index()] = static_cast<int>(c);
     std::vector<Row> rows;
     rows.reserve(packet.rows.size());
+    std::vector<Value> converted(fields_.size());  // values that needed converting
+    std::vector<const Value*> values(fields_.size());
     for (std::size_t r = 0; r < packet.rows.size(); ++r) {
         const auto& src = packet.rows[r];
         if (src.size() != packet.fields.size())
             throw DataError("O pacote de dados de '" + name_ + "' tem uma linha (" +
                             std::to_string(r + 1) + ") com número de colunas diferente dos campos.");
-        Row row;
-        row.values = emptyValues();
-        for (std::size_t c = 0; c < src.size(); ++c)
-            if (target[c] >= 0) row.values[target[c]] = fields_[target[c]]->coerce(src[c]);
-        rows.push_back(std::move(row));
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            if (source[i] < 0) {
+                values[i] = nullptr;
+                continue;
+            }
+            const Value& v = src[source[i]];
+            if (data::isNull(v) || fields_[i]->fits(v)) {
+                values[i] = &v;
+            } else {
+                converted[i] = fields_[i]->coerce(v);
+                values[i] = &converted[i];
+            }
+        }
+        rows.push_back({packRow(values)});
     }
     fire(beforeOpen);
     resetContent();
@@ -200,7 +213,7 @@ bool ClientDataSet::locate(std::string_view field, const std::string& value, boo
     requireActive();
     const Field& f = fieldByName(field);
     for (int r = 0; r < recordCount(); ++r) {
-        std::string v = valueToString(rows_[r].values[f.index()]);
+        std::string v = valueToString(unpackField(rows_[r].values, f.index()));
         if (caseInsensitive ? sameName(v, value) : v == value) {
             scrollTo(r);
             return true;
@@ -218,9 +231,7 @@ void ClientDataSet::startInsert(bool atEnd) {
     checkBrowseMode();
     fire(beforeInsert);
     int at = atEnd || current_ < 0 ? (atEnd ? recordCount() : 0) : current_;
-    Row row;
-    row.values = emptyValues();
-    rows_.insert(rows_.begin() + at, std::move(row));
+    rows_.insert(rows_.begin() + at, Row{packRow(emptyValues())});
     insertedAt_ = current_ = at;
     bof_ = eof_ = false;
     buffer_ = emptyValues();
@@ -238,7 +249,7 @@ void ClientDataSet::edit() {
         return;
     }
     fire(beforeEdit);
-    buffer_ = rows_[current_].values;
+    buffer_ = unpackRow(rows_[current_].values, fields_.size());
     modified_ = false;
     setState(DataSetState::Edit);
     fire(afterEdit);
@@ -250,26 +261,23 @@ void ClientDataSet::post() {
     notify(DataEvent::UpdateData);  // controls write their pending text first
     fire(beforePost);
     Row& row = rows_[current_];
+    PackedRow packed = packRow(buffer_);
     if (state_ == DataSetState::Insert) {
-        row.values = buffer_;
-        row.status = logChanges_ ? Row::Status::Inserted : Row::Status::Unchanged;
-        row.changeSeq = nextSeq_++;
-        insertedAt_ = -1;
-    } else if (buffer_ != row.values) {
+        row.values = std::move(packed);
         if (logChanges_) {
-            if (row.status == Row::Status::Unchanged) {
-                row.original = row.values;
-                row.status = Row::Status::Modified;
-                row.changeSeq = nextSeq_++;
-            }
-            row.values = buffer_;
-            if (row.status == Row::Status::Modified && row.values == row.original) {
-                row.status = Row::Status::Unchanged;  // edited back to what was loaded
-                row.original.clear();
-            }
-        } else {
-            row.values = buffer_;
+            pending_.push_back({true, nextSeq_++, {}});
+            row.pending = static_cast<std::uint32_t>(pending_.size());
         }
+        insertedAt_ = -1;
+    } else if (packed != row.values) {
+        if (logChanges_ && row.pending == 0) {
+            pending_.push_back({false, nextSeq_++, std::move(row.values)});
+            row.pending = static_cast<std::uint32_t>(pending_.size());
+        }
+        row.values = std::move(packed);
+        if (row.pending && !pending_[row.pending - 1].inserted &&
+            row.values == pending_[row.pending - 1].original)
+            row.pending = 0;  // edited back to what was loaded
     }
     buffer_.clear();
     modified_ = false;
@@ -312,9 +320,10 @@ void ClientDataSet::deleteRecord() {
         throw DataError("Não há registro para excluir em '" + name_ + "'.");
     fire(beforeDelete);
     Row& row = rows_[current_];
-    if (logChanges_ && row.status != Row::Status::Inserted) {
+    const Pending* change = row.pending ? &pending_[row.pending - 1] : nullptr;
+    if (logChanges_ && !(change && change->inserted)) {
         DeletedRow gone;
-        gone.original = row.status == Row::Status::Modified ? row.original : row.values;
+        gone.original = change ? change->original : row.values;
         gone.changeSeq = nextSeq_++;
         gone.position = static_cast<std::size_t>(current_);
         deleted_.push_back(std::move(gone));
@@ -335,14 +344,15 @@ void ClientDataSet::deleteRecord() {
 int ClientDataSet::changeCount() const {
     int n = static_cast<int>(deleted_.size());
     for (const Row& r : rows_)
-        if (r.status != Row::Status::Unchanged) ++n;
+        if (r.pending) ++n;
     return n;
 }
 
 Delta ClientDataSet::delta() const {
     Delta d;
     d.fields = fieldSpecs();
-    auto named = [this](const std::vector<Value>& values) {
+    auto named = [this](const PackedRow& packed) {
+        std::vector<Value> values = unpackRow(packed, fields_.size());
         NamedValues out;
         out.reserve(fields_.size());
         for (const auto& f : fields_) out.emplace_back(f->name(), values[f->index()]);
@@ -350,15 +360,17 @@ Delta ClientDataSet::delta() const {
     };
     std::vector<std::pair<std::uint64_t, DeltaChange>> changes;
     for (const Row& r : rows_) {
-        if (r.status == Row::Status::Inserted) {
-            changes.push_back({r.changeSeq, {ChangeOp::Insert, {}, named(r.values)}});
-        } else if (r.status == Row::Status::Modified) {
-            DeltaChange c{ChangeOp::Update, named(r.original), {}};
-            for (const auto& f : fields_)
-                if (r.values[f->index()] != r.original[f->index()])
-                    c.newValues.emplace_back(f->name(), r.values[f->index()]);
-            changes.push_back({r.changeSeq, std::move(c)});
+        if (!r.pending) continue;
+        const Pending& p = pending_[r.pending - 1];
+        if (p.inserted) {
+            changes.push_back({p.changeSeq, {ChangeOp::Insert, {}, named(r.values)}});
+            continue;
         }
+        DeltaChange c{ChangeOp::Update, named(p.original), {}};
+        std::vector<Value> now = unpackRow(r.values, fields_.size());
+        for (std::size_t i = 0; i < now.size(); ++i)
+            if (now[i] != c.oldValues[i].second) c.newValues.emplace_back(fields_[i]->name(), now[i]);
+        changes.push_back({p.changeSeq, std::move(c)});
     }
     for (const DeletedRow& g : deleted_)
         changes.push_back({g.changeSeq, {ChangeOp::Delete, named(g.original), {}}});
@@ -369,11 +381,8 @@ Delta ClientDataSet::delta() const {
 }
 
 void ClientDataSet::mergeChangeLog() {
-    for (Row& r : rows_) {
-        if (state_ == DataSetState::Insert && &r == &rows_[insertedAt_]) continue;
-        r.status = Row::Status::Unchanged;
-        r.original.clear();
-    }
+    for (Row& r : rows_) r.pending = 0;
+    pending_.clear();
     deleted_.clear();
 }
 
@@ -383,20 +392,21 @@ void ClientDataSet::cancelUpdates() {
     std::vector<Row> kept;
     kept.reserve(rows_.size() + deleted_.size());
     for (Row& r : rows_) {
-        if (r.status == Row::Status::Inserted) continue;
-        if (r.status == Row::Status::Modified) r.values = std::move(r.original);
-        r.original.clear();
-        r.status = Row::Status::Unchanged;
+        if (r.pending) {
+            Pending& p = pending_[r.pending - 1];
+            if (p.inserted) continue;
+            r.values = std::move(p.original);
+            r.pending = 0;
+        }
         kept.push_back(std::move(r));
     }
     // Deleted rows go back where they stood, latest deletion undone first.
     for (auto it = deleted_.rbegin(); it != deleted_.rend(); ++it) {
-        Row r;
-        r.values = std::move(it->original);
         std::size_t at = std::min(it->position, kept.size());
-        kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(at), std::move(r));
+        kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(at), Row{std::move(it->original)});
     }
     rows_ = std::move(kept);
+    pending_.clear();
     deleted_.clear();
     current_ = rows_.empty() ? -1 : std::clamp(current_, 0, recordCount() - 1);
     bof_ = eof_ = rows_.empty();
@@ -409,12 +419,12 @@ Value ClientDataSet::rowValue(int row, int fieldIndex) const {
         fieldIndex >= static_cast<int>(fields_.size()))
         return {};
     if (editing() && row == current_) return buffer_[fieldIndex];
-    return rows_[row].values[fieldIndex];
+    return unpackField(rows_[row].values, static_cast<std::size_t>(fieldIndex));
 }
 
 std::vector<Value> ClientDataSet::currentValues() const {
     if (current_ < 0) return emptyValues();
-    return editing() ? buffer_ : rows_[current_].values;
+    return editing() ? buffer_ : unpackRow(rows_[current_].values, fields_.size());
 }
 
 Value ClientDataSet::fieldValue(int fieldIndex) const {

@@ -9,6 +9,7 @@
 
 #include "DataPacket.h"
 #include "Field.h"
+#include "PackedRow.h"
 
 namespace pedweb::data {
 
@@ -120,14 +121,19 @@ public:
     void detach(DataSource* source);
 
 private:
+    // Rows are kept packed; a row with a pending change points at its entry
+    // in pending_ (1-based; 0 when it has none).
     struct Row {
-        std::vector<Value> values;
-        std::vector<Value> original;  // as last loaded or merged (empty: inserted)
-        enum class Status { Unchanged, Inserted, Modified } status = Status::Unchanged;
+        PackedRow values;
+        std::uint32_t pending = 0;
+    };
+    struct Pending {
+        bool inserted = false;
         std::uint64_t changeSeq = 0;  // order of the first pending change
+        PackedRow original;           // as last loaded or merged (updates only)
     };
     struct DeletedRow {
-        std::vector<Value> original;
+        PackedRow original;
         std::uint64_t changeSeq = 0;
         std::size_t position = 0;  // where it stood, to restore it on cancel
     };
@@ -145,7 +151,7 @@ private:
     std::string name_;
     std::vector<std::unique_ptr<Field>> fields_;
     std::vector<Row> rows_;
-    std::vector<Row> savedRows_;  // state after the last load or merge
+    std::vector<Pending> pending_;
     std::vector<DeletedRow> deleted_;
     std::vector<Value> buffer_;   // edit buffer of the current record
     DataSetState state_ = DataSetState::Inactive;

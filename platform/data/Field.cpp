@@ -71,6 +71,23 @@ Value Field::coerce(const Value& v) const {
     return v;
 }
 
+bool Field::fits(const Value& v) const {
+    switch (def_.type) {
+        case FieldType::Text: {
+            auto s = std::get_if<std::string>(&v);
+            return s && (def_.size <= 0 || s->size() <= static_cast<std::size_t>(def_.size) ||
+                         charCount(*s) <= static_cast<std::size_t>(def_.size));
+        }
+        case FieldType::Float: {
+            auto d = std::get_if<double>(&v);
+            return d && !(def_.minValue && *d < *def_.minValue) &&
+                   !(def_.maxValue && *d > *def_.maxValue);
+        }
+        case FieldType::DateTime: return std::holds_alternative<DateTime>(v);
+    }
+    return false;
+}
+
 Value Field::value() const { return owner_.fieldValue(index_); }
 
 void Field::setValue(const Value& v) { owner_.setFieldValue(*this, v); }

@@ -84,6 +84,9 @@ public:
 
     // Converts and checks a value for this field without storing it.
     Value coerce(const Value& v) const;
+    // True when the value already has this field's type and fits it, so it
+    // can be stored as it is.
+    bool fits(const Value& v) const;
 
 private:
     ClientDataSet& owner_;
