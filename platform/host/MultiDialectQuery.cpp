@@ -63,11 +63,11 @@ TMultiDialectQuery::TMultiDialectQuery(std::string name) : dataSet_(std::move(na
 
 void TMultiDialectQuery::setTexts(std::vector<std::string> standard,
                                   std::vector<std::string> oracle, std::vector<std::string> mssql,
-                                  std::vector<std::string> interbase) {
+                                  std::vector<std::string> ib) {
     sql_ = std::move(standard);
     sqlOracle_ = std::move(oracle);
     sqlMssql_ = std::move(mssql);
-    sqlIb_ = std::move(interbase);
+    sqlIb_ = std::move(ib);
     collectParams();
 }
 

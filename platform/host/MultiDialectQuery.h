@@ -39,7 +39,7 @@ public:
 
     // The four texts, one entry per line. Setting them finds the parameters.
     void setTexts(std::vector<std::string> standard, std::vector<std::string> oracle,
-                  std::vector<std::string> mssql, std::vector<std::string> interbase);
+                  std::vector<std::string> mssql, std::vector<std::string> ib);
     const std::vector<std::string>& SQL() const { return sql_; }
     const std::vector<std::string>& SQL_ORACLE() const { return sqlOracle_; }
     const std::vector<std::string>& SQL_MSSQL() const { return sqlMssql_; }
