@@ -16,7 +16,7 @@ std::string_view SqlHostDatabase::dialect() const {
 sql::SqlConnection& SqlHostDatabase::connection() {
     if (!connection_) {
         try {
-            connection_ = sql::openConnection(url_);
+            connection_ = sql::openConnection(url_, sql::OpenMode::ExistingOnly);
         } catch (const std::exception& e) {
             throw UserError("Não foi possível abrir o banco de dados do sistema (" + url_ +
                             "): " + e.what());

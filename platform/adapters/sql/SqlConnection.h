@@ -93,8 +93,14 @@ class SqlConnection {
     data::Value scalar(std::string_view sql, const std::vector<data::Value>& params = {});
 };
 
+// How a database is opened: a store creates its SQLite file when missing and
+// sets it up for concurrent writers; a database used as it is (the host's)
+// must exist already and is left as it is.
+enum class OpenMode { Store, ExistingOnly };
+
 // Opens "sqlite:PATH" or "postgresql://..." (also "postgres://...").
-std::unique_ptr<SqlConnection> openConnection(const std::string& url);
+std::unique_ptr<SqlConnection> openConnection(const std::string& url,
+                                              OpenMode mode = OpenMode::Store);
 
 // A unit of work: the destructor rolls back unless commit() was called.
 class SqlTransaction {

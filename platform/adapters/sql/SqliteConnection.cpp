@@ -191,10 +191,11 @@ class SqliteStatement : public SqlStatement {
 
 }  // namespace
 
-SqliteConnection::SqliteConnection(const std::string& path, int busyTimeoutMs) {
+SqliteConnection::SqliteConnection(const std::string& path, int busyTimeoutMs, bool asStore) {
     const int rc = sqlite3_open_v2(
         path.c_str(), &db_,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+        SQLITE_OPEN_READWRITE | (asStore ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX |
+            SQLITE_OPEN_URI,
         nullptr);
     if (rc != SQLITE_OK) {
         std::string message =
@@ -206,7 +207,8 @@ SqliteConnection::SqliteConnection(const std::string& path, int busyTimeoutMs) {
     try {
         check(db_, sqlite3_extended_result_codes(db_, 1), "códigos estendidos");
         check(db_, sqlite3_busy_timeout(db_, busyTimeoutMs), "tempo de espera");
-        exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+        if (asStore)
+            exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
     } catch (...) {
         sqlite3_close(db_);
         throw;

@@ -11,7 +11,8 @@ namespace pedweb::sql {
 
 class SqliteConnection : public SqlConnection {
   public:
-    explicit SqliteConnection(const std::string& path, int busyTimeoutMs = 5000);
+    explicit SqliteConnection(const std::string& path, int busyTimeoutMs = 5000,
+                              bool asStore = true);
     ~SqliteConnection() override;
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
