@@ -1,0 +1,134 @@
+#include "DesktopPerson.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include "adapters/qt/GridModel.h"
+#include "host/Application.h"
+#include "host/BaseScreens.h"
+#include "ui/DBGrid.h"
+#include "ui/Form.h"
+
+namespace pedweb::desktop {
+
+namespace {
+
+hostapp::Settings privateSettings(const std::filesystem::path& dataDir) {
+    hostapp::Settings settings;
+    settings.dataDir = dataDir.string();
+    settings.modulePath = e2e::binDir() + "/libped14000.so";
+    return settings;
+}
+
+}  // namespace
+
+DesktopPerson::DesktopPerson()
+    : session_(std::make_unique<hostapp::DesktopSession>(privateSettings(data_.path()))) {
+    window().show();
+    if (!QTest::qWaitForWindowActive(&window()))
+        throw std::runtime_error("the main window never became active");
+}
+
+DesktopPerson::~DesktopPerson() {
+    // The screens close as with the main window's close button.
+    window().close();
+    settle();
+    session_.reset();
+}
+
+ui::Form& DesktopPerson::openParameterScreen() {
+    QTest::keyClick(&window(), Qt::Key_T, Qt::AltModifier);
+    if (!waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }))
+        throw std::runtime_error("the Telas menu did not open");
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_P);
+    if (!waitUntil([this] { return session_->application().findScreen("TfrmPedWebService"); }))
+        throw std::runtime_error("PED14000 did not open");
+    settle();
+    return screen();
+}
+
+ui::Form& DesktopPerson::screen() const {
+    ui::Form* form = session_->application().findScreen("TfrmPedWebService");
+    if (!form) throw std::runtime_error("PED14000 is not open");
+    return *form;
+}
+
+data::ClientDataSet& DesktopPerson::dataSet(const std::string& name) const {
+    auto* registry = dynamic_cast<host::DataSetRegistry*>(&screen());
+    data::ClientDataSet* ds = registry ? registry->findDataSet(name) : nullptr;
+    if (!ds) throw std::runtime_error("no data set " + name);
+    return *ds;
+}
+
+QWidget* DesktopPerson::focused() const {
+    return QApplication::focusWidget();
+}
+
+void DesktopPerson::click(const QString& name) {
+    QTest::mouseClick(&widget<QWidget>(name), Qt::LeftButton);
+    settle();
+}
+
+void DesktopPerson::type(const QString& text) {
+    QWidget* target = focused();
+    if (!target) throw std::runtime_error("nothing has the keyboard focus");
+    QTest::keyClicks(target, text);
+    settle();
+}
+
+void DesktopPerson::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* target = focused();
+    if (!target) throw std::runtime_error("nothing has the keyboard focus");
+    QTest::keyClick(target, key, modifiers);
+    settle();
+}
+
+void DesktopPerson::clickCell(const QString& grid, int row, const std::string& field) {
+    auto& table = widget<QTableView>(grid);
+    auto* model = dynamic_cast<qtui::GridModel*>(table.model());
+    if (!model) throw std::runtime_error("grid without its model");
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const ui::GridColumn* column = model->columnAt(c);
+        if (!column || column->fieldName() != field) continue;
+        QModelIndex at = model->index(row, c);
+        table.scrollTo(at);
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(at).center());
+        settle();
+        return;
+    }
+    throw std::runtime_error("grid shows no column " + field);
+}
+
+void DesktopPerson::clickTab(const QString& pageControl, int index) {
+    QTabBar* bar = widget<QTabWidget>(pageControl).tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    settle();
+}
+
+void DesktopPerson::settle() {
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+bool DesktopPerson::waitUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 500; ++i) {
+        if (done()) return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qWait(5);
+    }
+    return done();
+}
+
+std::map<std::string, Record> DesktopPerson::serverRecords() const {
+    const host::Application& app = session_->application();
+    return desktop::serverRecords(app.appServerHost, app.appServerPort);
+}
+
+}  // namespace pedweb::desktop

@@ -1,0 +1,28 @@
+#include "ServerRecords.h"
+
+#include <stdexcept>
+
+#include "HttpTransport.h"
+#include "data/Value.h"
+#include "frame/MethodCatalog.h"
+
+namespace pedweb::desktop {
+
+std::map<std::string, Record> serverRecords(const std::string& host, int port) {
+    auto transport = hostapp::openHttpTransport({.host = host,
+                                                 .port = port,
+                                                 .serverName = std::string(frame::kServerName),
+                                                 .serverGuid = std::string(frame::kServerGuid)});
+    host::ServerReply reply = transport->call("GetPedidoWeb", {data::Value{std::string("T")}});
+    if (!reply.ok || !reply.packet) throw std::runtime_error("GetPedidoWeb: " + reply.message);
+    std::map<std::string, Record> records;
+    for (const auto& row : reply.packet->rows) {
+        Record record;
+        for (std::size_t i = 0; i < row.size() && i < reply.packet->fields.size(); ++i)
+            record[reply.packet->fields[i].name] = data::valueToString(row[i]);
+        records[record["NRSEQWEBSERVICE"]] = record;
+    }
+    return records;
+}
+
+}  // namespace pedweb::desktop
