@@ -37,6 +37,14 @@ TEST(DesktopBrowse, ListShowsTheRecordsAndARowClickShowsItsFieldsOnTheFormPage) 
     EXPECT_EQ(grid.currentIndex().row(), 1);
     EXPECT_EQ(grid.model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("▸"));
 
+    // The keyboard and the navigator move the record as well.
+    person.key(Qt::Key_Up);
+    EXPECT_EQ(records.fieldByName("NRSEQWEBSERVICE").asString(), "0001");
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    person.click("dbnPadrao_last");
+    EXPECT_EQ(records.fieldByName("NRSEQWEBSERVICE").asString(), "0002");
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+
     person.clickTab("pgcPadrao", 1);
     auto shown = [&](const char* edit) { return person.widget<QLineEdit>(edit).text(); };
     EXPECT_TRUE(person.widget<QLineEdit>("dbeDSWEBSERVICE").isVisible());

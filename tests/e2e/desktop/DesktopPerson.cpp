@@ -65,13 +65,15 @@ data::ClientDataSet& DesktopPerson::dataSet(const std::string& name) const {
     return *ds;
 }
 
-QWidget* DesktopPerson::focused() const {
+QWidget* DesktopPerson::focused() {
+    regainActivation();
     return QApplication::focusWidget();
 }
 
 void DesktopPerson::click(const QString& name) {
     QTest::mouseClick(&widget<QWidget>(name), Qt::LeftButton);
     settle();
+    regainActivation();
 }
 
 void DesktopPerson::type(const QString& text) {
@@ -115,6 +117,18 @@ void DesktopPerson::settle() {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+}
+
+void DesktopPerson::regainActivation() {
+    // A window manager gives the activation back to the main window when a
+    // menu or a dialog closes; the offscreen platform leaves it on the
+    // hidden one.
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->isVisible()) return;
+    window().activateWindow();
+    if (!QTest::qWaitForWindowActive(&window()))
+        throw std::runtime_error("the main window did not become active again");
+    settle();
 }
 
 bool DesktopPerson::waitUntil(const std::function<bool()>& done) {

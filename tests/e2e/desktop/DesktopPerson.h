@@ -43,7 +43,7 @@ class DesktopPerson {
         return *w;
     }
     // The widget that has Qt's keyboard focus.
-    QWidget* focused() const;
+    QWidget* focused();
 
     // A left click on the named widget (a button, an edit).
     void click(const QString& name);
@@ -66,6 +66,8 @@ class DesktopPerson {
     DialogWatch dialogs;
 
   private:
+    void regainActivation();
+
     e2e::TempDir data_;
     std::unique_ptr<hostapp::DesktopSession> session_;
 };

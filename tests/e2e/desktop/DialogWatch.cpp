@@ -9,6 +9,17 @@
 
 namespace pedweb::desktop {
 
+namespace {
+
+// A screen shown modally is the test's to drive, not a dialog to answer.
+bool showsScreen(const QDialog& dialog) {
+    for (QObject* child : dialog.children())
+        if (dynamic_cast<qtui::FormView*>(child)) return true;
+    return false;
+}
+
+}  // namespace
+
 DialogWatch::DialogWatch() {
     timer_.setInterval(10);
     connect(&timer_, &QTimer::timeout, this, [this] { look(); });
@@ -17,10 +28,7 @@ DialogWatch::DialogWatch() {
 
 void DialogWatch::look() {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    // A screen shown modally is the test's to drive, not a dialog to answer.
-    if (!dialog || !dialog->isVisible() || dialog == answered_ ||
-        dialog->findChild<qtui::FormView*>())
-        return;
+    if (!dialog || !dialog->isVisible() || dialog == answered_ || showsScreen(*dialog)) return;
     answered_ = dialog;
     if (!answers_.empty()) {
         Answer answer = std::move(answers_.front());
