@@ -79,7 +79,16 @@ void DesktopPerson::click(const QString& name) {
 void DesktopPerson::type(const QString& text) {
     QWidget* target = focused();
     if (!target) throw std::runtime_error("nothing has the keyboard focus");
-    QTest::keyClicks(target, text);
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(target, c.toLatin1());
+        } else {
+            // An accented letter of the keyboard layout: its key and its text.
+            const auto key = static_cast<Qt::Key>(c.toUpper().unicode());
+            QTest::sendKeyEvent(QTest::Press, target, key, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, target, key, QString(c), Qt::NoModifier);
+        }
+    }
     settle();
 }
 

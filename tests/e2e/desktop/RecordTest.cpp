@@ -58,7 +58,8 @@ class DesktopRecordTest : public ::testing::Test {
 };
 
 TEST_F(DesktopRecordTest, NewRecordWithLookedUpAndTypedDefaultsReachesTheServer) {
-    startRecord("7", "Loja Nova");
+    startRecord("7", "Loja São João");
+    EXPECT_EQ(shown("dbeDSWEBSERVICE"), "Loja São João");
 
     // The branch from the lookup: typing filters its list, Enter picks.
     QStringList offered;
@@ -106,7 +107,7 @@ TEST_F(DesktopRecordTest, NewRecordWithLookedUpAndTypedDefaultsReachesTheServer)
     auto onServer = person.serverRecords();
     ASSERT_TRUE(onServer.count("0007"));
     const Record& saved = onServer["0007"];
-    EXPECT_EQ(saved.at("DSWEBSERVICE"), "Loja Nova");
+    EXPECT_EQ(saved.at("DSWEBSERVICE"), "Loja São João");
     EXPECT_EQ(saved.at("CDFILIAL"), "0003");
     EXPECT_EQ(saved.at("CDVENDEDOR"), "0003");
     EXPECT_EQ(saved.at("CDTIPOOPERWEB"), "02");
@@ -134,6 +135,22 @@ TEST_F(DesktopRecordTest, ChangedNameIsSavedAndADeleteAnsweredSimRemovesTheRecor
     EXPECT_EQ(person.dataSet("cdsPedidoWeb").recordCount(), 2);
     EXPECT_EQ(person.widget<QTableView>("dbgPadrao").model()->rowCount(), 2);
     EXPECT_TRUE(person.widget<QTableView>("dbgPadrao").isVisible());
+}
+TEST_F(DesktopRecordTest, EscapeLeavesTheLookupAndCancelAnsweredSimDropsTheNewRecord) {
+    startRecord("8", "Desistência");
+    person.dialogs.expect([](QWidget& dialog) {
+        ASSERT_NE(dialog.focusWidget(), nullptr);
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Escape);
+    });
+    person.click("btnFili");
+    EXPECT_EQ(shown("dbeCDFILIAL"), "");
+    EXPECT_EQ(person.dataSet("cdsPedidoWeb").state(), data::DataSetState::Insert);
+
+    answerQuestion("Sim");
+    person.click("sbtCancelar");
+    EXPECT_EQ(person.dataSet("cdsPedidoWeb").state(), data::DataSetState::Browse);
+    EXPECT_EQ(person.widget<QTableView>("dbgPadrao").model()->rowCount(), 2);
+    EXPECT_FALSE(person.serverRecords().count("0008"));
 }
 
 }  // namespace
