@@ -124,8 +124,20 @@ class TfrmPedWebService : public host::TBaseGridScreen {
     void dbgClienteColExit(ui::Control& sender);
     void dbgClienteEditButtonClick(ui::Control& sender);
 
-    // State handling of the other lists.
+    // The product list.
+    void Vd_CdProd(bool required);
+    void cdsProdPedWebBeforePost(data::ClientDataSet& ds);
+    void cdsProdPedWebAfterInsert(data::ClientDataSet& ds);
+    void cdsProdPedWebAfterPost(data::ClientDataSet& ds);
+    void cdsProdPedWebAfterDelete(data::ClientDataSet& ds);
+    void cdsProdPedWebCDARVPRODChange(data::Field& field);
+    void cdsProdPedWebIDATUALIZADOGetText(data::Field& field, std::string& text, bool display);
+    void cdsProdPedWebIDATUALIZADOSetText(data::Field& field, const std::string& text);
     void dtsProdPedWebStateChange(data::DataSource& sender);
+    void dbgProdutoColExit(ui::Control& sender);
+    void dbgProdutoEditButtonClick(ui::Control& sender);
+
+    // State handling of the other lists.
     void dtsFotoPedWebStateChange(data::DataSource& sender);
     void dtsModPedWebStateChange(data::DataSource& sender);
     void dtsPedPedWebStateChange(data::DataSource& sender);

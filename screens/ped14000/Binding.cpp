@@ -93,7 +93,20 @@ const std::vector<std::string_view>& TfrmPedWebService::declaredEvents() {
         "dbgPed.OnKeyPress",
         "dbgItem.OnKeyDown",
         "dbgItem.OnKeyPress",
+        "cdsProdPedWeb.AfterInsert",
+        "cdsProdPedWeb.BeforePost",
+        "cdsProdPedWeb.AfterPost",
+        "cdsProdPedWeb.AfterDelete",
+        "cdsVdProdPedWeb.AfterPost",
+        "cdsVdProdPedWeb.AfterDelete",
+        "cdsProdPedWebCDARVPROD.OnChange",
+        "cdsProdPedWebIDATUALIZADO.OnGetText",
+        "cdsProdPedWebIDATUALIZADO.OnSetText",
+        "cdsVdProdPedWebIDATUALIZADO.OnGetText",
+        "cdsVdProdPedWebIDATUALIZADO.OnSetText",
         "dtsProdPedWeb.OnStateChange",
+        "dbgProduto.OnColExit",
+        "dbgProduto.OnEditButtonClick",
         "dtsFotoPedWeb.OnStateChange",
         "dtsModPedWeb.OnStateChange",
         "dtsVdModPedWeb.OnStateChange",
@@ -205,6 +218,28 @@ void TfrmPedWebService::bindEvents() {
         .on("dbgCliente", "OnColExit", &Grid::onColExit, &Self::dbgClienteColExit)
         .on("dbgCliente", "OnEditButtonClick", &Grid::onEditButtonClick,
             &Self::dbgClienteEditButtonClick);
+
+    // The product list; its validation copy shares the write and the
+    // updated-flag handlers.
+    for (auto* ds : {&cdsProdPedWeb, &cdsVdProdPedWeb}) {
+        const std::string& n = ds->name();
+        bind.onSlot(n, "AfterPost", ds->afterPost, &Self::cdsProdPedWebAfterPost)
+            .onSlot(n, "AfterDelete", ds->afterDelete, &Self::cdsProdPedWebAfterDelete)
+            .onSlot(n + "IDATUALIZADO", "OnGetText", ds->fieldByName("IDATUALIZADO").onGetText,
+                    &Self::cdsProdPedWebIDATUALIZADOGetText)
+            .onSlot(n + "IDATUALIZADO", "OnSetText", ds->fieldByName("IDATUALIZADO").onSetText,
+                    &Self::cdsProdPedWebIDATUALIZADOSetText);
+    }
+    bind.onSlot("cdsProdPedWeb", "AfterInsert", cdsProdPedWeb.afterInsert,
+                &Self::cdsProdPedWebAfterInsert)
+        .onSlot("cdsProdPedWeb", "BeforePost", cdsProdPedWeb.beforePost,
+                &Self::cdsProdPedWebBeforePost)
+        .onSlot("cdsProdPedWebCDARVPROD", "OnChange",
+                cdsProdPedWeb.fieldByName("CDARVPROD").onChange,
+                &Self::cdsProdPedWebCDARVPRODChange)
+        .on("dbgProduto", "OnColExit", &Grid::onColExit, &Self::dbgProdutoColExit)
+        .on("dbgProduto", "OnEditButtonClick", &Grid::onEditButtonClick,
+            &Self::dbgProdutoEditButtonClick);
 
     // The base screen's grid keys on the detail grids.
     for (const char* grid :

@@ -1,0 +1,126 @@
+// The product list of PED14000: products attached to the current web service
+// by product-tree code or by lookup in the web service's price table,
+// checked against the host database and for duplicates.
+#include "../Cli_ped14000.h"
+#include "frame/RemoteProtocol.h"
+#include "host/CodeHelpers.h"
+#include "host/Services.h"
+
+namespace pedweb::screens {
+
+using data::DataSetState;
+
+namespace {
+
+constexpr const char* kTreeCode = "CDARVPROD";
+
+bool selectedIs(const ui::DBGrid& grid, std::string_view field) {
+    const data::Field* f = grid.selectedField();
+    return f && f->name() == field;
+}
+
+void copyFields(data::ClientDataSet& to, const data::ClientDataSet& from,
+                std::initializer_list<const char*> names) {
+    for (const char* name : names) to.fieldByName(name).setValue(from.fieldByName(name).value());
+}
+
+}  // namespace
+
+void TfrmPedWebService::Vd_CdProd(bool required) {
+    if (!cdsProdPedWeb.editing()) return;
+    data::ClientDataSet& row = cdsProdPedWeb;
+    const std::string code = row.fieldByName(kTreeCode).asString();
+    try {
+        if (host::IsBlank(code)) {
+            if (required) host::RaiseUserError(host::CatalogText(msgPadrao, "Prod_inf"));
+            return;
+        }
+        qryValidaProd.Close();
+        qryValidaProd.ParamByName("P_CDARVPROD").setAsString(code);
+        qryValidaProd.Open();
+        if (qryValidaProd.IsEmpty()) host::RaiseUserError(host::CatalogText(msgPadrao, "Prod_cad"));
+        for (const char* name : {"CDPRODUTO", "NMPRODUTO"})
+            row.fieldByName(name).setAsString(qryValidaProd.FieldByName(name).asString());
+        if (row.state() == DataSetState::Insert) {
+            frame::ReadList(netWebService, "GetProdPedWeb",
+                            {nrSeq(), row.fieldByName("CDPRODUTO").asString(),
+                             cdsPedidoWeb.fieldByName("CDPRECOBASE").asString()},
+                            cdsVdProdPedWeb);
+            if (!cdsVdProdPedWeb.isEmpty())
+                host::RaiseUserError(host::CatalogText(msgPadrao, "Prod_ja_cad"));
+        }
+    } catch (...) {
+        focusOn(dbgProduto);
+        if (!selectedIs(dbgProduto, kTreeCode)) dbgProduto.setSelectedField(kTreeCode);
+        throw;
+    }
+}
+
+void TfrmPedWebService::cdsProdPedWebBeforePost(data::ClientDataSet&) {
+    Vd_CdProd(true);
+    cdsProdPedWeb.fieldByName("NRSEQWEBSERVICE").setAsString(nrSeq());
+}
+
+void TfrmPedWebService::cdsProdPedWebAfterInsert(data::ClientDataSet&) {
+    setFocus(dbgProduto);
+    dbgProduto.setSelectedField(kTreeCode);
+}
+
+void TfrmPedWebService::cdsProdPedWebAfterPost(data::ClientDataSet&) {
+    frame::WriteChanges(netWebService, cdsProdPedWeb, "SetProdWeb");
+}
+
+void TfrmPedWebService::cdsProdPedWebAfterDelete(data::ClientDataSet&) {
+    frame::WriteChanges(netWebService, cdsProdPedWeb, "SetProdWeb",
+                        [this] { sbtVerificarClick(sbtVerificar); });
+}
+
+// A new code invalidates everything that was taken from the old product.
+void TfrmPedWebService::cdsProdPedWebCDARVPRODChange(data::Field&) {
+    for (const char* name : {"NMPRODUTO", "CDPRODUTO", "SGUNIDADE", "VRITEPREBASE", "DTINIVALIPB",
+                             "DTFIMVALIPB", "VRTOTALPROMO", "DTINIPROMO", "DTFINPROMO", "DSRESUMO"})
+        cdsProdPedWeb.fieldByName(name).clear();
+}
+
+void TfrmPedWebService::cdsProdPedWebIDATUALIZADOGetText(data::Field& field, std::string& text,
+                                                         bool) {
+    if (cdsProdPedWeb.isEmpty())
+        text.clear();
+    else
+        text = host::CatalogText(msgPadrao, field.asString() == "S" ? "Sim" : "Não");
+}
+
+void TfrmPedWebService::cdsProdPedWebIDATUALIZADOSetText(data::Field& field,
+                                                         const std::string& text) {
+    if (text == host::CatalogText(msgPadrao, "Sim"))
+        field.setAsString("S");
+    else if (text == host::CatalogText(msgPadrao, "Não"))
+        field.setAsString("N");
+}
+
+void TfrmPedWebService::dbgProdutoColExit(ui::Control&) {
+    if (selectedIs(dbgProduto, kTreeCode)) Vd_CdProd(false);
+}
+
+void TfrmPedWebService::dbgProdutoEditButtonClick(ui::Control&) {
+    if (!selectedIs(dbgProduto, kTreeCode)) return;
+    const std::string priceTable = cdsPedidoWeb.fieldByName("CDPRECOBASE").asString();
+    if (host::IsBlank(priceTable)) {
+        focusOn(dbeCDPRECOBASE);
+        host::RaiseUserError(host::CatalogText(msgPadrao, "PrBs_N_inf"));
+    }
+    frame::ReadList(netWebService, "GetProd", {priceTable, "T"}, cdsProd);
+    if (!host::LookupDialog(dtsProd, host::CatalogText(msgPadrao, "Prod"), false, true)) return;
+    if (cdsProdPedWeb.state() == DataSetState::Browse) cdsProdPedWeb.edit();
+    // The code first: its change handler clears what the old product left.
+    // Missing values of the list stay empty rather than becoming zero.
+    copyFields(cdsProdPedWeb, cdsProd,
+               {kTreeCode, "CDPRODUTO", "NMPRODUTO", "SGUNIDADE", "VRITEPREBASE", "DTINIVALIPB"});
+    cdsProdPedWeb.fieldByName("DSRESUMO").setValue(cdsProd.fieldByName("DSOBSNUTR").value());
+    // The price's end of validity comes only with a promotion.
+    if (!host::IsBlank(cdsProd.fieldByName("VRTOTALPROMO").asString()))
+        copyFields(cdsProdPedWeb, cdsProd,
+                   {"DTFIMVALIPB", "VRTOTALPROMO", "DTINIPROMO", "DTFINPROMO"});
+}
+
+}  // namespace pedweb::screens
