@@ -137,8 +137,18 @@ class TfrmPedWebService : public host::TBaseGridScreen {
     void dbgProdutoColExit(ui::Control& sender);
     void dbgProdutoEditButtonClick(ui::Control& sender);
 
-    // State handling of the other lists.
+    // The product's photos.
+    void cdsFotoPedWebBeforePost(data::ClientDataSet& ds);
+    void cdsFotoPedWebAfterInsert(data::ClientDataSet& ds);
+    void cdsFotoPedWebAfterPost(data::ClientDataSet& ds);
+    void cdsFotoPedWebAfterDelete(data::ClientDataSet& ds);
+    void cdsFotoPedWebIDFOTOPRINCGetText(data::Field& field, std::string& text, bool display);
+    void cdsFotoPedWebIDFOTOPRINCSetText(data::Field& field, const std::string& text);
+    void dbgFotoKeyPress(ui::Control& sender, char32_t& key);
+    void dbgFotoColExit(ui::Control& sender);
     void dtsFotoPedWebStateChange(data::DataSource& sender);
+
+    // State handling of the other lists.
     void dtsModPedWebStateChange(data::DataSource& sender);
     void dtsPedPedWebStateChange(data::DataSource& sender);
     void dtsItemPedWebStateChange(data::DataSource& sender);

@@ -107,7 +107,15 @@ const std::vector<std::string_view>& TfrmPedWebService::declaredEvents() {
         "dtsProdPedWeb.OnStateChange",
         "dbgProduto.OnColExit",
         "dbgProduto.OnEditButtonClick",
+        "cdsFotoPedWeb.AfterInsert",
+        "cdsFotoPedWeb.BeforePost",
+        "cdsFotoPedWeb.AfterPost",
+        "cdsFotoPedWeb.AfterDelete",
+        "cdsFotoPedWebIDFOTOPRINC.OnGetText",
+        "cdsFotoPedWebIDFOTOPRINC.OnSetText",
         "dtsFotoPedWeb.OnStateChange",
+        "dbgFoto.OnColExit",
+        "dbgFoto.OnKeyPress",
         "dtsModPedWeb.OnStateChange",
         "dtsVdModPedWeb.OnStateChange",
         "dtsPedPedWeb.OnStateChange",
@@ -240,6 +248,24 @@ void TfrmPedWebService::bindEvents() {
         .on("dbgProduto", "OnColExit", &Grid::onColExit, &Self::dbgProdutoColExit)
         .on("dbgProduto", "OnEditButtonClick", &Grid::onEditButtonClick,
             &Self::dbgProdutoEditButtonClick);
+
+    // The product's photos.
+    bind.onSlot("cdsFotoPedWeb", "AfterInsert", cdsFotoPedWeb.afterInsert,
+                &Self::cdsFotoPedWebAfterInsert)
+        .onSlot("cdsFotoPedWeb", "BeforePost", cdsFotoPedWeb.beforePost,
+                &Self::cdsFotoPedWebBeforePost)
+        .onSlot("cdsFotoPedWeb", "AfterPost", cdsFotoPedWeb.afterPost,
+                &Self::cdsFotoPedWebAfterPost)
+        .onSlot("cdsFotoPedWeb", "AfterDelete", cdsFotoPedWeb.afterDelete,
+                &Self::cdsFotoPedWebAfterDelete)
+        .onSlot("cdsFotoPedWebIDFOTOPRINC", "OnGetText",
+                cdsFotoPedWeb.fieldByName("IDFOTOPRINC").onGetText,
+                &Self::cdsFotoPedWebIDFOTOPRINCGetText)
+        .onSlot("cdsFotoPedWebIDFOTOPRINC", "OnSetText",
+                cdsFotoPedWeb.fieldByName("IDFOTOPRINC").onSetText,
+                &Self::cdsFotoPedWebIDFOTOPRINCSetText)
+        .on("dbgFoto", "OnColExit", &Grid::onColExit, &Self::dbgFotoColExit)
+        .on("dbgFoto", "OnKeyPress", &ui::Control::onKeyPress, &Self::dbgFotoKeyPress);
 
     // The base screen's grid keys on the detail grids.
     for (const char* grid :

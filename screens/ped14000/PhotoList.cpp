@@ -1,0 +1,106 @@
+// The photo links of the current product of PED14000: numbered within the
+// product from the server's last number, one or more marked as the main
+// photo.
+#include <sstream>
+
+#include "../Cli_ped14000.h"
+#include "frame/RemoteProtocol.h"
+#include "host/CodeHelpers.h"
+#include "host/Services.h"
+
+namespace pedweb::screens {
+
+using data::DataSetState;
+
+namespace {
+
+constexpr int kSeqWidth = 4;
+
+bool selectedIs(const ui::DBGrid& grid, std::string_view field) {
+    const data::Field* f = grid.selectedField();
+    return f && f->name() == field;
+}
+
+// A number as plain decimal text: a whole number without decimals.
+std::string decimalText(double value) {
+    std::ostringstream out;
+    out.precision(15);
+    out << value;
+    return out.str();
+}
+
+}  // namespace
+
+void TfrmPedWebService::cdsFotoPedWebBeforePost(data::ClientDataSet&) {
+    data::ClientDataSet& row = cdsFotoPedWeb;
+    for (const char* name : {"NRSEQWEBSERVICE", "CDPRODUTO"})
+        row.fieldByName(name).setAsString(cdsProdPedWeb.fieldByName(name).asString());
+    if (row.fieldByName("IDFOTOPRINC").asString().empty())
+        row.fieldByName("IDFOTOPRINC").setAsString("N");
+    if (row.state() != DataSetState::Insert) return;
+    std::string number = "1";
+    // The new row is the only one: the product's first photo.
+    if (row.recordCount() > 1) {
+        frame::ReadList(netWebService, "GetSeqFoto",
+                        {nrSeq(), cdsProdPedWeb.fieldByName("CDPRODUTO").asString()}, cdsSeqFoto);
+        const data::Field& last = cdsSeqFoto.fieldByName("NRSEQPROD");
+        if (!host::IsBlank(last.asString())) number = decimalText(last.asFloat() + 1);
+    }
+    row.fieldByName("NRSEQPROD").setAsString(host::PadCode(number, kSeqWidth));
+}
+
+void TfrmPedWebService::cdsFotoPedWebAfterInsert(data::ClientDataSet&) {
+    setFocus(dbgFoto);
+    dbgFoto.setSelectedField("DSLINKFOTO");
+}
+
+// After a post the list is read again, so the flags show as stored.
+void TfrmPedWebService::cdsFotoPedWebAfterPost(data::ClientDataSet&) {
+    frame::WriteChanges(netWebService, cdsFotoPedWeb, "SetFotoWeb",
+                        [this] { sbtVerificarClick(sbtVerificar); });
+}
+
+void TfrmPedWebService::cdsFotoPedWebAfterDelete(data::ClientDataSet&) {
+    frame::WriteChanges(netWebService, cdsFotoPedWeb, "SetFotoWeb");
+}
+
+void TfrmPedWebService::cdsFotoPedWebIDFOTOPRINCGetText(data::Field& field, std::string& text,
+                                                        bool) {
+    if (cdsFotoPedWeb.isEmpty())
+        text.clear();
+    else
+        text = host::CatalogText(msgPadrao, field.asString() == "S" ? "Sim" : "Não");
+}
+
+void TfrmPedWebService::cdsFotoPedWebIDFOTOPRINCSetText(data::Field& field,
+                                                        const std::string& text) {
+    if (text == host::CatalogText(msgPadrao, "Sim"))
+        field.setAsString("S");
+    else if (text == host::CatalogText(msgPadrao, "Não"))
+        field.setAsString("N");
+}
+
+// On the main-photo column only S and N are typed: each sets its flag.
+void TfrmPedWebService::dbgFotoKeyPress(ui::Control&, char32_t& key) {
+    if (!selectedIs(dbgFoto, "IDFOTOPRINC")) return;
+    data::Field& flag = cdsFotoPedWeb.fieldByName("IDFOTOPRINC");
+    const bool yes = key == U'S' || key == U's';
+    const bool no = key == U'N' || key == U'n';
+    if (yes || no) {
+        const std::string from = yes ? "N" : "S";
+        if (flag.asString() == from) {
+            if (cdsFotoPedWeb.state() == DataSetState::Browse) cdsFotoPedWeb.edit();
+            flag.setAsString(yes ? "S" : "N");
+        }
+    } else if (key != U'\t' && key != U'\x1b') {
+        key = 0;
+    }
+}
+
+void TfrmPedWebService::dbgFotoColExit(ui::Control&) {
+    if (!selectedIs(dbgFoto, "NRSEQPROD") || !cdsFotoPedWeb.editing()) return;
+    data::Field& seq = cdsFotoPedWeb.fieldByName("NRSEQPROD");
+    seq.setAsString(host::PadCode(seq.asString(), kSeqWidth));
+}
+
+}  // namespace pedweb::screens

@@ -1,0 +1,119 @@
+// PED14000's photo links of the current product through the driver:
+// numbering of new photos, the main-photo flag and its keys, and the writes.
+#include <memory>
+
+#include "ScreenSession.h"
+
+using namespace pedweb::e2e;
+
+namespace {
+
+// Seeded photos of web service 0001: product row 0 (000001) has 0001 main
+// and 0002; row 1 (000002) has three; row 12 (000013) none.
+void openPhotos(ScreenSession& s, int productRow) {
+    s.select("pgcPadrao", "tshDados");
+    s.select("pgcDados", "tshProduto");
+    s.cell("dbgProduto", productRow, "CDARVPROD");
+    s.select("pgcProdutos", "tshFoto");
+}
+
+// Each test writes: a fresh server per test.
+class PhotoListTest : public ::testing::Test {
+  protected:
+    PhotoListTest() : server(std::make_unique<TestServer>()), s(*server) {}
+
+    // A new photo with its link typed, confirmed; the log of the confirmation.
+    static json addPhoto(ScreenSession& on, const std::string& link) {
+        on.click("sbtIncluir");
+        on.type("dbgFoto", link);
+        on.driver.log();
+        on.click("sbtConfirmar");
+        return on.driver.log();
+    }
+    static json sentRow(const json& log) {
+        auto sent = ScreenSession::calls(log, "SetFotoWeb");
+        EXPECT_EQ(sent.size(), 1u) << log.dump();
+        return sent.empty() ? json::object() : json(sent[0][0]["changes"][0]);
+    }
+
+    std::unique_ptr<TestServer> server;
+    ScreenSession s;
+};
+
+TEST_F(PhotoListTest, FirstPhotoIsNumberOneWithoutAskingTheServer) {
+    openPhotos(s, 12);
+    ASSERT_EQ(s.driver.dataset("cdsFotoPedWeb")["count"], 0);
+    json log = addPhoto(s, "https://loja.exemplo.com.br/fotos/novo.jpg");
+    EXPECT_TRUE(ScreenSession::messages(log).empty()) << log.dump();
+    EXPECT_EQ(ScreenSession::methods(log),
+              (std::vector<std::string>{"SetFotoWeb", "GetFotoPedWeb"}));
+    const json change = sentRow(log);
+    EXPECT_EQ(change["op"], "insert");
+    EXPECT_EQ(change["new"]["NRSEQWEBSERVICE"], "0001");
+    EXPECT_EQ(change["new"]["CDPRODUTO"], "000013");
+    EXPECT_EQ(change["new"]["NRSEQPROD"], "0001");
+    EXPECT_EQ(change["new"]["IDFOTOPRINC"], "N");
+    EXPECT_EQ(ScreenSession::calls(log, "GetFotoPedWeb").at(0),
+              json::array({"0001", "000013", "T"}));
+    EXPECT_EQ(s.driver.dataset("cdsFotoPedWeb")["count"], 1);
+}
+
+TEST_F(PhotoListTest, NewPhotoIsOneAboveTheServersLastNumberWhateverTheRowsShown) {
+    openPhotos(s, 1);
+    ASSERT_EQ(s.driver.dataset("cdsFotoPedWeb")["count"], 3);
+    ScreenSession other(*server);
+    openPhotos(other, 1);
+    EXPECT_EQ(sentRow(addPhoto(other, "outra.jpg"))["new"]["NRSEQPROD"], "0004");
+
+    json log = addPhoto(s, "minha.jpg");
+    EXPECT_EQ(ScreenSession::calls(log, "GetSeqFoto").at(0), json::array({"0001", "000002"}));
+    EXPECT_EQ(sentRow(log)["new"]["NRSEQPROD"], "0005");
+    EXPECT_TRUE(ScreenSession::busyHidden(log));
+    EXPECT_EQ(s.driver.dataset("cdsFotoPedWeb")["count"], 5);
+}
+
+TEST_F(PhotoListTest, MainPhotoKeysSetTheFlagAndTwoMainPhotosAreAccepted) {
+    openPhotos(s, 0);
+    json ds = s.driver.dataset("cdsFotoPedWeb", true);
+    ASSERT_EQ(ds["rows"][1]["IDFOTOPRINC"], "N");
+    EXPECT_EQ(ds["display_rows"][0]["IDFOTOPRINC"], "Sim");
+    EXPECT_EQ(ds["display_rows"][1]["IDFOTOPRINC"], "Não");
+
+    s.cell("dbgFoto", 1, "IDFOTOPRINC");
+    s.type("dbgFoto", "x");
+    s.key("dbgFoto", "Enter");
+    EXPECT_EQ(s.driver.dataset("cdsFotoPedWeb")["state"], "browse");
+    s.type("dbgFoto", "s");
+    EXPECT_EQ(s.driver.dataset("cdsFotoPedWeb")["state"], "edit");
+    EXPECT_EQ(s.current("cdsFotoPedWeb")["IDFOTOPRINC"], "S");
+    s.type("dbgFoto", "Sq");
+    EXPECT_EQ(s.current("cdsFotoPedWeb")["IDFOTOPRINC"], "S");
+
+    s.driver.log();
+    s.click("sbtConfirmar");
+    json log = s.driver.log();
+    EXPECT_TRUE(ScreenSession::messages(log).empty()) << log.dump();
+    EXPECT_EQ(sentRow(log)["new"]["IDFOTOPRINC"], "S");
+    json rows = s.driver.dataset("cdsFotoPedWeb")["rows"];
+    EXPECT_EQ(rows[0]["IDFOTOPRINC"], "S");
+    EXPECT_EQ(rows[1]["IDFOTOPRINC"], "S");
+
+    s.cell("dbgFoto", 0, "IDFOTOPRINC");
+    s.type("dbgFoto", "N");
+    EXPECT_EQ(s.current("cdsFotoPedWeb")["IDFOTOPRINC"], "N");
+}
+
+TEST_F(PhotoListTest, DeletedPhotoIsSentWithoutReadingTheListAgain) {
+    openPhotos(s, 1);
+    s.cell("dbgFoto", 1, "DSLINKFOTO");
+    s.driver.log();
+    s.answer({{"op", "click"}, {"control", "sbtExcluir"}}, "Yes");
+    json log = s.driver.log();
+    EXPECT_EQ(ScreenSession::methods(log), std::vector<std::string>{"SetFotoWeb"});
+    EXPECT_EQ(sentRow(log)["op"], "delete");
+    json ds = s.driver.dataset("cdsFotoPedWeb");
+    EXPECT_EQ(ds["count"], 2);
+    EXPECT_EQ(ds["change_count"], 0);
+}
+
+}  // namespace
