@@ -148,8 +148,25 @@ class TfrmPedWebService : public host::TBaseGridScreen {
     void dbgFotoColExit(ui::Control& sender);
     void dtsFotoPedWebStateChange(data::DataSource& sender);
 
-    // State handling of the other lists.
+    // The payment-mode list.
+    void Vd_ModPgto(bool required);
+    void Vd_TipoRece();
+    void Vd_FormPgto();
+    void cdsModPedWebAfterInsert(data::ClientDataSet& ds);
+    void cdsModPedWebBeforePost(data::ClientDataSet& ds);
+    void cdsModPedWebAfterPost(data::ClientDataSet& ds);
+    void cdsModPedWebAfterDelete(data::ClientDataSet& ds);
+    void cdsModPedWebAfterScroll(data::ClientDataSet& ds);
+    void cdsModPedWebCDMODPGTOChange(data::Field& field);
+    void cdsModPedWebCDTIPORECEChange(data::Field& field);
+    void cdsModPedWebCDFORMPGTOChange(data::Field& field);
     void dtsModPedWebStateChange(data::DataSource& sender);
+    void dbgModColEnter(ui::Control& sender);
+    void dbgModColExit(ui::Control& sender);
+    void dbgModEditButtonClick(ui::Control& sender);
+    void dbgModKeyPress(ui::Control& sender, char32_t& key);
+
+    // State handling of the other lists.
     void dtsPedPedWebStateChange(data::DataSource& sender);
     void dtsItemPedWebStateChange(data::DataSource& sender);
     void cdsPedPedWebNRINSJURCLIEGetText(data::Field& field, std::string& text, bool display);
@@ -284,6 +301,8 @@ class TfrmPedWebService : public host::TBaseGridScreen {
     void showOrderType();
     void setOrderTypeFromGroup();
     void fixedListButtons(data::DataSource& source);
+    void focusModField(const char* field);
+    std::string modText(const char* field) const;
 
     // Switches a page from code and runs its page control's change event,
     // as a person's selection would.

@@ -116,7 +116,21 @@ const std::vector<std::string_view>& TfrmPedWebService::declaredEvents() {
         "dtsFotoPedWeb.OnStateChange",
         "dbgFoto.OnColExit",
         "dbgFoto.OnKeyPress",
+        "cdsModPedWeb.AfterInsert",
+        "cdsModPedWeb.BeforePost",
+        "cdsModPedWeb.AfterPost",
+        "cdsModPedWeb.AfterDelete",
+        "cdsModPedWeb.AfterScroll",
+        "cdsVdModPedWeb.AfterPost",
+        "cdsVdModPedWeb.AfterDelete",
+        "cdsModPedWebCDMODPGTO.OnChange",
+        "cdsModPedWebCDTIPORECE.OnChange",
+        "cdsModPedWebCDFORMPGTO.OnChange",
         "dtsModPedWeb.OnStateChange",
+        "dbgMod.OnColEnter",
+        "dbgMod.OnColExit",
+        "dbgMod.OnEditButtonClick",
+        "dbgMod.OnKeyPress",
         "dtsVdModPedWeb.OnStateChange",
         "dtsPedPedWeb.OnStateChange",
         "dtsItemPedWeb.OnStateChange",
@@ -266,6 +280,28 @@ void TfrmPedWebService::bindEvents() {
                 &Self::cdsFotoPedWebIDFOTOPRINCSetText)
         .on("dbgFoto", "OnColExit", &Grid::onColExit, &Self::dbgFotoColExit)
         .on("dbgFoto", "OnKeyPress", &ui::Control::onKeyPress, &Self::dbgFotoKeyPress);
+
+    // The payment-mode list; its validation copy shares the write handlers.
+    for (auto* ds : {&cdsModPedWeb, &cdsVdModPedWeb}) {
+        const std::string& n = ds->name();
+        bind.onSlot(n, "AfterPost", ds->afterPost, &Self::cdsModPedWebAfterPost)
+            .onSlot(n, "AfterDelete", ds->afterDelete, &Self::cdsModPedWebAfterDelete);
+    }
+    bind.onSlot("cdsModPedWeb", "AfterInsert", cdsModPedWeb.afterInsert,
+                &Self::cdsModPedWebAfterInsert)
+        .onSlot("cdsModPedWeb", "BeforePost", cdsModPedWeb.beforePost,
+                &Self::cdsModPedWebBeforePost)
+        .onSlot("cdsModPedWeb", "AfterScroll", cdsModPedWeb.afterScroll,
+                &Self::cdsModPedWebAfterScroll);
+    for (auto [field, handler] : {std::pair{"CDMODPGTO", &Self::cdsModPedWebCDMODPGTOChange},
+                                  {"CDTIPORECE", &Self::cdsModPedWebCDTIPORECEChange},
+                                  {"CDFORMPGTO", &Self::cdsModPedWebCDFORMPGTOChange}})
+        bind.onSlot(std::string("cdsModPedWeb") + field, "OnChange",
+                    cdsModPedWeb.fieldByName(field).onChange, handler);
+    bind.on("dbgMod", "OnColEnter", &Grid::onColEnter, &Self::dbgModColEnter)
+        .on("dbgMod", "OnColExit", &Grid::onColExit, &Self::dbgModColExit)
+        .on("dbgMod", "OnEditButtonClick", &Grid::onEditButtonClick, &Self::dbgModEditButtonClick)
+        .on("dbgMod", "OnKeyPress", &ui::Control::onKeyPress, &Self::dbgModKeyPress);
 
     // The base screen's grid keys on the detail grids.
     for (const char* grid :

@@ -172,11 +172,6 @@ void TfrmPedWebService::dtsFotoPedWebStateChange(data::DataSource&) {
     ControlButtons(dtsFotoPedWeb);
 }
 
-void TfrmPedWebService::dtsModPedWebStateChange(data::DataSource&) {
-    ControlButtons(dtsModPedWeb);
-    HabilitaCampos();
-}
-
 void TfrmPedWebService::dtsPedPedWebStateChange(data::DataSource&) {
     fixedListButtons(dtsPedPedWeb);
 }

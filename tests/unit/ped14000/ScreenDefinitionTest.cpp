@@ -52,6 +52,9 @@ TEST_P(ControlButtonsTest, FollowsTheStateOfTheList) {
             packet.rows.push_back({std::string("0000") + char('1' + i)});
         ds.loadPacket(packet);
     }
+    // The list's own insert handler moves the focus, which needs a running
+    // host; only the toolbar rule is looked at here.
+    ds.afterInsert = nullptr;
     if (c.editing) ds.append();
     screen.ControlButtons(screen.dtsModPedWeb);
     const Expected& e = c.expected;
