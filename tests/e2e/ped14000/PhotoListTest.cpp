@@ -72,6 +72,22 @@ TEST_F(PhotoListTest, NewPhotoIsOneAboveTheServersLastNumberWhateverTheRowsShown
     EXPECT_EQ(s.driver.dataset("cdsFotoPedWeb")["count"], 5);
 }
 
+TEST_F(PhotoListTest, FirstPhotosAddedAtOnceByTwoUsersAreRefusedForTheSecond) {
+    openPhotos(s, 12);
+    ScreenSession other(*server);
+    openPhotos(other, 12);
+    EXPECT_TRUE(ScreenSession::messages(addPhoto(other, "outra.jpg")).empty());
+
+    json log = addPhoto(s, "minha.jpg");
+    EXPECT_EQ(ScreenSession::messages(log).size(), 1u) << log.dump();
+    EXPECT_TRUE(ScreenSession::busyHidden(log));
+    json ds = s.driver.dataset("cdsFotoPedWeb");
+    EXPECT_EQ(ds["count"], 0);
+    EXPECT_EQ(ds["change_count"], 0);
+    s.click("sbtVerificar");
+    EXPECT_EQ(s.driver.dataset("cdsFotoPedWeb")["rows"][0]["DSLINKFOTO"], "outra.jpg");
+}
+
 TEST_F(PhotoListTest, MainPhotoKeysSetTheFlagAndTwoMainPhotosAreAccepted) {
     openPhotos(s, 0);
     json ds = s.driver.dataset("cdsFotoPedWeb", true);
