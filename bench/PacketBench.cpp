@@ -140,6 +140,7 @@ void BM_GetClienteEndToEnd(benchmark::State& state) {
     server::EmbeddedServer server(o);
     http::RpcClientOptions co;
     co.port = server.port();
+    co.token = server.token();
     co.serverName = std::string(server::kServerName);
     co.serverGuid = std::string(server::kServerGuid);
     http::RpcClient client(co);
@@ -221,14 +222,15 @@ struct WriteFixture {
         o.key = server::SecretBox::Key{};
         return o;
     }
-    static http::RpcClientOptions clientOptions(int port) {
+    static http::RpcClientOptions clientOptions(int port, const std::string& token) {
         http::RpcClientOptions co;
         co.port = port;
+        co.token = token;
         co.serverName = std::string(server::kServerName);
         co.serverGuid = std::string(server::kServerGuid);
         return co;
     }
-    WriteFixture() : server(options()), client(clientOptions(server.port())) {
+    WriteFixture() : server(options()), client(clientOptions(server.port(), server.token())) {
         mode = *client
                     .call("GetModPedWeb",
                           {data::Value(std::string("0001")), data::Value(std::string("00001"))})

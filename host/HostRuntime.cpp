@@ -1,9 +1,11 @@
 #include "HostRuntime.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "HttpTransport.h"
 #include "SqlHostDatabase.h"
+#include "server/Authentication.h"
 #include "server/EmbeddedServer.h"
 
 namespace pedweb::hostapp {
@@ -11,11 +13,19 @@ namespace pedweb::hostapp {
 namespace fs = std::filesystem;
 
 HostRuntime::HostRuntime(const Settings& settings, host::FrontEnd& frontEnd) {
-    std::string appHost;
+    std::string appHost, token;
     int appPort = 0;
     if (settings.appServerHost) {
         appHost = *settings.appServerHost;
         appPort = settings.appServerPort;
+        if (settings.appServerTokenFile) {
+            try {
+                token = server::readTokenFile(*settings.appServerTokenFile);
+            } catch (const std::exception& e) {
+                throw std::runtime_error(std::string("Token do servidor de aplicação: ") +
+                                         e.what() + ".");
+            }
+        }
     } else {
         // The embedded default: the per-user database, created and seeded on
         // first start, served on loopback by an in-process server.
@@ -28,6 +38,7 @@ HostRuntime::HostRuntime(const Settings& settings, host::FrontEnd& frontEnd) {
         embedded_ = std::make_unique<server::EmbeddedServer>(std::move(options));
         appHost = embedded_->host();
         appPort = embedded_->port();
+        token = embedded_->token();
         hostDb_ = embedded_->databaseUrl();
     }
     if (settings.hostDb) hostDb_ = *settings.hostDb;
@@ -35,7 +46,7 @@ HostRuntime::HostRuntime(const Settings& settings, host::FrontEnd& frontEnd) {
     app_ = std::make_unique<host::Application>(frontEnd);
     app_->appServerHost = appHost;
     app_->appServerPort = appPort;
-    app_->transportFactory = openHttpTransport;
+    app_->transportFactory = httpTransportFactory(std::move(token));
     if (!hostDb_.empty()) {
         hostDatabase_ = std::make_unique<SqlHostDatabase>(hostDb_);
         app_->hostDatabase = hostDatabase_.get();

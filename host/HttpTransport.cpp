@@ -34,13 +34,21 @@ private:
 
 }  // namespace
 
-std::unique_ptr<host::RemoteTransport> openHttpTransport(const host::ConnectionTarget& target) {
+std::unique_ptr<host::RemoteTransport> openHttpTransport(const host::ConnectionTarget& target,
+                                                         const std::string& token) {
     http::RpcClientOptions options;
     options.host = target.host;
     options.port = target.port;
     options.serverName = target.serverName;
     options.serverGuid = target.serverGuid;
+    options.token = token;
     return std::make_unique<HttpTransport>(std::move(options));
+}
+
+host::TransportFactory httpTransportFactory(std::string token) {
+    return [token = std::move(token)](const host::ConnectionTarget& target) {
+        return openHttpTransport(target, token);
+    };
 }
 
 }  // namespace pedweb::hostapp

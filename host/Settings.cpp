@@ -69,6 +69,7 @@ void readSettingsFile(const std::string& path, Settings& s) {
                                      "' sem '=': " + line);
         std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
         if (key == "app_server") setAppServer(s, value);
+        else if (key == "app_server_token_file") s.appServerTokenFile = value;
         else if (key == "host_db") s.hostDb = value;
         else if (key == "module") s.modulePath = value;
         else if (key == "data_dir") s.dataDir = value;
@@ -101,6 +102,7 @@ Settings parseSettings(const std::vector<std::string>& args, const std::string& 
         else if (a == "--help" || a == "-h") s.help = true;
         else if (a == "--config") value();
         else if (a == "--app-server") setAppServer(s, value());
+        else if (a == "--app-server-token-file") s.appServerTokenFile = value();
         else if (a == "--host-db") s.hostDb = value();
         else if (a == "--module") s.modulePath = value();
         else if (a == "--data-dir") s.dataDir = value();
@@ -115,6 +117,7 @@ Settings parseSettings(const std::vector<std::string>& args, const std::string& 
 
 std::string usageText() {
     return "uso: pedweb-host [--driver] [--config ARQUIVO] [--app-server HOST:PORTA]\n"
+           "                 [--app-server-token-file ARQUIVO]\n"
            "                 [--host-db sqlite:CAMINHO|postgresql://...] [--module CAMINHO]\n"
            "                 [--data-dir PASTA]\n";
 }

@@ -11,13 +11,15 @@ struct Settings {
     std::optional<std::string> configFile;
     std::optional<std::string> appServerHost;  // unset: embedded server
     int appServerPort = 0;
+    std::optional<std::string> appServerTokenFile;  // the token sent to app_server
     std::optional<std::string> hostDb;  // "sqlite:PATH" or "postgresql://..."; unset: embedded
     std::string modulePath;             // default: beside the executable
     std::string dataDir;                // default: per-user data folder
     bool help = false;
 };
 
-// Reads "key = value" lines (# comments): app_server, host_db, module, data_dir.
+// Reads "key = value" lines (# comments): app_server, app_server_token_file,
+// host_db, module, data_dir.
 // Throws std::runtime_error with a Portuguese message on a bad line.
 void readSettingsFile(const std::string& path, Settings& s);
 

@@ -8,7 +8,7 @@
 namespace pedweb::server {
 
 EmbeddedServer::EmbeddedServer(EmbeddedServerOptions options)
-    : database_(options.database), host_(options.host) {
+    : database_(options.database), host_(options.host), token_(randomToken()) {
     if (database_.has_parent_path()) std::filesystem::create_directories(database_.parent_path());
     SecretBox secrets =
         options.key ? SecretBox(*options.key) : SecretBox::loadOrCreateKeyFile(options.keyFile);
@@ -18,7 +18,8 @@ EmbeddedServer::EmbeddedServer(EmbeddedServerOptions options)
     config.http.port = options.port;
     config.http.threads = options.threads;
     config.http.maxBodyBytes = options.maxBodyBytes;
-    // The host waits for idle kept-alive connections when it stops the server.
+    // This run's own token: only who was handed it may call.
+    config.http.tokens = std::make_shared<const TokenSet>(std::vector<std::string>{token_});
     config.http.keepAliveTimeoutSeconds = 2;
     config.connections = options.threads;
     config.seedDemoData = options.seedDemoData;

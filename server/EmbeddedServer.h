@@ -1,7 +1,8 @@
 #pragma once
 // The application server running inside the desktop host: on 127.0.0.1
 // with an ephemeral port, over the per-user SQLite file that is also the
-// host database, with demo data on first creation.
+// host database, with demo data on first creation. Each run makes a random
+// token that callers must send; the host is handed it in process.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -39,12 +40,15 @@ class EmbeddedServer {
 
     const std::string& host() const { return host_; }
     int port() const { return port_; }
+    // The bearer token this run accepts.
+    const std::string& token() const { return token_; }
     // The store's URL ("sqlite:PATH"), for the host's own database connection.
     std::string databaseUrl() const;
 
   private:
     std::filesystem::path database_;
     std::string host_;
+    std::string token_;
     int port_ = 0;
     std::unique_ptr<AppServer> server_;
     std::thread thread_;

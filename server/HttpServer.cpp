@@ -1,13 +1,19 @@
 #include "HttpServer.h"
 
-#include <httplib.h>
 #include <strings.h>
 
-#include <charconv>
-#include <condition_variable>
-#include <deque>
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "ServerObject.h"
@@ -17,219 +23,527 @@
 namespace pedweb::server {
 namespace {
 
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = beast::http;
+using tcp = asio::ip::tcp;
+using namespace std::chrono_literals;
+
 constexpr const char* kJson = "application/json; charset=utf-8";
+// What a refused connection may still send before it is closed, and how long
+// it is given: enough for the client to read the refusal instead of a reset.
+constexpr std::size_t kDrainBytes = 256u << 10;
+constexpr auto kDrainTime = 2s;
+constexpr std::size_t kReadChunk = 16u << 10;
 
-// Workers with a bounded queue: when it is full the acceptor waits, so the
-// kernel's backlog pushes back instead of memory growing without limit.
-class BoundedPool : public httplib::TaskQueue {
-  public:
-    BoundedPool(std::size_t threads, std::size_t limit) : limit_(limit ? limit : 1) {
-        for (std::size_t i = 0; i < (threads ? threads : 1); ++i)
-            workers_.emplace_back([this] { work(); });
-    }
-    ~BoundedPool() override { shutdown(); }
-
-    void enqueue(std::function<void()> job) override {
-        std::unique_lock lock(mutex_);
-        roomy_.wait(lock, [&] { return jobs_.size() < limit_ || stopping_; });
-        if (stopping_) return;
-        jobs_.push_back(std::move(job));
-        ready_.notify_one();
-    }
-
-    void shutdown() override {
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_ && workers_.empty()) return;
-            stopping_ = true;
-        }
-        ready_.notify_all();
-        roomy_.notify_all();
-        for (auto& w : workers_)
-            if (w.joinable()) w.join();
-        workers_.clear();
-    }
-
-  private:
-    void work() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex_);
-                ready_.wait(lock, [&] { return !jobs_.empty() || stopping_; });
-                if (jobs_.empty()) return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-                roomy_.notify_one();
-            }
-            job();
-        }
-    }
-
-    std::size_t limit_;
-    std::deque<std::function<void()>> jobs_;
-    std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable ready_, roomy_;
-    bool stopping_ = false;
-};
-
-bool knownObject(const httplib::Request& req) {
-    const std::string name = req.get_header_value("X-Server-Name");
-    const std::string guid = req.get_header_value("X-Server-GUID");
-    return name == kServerName && guid.size() == kServerGuid.size() &&
-           strncasecmp(guid.c_str(), kServerGuid.data(), guid.size()) == 0;
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
-std::string peerOf(const httplib::Request& req) {
-    return req.remote_addr + ":" + std::to_string(req.remote_port);
+std::string_view sv(beast::string_view text) {
+    return {text.data(), text.size()};
 }
 
-}  // namespace
-
-int bodyRefusal(bool post, bool chunked, const std::string* contentLength,
-                std::size_t maxBodyBytes) {
-    if (chunked) return 411;
-    if (!contentLength) return post ? 411 : 0;
-    std::size_t length = 0;
-    const auto* end = contentLength->data() + contentLength->size();
-    const auto [ptr, ec] = std::from_chars(contentLength->data(), end, length);
-    if (ec == std::errc::result_out_of_range) return 413;
-    if (contentLength->empty() || ec != std::errc{} || ptr != end) return 400;
-    return length > maxBodyBytes ? 413 : 0;
+std::string failureBody(int code, const std::string& message) {
+    return http::encodeFailure("null", {code, message, {}});
 }
 
-struct HttpServer::Impl {
-    Impl(Dispatcher& d, ConnectionPool& p, RequestLog& l, HttpOptions o)
-        : dispatcher(d), pool(p), log(l), options(std::move(o)) {}
+class Session;
 
-    int refusal(const httplib::Request& req) const {
-        const bool chunked = req.has_header("Transfer-Encoding");
-        const std::string length = req.get_header_value("Content-Length");
-        return bodyRefusal(req.method == "POST", chunked,
-                           req.has_header("Content-Length") ? &length : nullptr,
-                           options.maxBodyBytes);
-    }
-
-    void refuse(const httplib::Request& req, httplib::Response& res, int status) {
-        res.status = status;
-        res.set_header("Connection", "close");
-        log.record(
-            {peerOf(req), {}, {}, req.method + " " + req.path, status, 0, "recusado pelo HTTP"});
-    }
-
-    void setup() {
-        server.new_task_queue = [this] {
-            // cpp-httplib takes ownership of the queue it is given.
-            return std::make_unique<BoundedPool>(options.threads, options.queueLimit).release();
-        };
-        server.set_keep_alive_max_count(options.keepAliveMaxCount);
-        server.set_keep_alive_timeout(options.keepAliveTimeoutSeconds);
-        server.set_read_timeout(options.readTimeoutSeconds, 0);
-        server.set_write_timeout(options.writeTimeoutSeconds, 0);
-        server.set_payload_max_length(options.maxBodyBytes);
-        server.set_tcp_nodelay(true);
-
-        // Runs before any body is read, whatever the method: refuse what must
-        // not be read at all.
-        server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-            if (const int status = refusal(req)) {
-                refuse(req, res, status);
-                return httplib::Server::HandlerResponse::Handled;
-            }
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
-        // A client waiting for "100 Continue" learns of the refusal before sending.
-        server.set_expect_100_continue_handler(
-            [this](const httplib::Request& req, httplib::Response& res) {
-                const int status = refusal(req);
-                if (status) refuse(req, res, status);
-                return status ? status : 100;
-            });
-        server.set_exception_handler([this](const httplib::Request& req, httplib::Response& res,
-                                            std::exception_ptr) {
-            res.status = 200;
-            res.set_content(http::encodeFailure("null", {http::rpc::kInternalError,
-                                                         "Erro interno do servidor de aplicação.",
-                                                         {}}),
-                            kJson);
-            log.record({peerOf(req),
-                        {},
-                        {},
-                        req.method + " " + req.path,
-                        http::rpc::kInternalError,
-                        0,
-                        "exceção no tratamento HTTP"});
-        });
-
-        server.Post("/rpc", [this](const httplib::Request& req, httplib::Response& res) {
-            const std::string type = req.get_header_value("Content-Type");
-            if (type.rfind("application/json", 0) != 0) {
-                refuse(req, res, 415);
-                return;
-            }
-            std::string reply = dispatcher.handle(req.body, knownObject(req), peerOf(req));
-            if (reply.empty()) {
-                res.status = 204;
-                return;
-            }
-            res.set_content(std::move(reply), kJson);
-        });
-        server.Get("/rpc", [](const httplib::Request&, httplib::Response& res) {
-            res.status = 405;
-            res.set_header("Allow", "POST");
-        });
-        server.Get("/health", [this](const httplib::Request&, httplib::Response& res) {
-            try {
-                auto lease = pool.acquire();
-                lease->scalar("SELECT 1");
-                res.set_content("{\"status\":\"ok\"}", kJson);
-            } catch (const std::exception&) {
-                res.status = 503;
-                res.set_content("{\"status\":\"unavailable\"}", kJson);
-            }
-        });
-    }
+// What every connection shares: the options, the call workers, the log and
+// the registry that stopping walks.
+struct Shared {
+    Shared(Dispatcher& d, ConnectionPool& p, RequestLog& l, HttpOptions o)
+        : dispatcher(d), pool(p), log(l), options(std::move(o)), workers(options.threads) {}
 
     Dispatcher& dispatcher;
     ConnectionPool& pool;
     RequestLog& log;
     HttpOptions options;
-    httplib::Server server;
+    asio::thread_pool workers;
+    std::atomic<bool> stopping{false};
+    std::atomic<std::size_t> connections{0};
+
+    std::mutex sessionsMutex;
+    std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+
+    void refused(const std::string& peer, std::string_view what, int status) {
+        log.record({peer, {}, {}, std::string(what), status, 0, "recusado pelo HTTP"});
+    }
+};
+
+// One connection, over plain TCP or TLS. Every handler runs on the
+// connection's strand; `phase_` says what it waits for.
+class Session : public std::enable_shared_from_this<Session> {
+  public:
+    enum class Phase { Handshake, Idle, Header, Body, Calling, Writing, Closing };
+
+    Session(Shared& shared, std::string peer) : shared_(shared), peer_(std::move(peer)) {
+        ++shared_.connections;
+    }
+    virtual ~Session() { --shared_.connections; }
+
+    virtual void start() = 0;
+    // Stopping: connections that wait for or are receiving a request close
+    // now; a call in flight is answered, then its connection closes.
+    virtual void closeIfIdle() = 0;
+    virtual void forceClose() = 0;
+
+  protected:
+    Shared& shared_;
+    std::string peer_;
+};
+
+template <class Stream>
+class Connection : public Session {
+  public:
+    Connection(Shared& shared, std::string peer, Stream stream)
+        : Session(shared, std::move(peer)), stream_(std::move(stream)), buffer_(kDrainBytes) {}
+
+    void start() override {
+        if constexpr (kTls) {
+            phase_ = Phase::Handshake;
+            lowest().expires_after(std::chrono::seconds(shared_.options.headerTimeoutSeconds));
+            stream_.async_handshake(asio::ssl::stream_base::server,
+                                    [self = self()](beast::error_code ec) {
+                                        if (ec) return self->closeNow();
+                                        self->waitRequest();
+                                    });
+        } else {
+            waitRequest();
+        }
+    }
+
+    void closeIfIdle() override {
+        asio::dispatch(stream_.get_executor(), [self = self()] {
+            if (self->phase_ != Phase::Calling && self->phase_ != Phase::Writing)
+                self->closeNow();
+        });
+    }
+
+    void forceClose() override {
+        asio::dispatch(stream_.get_executor(), [self = self()] { self->closeNow(); });
+    }
+
+  private:
+    static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+
+    std::shared_ptr<Connection> self() {
+        return std::static_pointer_cast<Connection>(shared_from_this());
+    }
+    beast::tcp_stream& lowest() { return beast::get_lowest_layer(stream_); }
+    const HttpOptions& options() const { return shared_.options; }
+
+    // Between requests: wait for the first byte of the next one, within the
+    // keep-alive idle time (the header time for a connection's first request).
+    void waitRequest() {
+        if (shared_.stopping) return closeNow();
+        phase_ = Phase::Idle;
+        parser_.emplace();
+        parser_->header_limit(static_cast<std::uint32_t>(options().maxHeaderBytes));
+        parser_->body_limit(options().maxBodyBytes);
+        if (buffer_.size() > 0) return readHeader();  // pipelined
+        lowest().expires_after(std::chrono::seconds(
+            served_ == 0 ? options().headerTimeoutSeconds : options().keepAliveTimeoutSeconds));
+        stream_.async_read_some(buffer_.prepare(kReadChunk),
+                                [self = self()](beast::error_code ec, std::size_t n) {
+                                    if (ec) return self->closeNow();
+                                    self->buffer_.commit(n);
+                                    self->readHeader();
+                                });
+    }
+
+    // The whole header within one deadline, however slowly it trickles.
+    void readHeader() {
+        phase_ = Phase::Header;
+        lowest().expires_after(std::chrono::seconds(options().headerTimeoutSeconds));
+        bhttp::async_read_header(stream_, buffer_, *parser_,
+                                 [self = self()](beast::error_code ec, std::size_t) {
+                                     self->onHeader(ec);
+                                 });
+    }
+
+    void onHeader(beast::error_code ec) {
+        if (ec) return readFailed(ec);
+        const auto& req = parser_->get();
+        what_ = std::string(sv(req.method_string())) + " " +
+                std::string(sv(req.target()).substr(0, 200));
+        std::size_t count = 0, lengths = 0;
+        for (const auto& field : req) {
+            ++count;
+            if (field.name() == bhttp::field::content_length) ++lengths;
+        }
+        if (count > options().maxHeaderCount)
+            return refuse(bhttp::status::request_header_fields_too_large);
+        const bool chunked = req.count(bhttp::field::transfer_encoding) > 0;
+        // Two lengths, or a length beside a transfer coding, could be read
+        // differently by a proxy in front: refused, never guessed.
+        if (lengths > 1 || (lengths && chunked)) return refuse(bhttp::status::bad_request);
+        if (chunked) return refuse(bhttp::status::length_required);
+        const auto length = parser_->content_length();
+        if (length && *length > options().maxBodyBytes)
+            return refuse(bhttp::status::payload_too_large);
+
+        const std::string_view target = sv(req.target());
+        const std::string_view path = target.substr(0, target.find('?'));
+        path_ = std::string(path);
+        if (path == "/rpc" && req.method() == bhttp::verb::post) {
+            if (!lengths) return refuse(bhttp::status::length_required);
+            if (!startsWithNoCase(sv(req[bhttp::field::content_type]),
+                                  "application/json"))
+                return refuse(bhttp::status::unsupported_media_type);
+            if (options().tokens &&
+                !options().tokens->acceptsHeader(sv(req[bhttp::field::authorization])))
+                return refuse(bhttp::status::unauthorized,
+                              failureBody(http::rpc::kUnauthorized, "não autorizado"));
+        } else if (path == "/rpc") {
+            return refuse(bhttp::status::method_not_allowed);
+        } else if (path != "/health" || (req.method() != bhttp::verb::get &&
+                                         req.method() != bhttp::verb::head)) {
+            return refuse(bhttp::status::not_found);
+        }
+        if (startsWithNoCase(sv(req[bhttp::field::expect]), "100-continue")) {
+            // The client waits for this before it sends the body.
+            continue_.emplace(bhttp::status::continue_, req.version());
+            phase_ = Phase::Writing;
+            lowest().expires_after(std::chrono::seconds(options().writeTimeoutSeconds));
+            return bhttp::async_write(stream_, *continue_,
+                                      [self = self()](beast::error_code ec, std::size_t) {
+                                          if (ec) return self->closeNow();
+                                          self->readBody();
+                                      });
+        }
+        readBody();
+    }
+
+    void readBody() {
+        phase_ = Phase::Body;
+        const auto length = parser_->content_length().value_or(0);
+        lowest().expires_after(std::chrono::seconds(options().bodyTimeoutSeconds) +
+                               std::chrono::seconds(length >> 20));
+        bhttp::async_read(stream_, buffer_, *parser_,
+                          [self = self()](beast::error_code ec, std::size_t) {
+                              if (ec) return self->readFailed(ec);
+                              self->route();
+                          });
+    }
+
+    void readFailed(beast::error_code ec) {
+        if (ec == bhttp::error::header_limit)
+            return refuse(bhttp::status::request_header_fields_too_large);
+        if (ec == bhttp::error::body_limit) return refuse(bhttp::status::payload_too_large);
+        // The peer went away, timed out or is being stopped: nothing to say.
+        if (ec == bhttp::error::end_of_stream || ec == beast::error::timeout ||
+            ec == asio::error::operation_aborted || ec == asio::error::eof ||
+            ec == asio::error::connection_reset || ec == asio::ssl::error::stream_truncated ||
+            ec == bhttp::error::partial_message)
+            return closeNow();
+        refuse(bhttp::status::bad_request);
+    }
+
+    void route() {
+        phase_ = Phase::Calling;
+        lowest().expires_never();
+        auto& req = parser_->get();
+        if (path_ == "/health") {
+            asio::post(shared_.workers, [self = self()] {
+                bool ok = false;
+                try {
+                    auto lease = self->shared_.pool.acquire();
+                    lease->scalar("SELECT 1");
+                    ok = true;
+                } catch (const std::exception&) {
+                }
+                asio::post(self->stream_.get_executor(), [self, ok] {
+                    self->reply(ok ? bhttp::status::ok : bhttp::status::service_unavailable,
+                                ok ? "{\"status\":\"ok\"}" : "{\"status\":\"unavailable\"}");
+                });
+            });
+            return;
+        }
+        const bool known =
+            sv(req["X-Server-Name"]) == kServerName &&
+            sv(req["X-Server-GUID"]).size() == kServerGuid.size() &&
+            strncasecmp(req["X-Server-GUID"].data(), kServerGuid.data(), kServerGuid.size()) == 0;
+        asio::post(shared_.workers,
+                   [self = self(), body = std::move(req.body()), known]() mutable {
+                       std::string answer;
+                       try {
+                           answer = self->shared_.dispatcher.handle(body, known, self->peer_);
+                       } catch (const std::exception& e) {
+                           answer = failureBody(http::rpc::kInternalError,
+                                                "Erro interno do servidor de aplicação.");
+                           self->shared_.log.record({self->peer_,
+                                                     {},
+                                                     {},
+                                                     "POST /rpc",
+                                                     http::rpc::kInternalError,
+                                                     0,
+                                                     std::string("exceção no tratamento HTTP: ") +
+                                                         e.what()});
+                       }
+                       std::string().swap(body);
+                       asio::post(self->stream_.get_executor(),
+                                  [self, answer = std::move(answer)]() mutable {
+                                      if (answer.empty())
+                                          self->reply(bhttp::status::no_content, {});
+                                      else
+                                          self->reply(bhttp::status::ok, std::move(answer));
+                                  });
+                   });
+    }
+
+    // The answer to a request that was read whole; the connection is kept
+    // unless the client, the request cap or stopping says otherwise.
+    void reply(bhttp::status status, std::string body) {
+        if (phase_ == Phase::Closing) return;
+        const auto& req = parser_->get();
+        ++served_;
+        const bool keep = req.keep_alive() && !shared_.stopping &&
+                          served_ < options().maxRequestsPerConnection;
+        send(status, std::move(body), keep, req.method() == bhttp::verb::head);
+    }
+
+    // Refused from its header or a broken read: answered, then the connection
+    // closes, so whatever the client sent after it is never read as a request.
+    void refuse(bhttp::status status, std::string body = {}) {
+        shared_.refused(peer_, what_.empty() ? "-" : what_, static_cast<int>(status));
+        send(status, std::move(body), false, false);
+    }
+
+    void send(bhttp::status status, std::string body, bool keep, bool headOnly) {
+        const unsigned version = parser_ && parser_->get().version() == 10 ? 10 : 11;
+        response_.emplace(status, version);
+        if (!body.empty()) response_->set(bhttp::field::content_type, kJson);
+        if (status == bhttp::status::method_not_allowed) response_->set(bhttp::field::allow, "POST");
+        if (status == bhttp::status::unauthorized) response_->set(bhttp::field::www_authenticate, "Bearer");
+        response_->body() = std::move(body);
+        response_->keep_alive(keep);
+        response_->prepare_payload();
+        if (headOnly) response_->body().clear();
+        phase_ = Phase::Writing;
+        lowest().expires_after(std::chrono::seconds(options().writeTimeoutSeconds));
+        bhttp::async_write(stream_, *response_,
+                           [self = self(), keep](beast::error_code ec, std::size_t) {
+                               self->response_.reset();
+                               if (ec) return self->closeNow();
+                               if (keep) return self->waitRequest();
+                               self->closeGracefully();
+                           });
+    }
+
+    // Closes after an answer without a reset that could destroy it: the
+    // sending side is shut, and what the client still sends is read and
+    // dropped for a short while.
+    void closeGracefully() {
+        phase_ = Phase::Closing;
+        lowest().expires_after(kDrainTime);
+        if constexpr (kTls) {
+            stream_.async_shutdown([self = self()](beast::error_code) { self->closeNow(); });
+        } else {
+            beast::error_code ignored;
+            lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+            drain(0);
+        }
+    }
+
+    void drain(std::size_t drained) {
+        buffer_.clear();
+        stream_.async_read_some(buffer_.prepare(kReadChunk),
+                                [self = self(), drained](beast::error_code ec, std::size_t n) {
+                                    if (ec || drained + n > kDrainBytes) return self->closeNow();
+                                    self->drain(drained + n);
+                                });
+    }
+
+    // A call in flight when this runs answers into a closed socket and ends.
+    void closeNow() {
+        phase_ = Phase::Closing;
+        beast::error_code ignored;
+        lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
+        lowest().close();
+    }
+
+    Stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    std::optional<bhttp::response<bhttp::string_body>> response_;
+    std::optional<bhttp::response<bhttp::empty_body>> continue_;
+    Phase phase_ = Phase::Idle;
+    std::size_t served_ = 0;
+    std::string what_;  // method and target, for the log
+    std::string path_;
+};
+
+using PlainConnection = Connection<beast::tcp_stream>;
+using TlsConnection = Connection<beast::ssl_stream<beast::tcp_stream>>;
+
+}  // namespace
+
+struct HttpServer::Impl {
+    Impl(Dispatcher& d, ConnectionPool& p, RequestLog& l, HttpOptions o)
+        : shared(d, p, l, std::move(o)), acceptor(io), drainTimer(io) {
+        if (!shared.options.tlsCertFile.empty() || !shared.options.tlsKeyFile.empty()) {
+            tls.emplace(asio::ssl::context::tls_server);
+            tls->set_options(asio::ssl::context::default_workarounds |
+                             asio::ssl::context::no_sslv2 | asio::ssl::context::no_sslv3 |
+                             asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1 |
+                             asio::ssl::context::single_dh_use);
+            try {
+                tls->use_certificate_chain_file(shared.options.tlsCertFile);
+                tls->use_private_key_file(shared.options.tlsKeyFile, asio::ssl::context::pem);
+            } catch (const std::exception& e) {
+                throw std::runtime_error("não foi possível carregar o certificado TLS (" +
+                                         shared.options.tlsCertFile + ", " +
+                                         shared.options.tlsKeyFile + "): " + e.what());
+            }
+        }
+    }
+
+    void accept() {
+        acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec,
+                                                            tcp::socket socket) {
+            if (ec == asio::error::operation_aborted || shared.stopping) return;
+            if (ec) {
+                // Out of descriptors or similar: try again shortly, without spinning.
+                drainTimer.expires_after(50ms);
+                drainTimer.async_wait([this](beast::error_code) {
+                    if (!shared.stopping) accept();
+                });
+                return;
+            }
+            serve(std::move(socket));
+            accept();
+        });
+    }
+
+    void serve(tcp::socket socket) {
+        beast::error_code ec;
+        const auto remote = socket.remote_endpoint(ec);
+        std::string peer = ec ? std::string("-")
+                              : remote.address().to_string() + ":" + std::to_string(remote.port());
+        socket.set_option(tcp::no_delay(true), ec);
+        if (shared.connections >= shared.options.maxConnections) {
+            // A clear refusal instead of a silent wait; written without
+            // blocking, at most once.
+            static constexpr std::string_view busy =
+                "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nRetry-After: 1\r\n"
+                "Content-Type: application/json; charset=utf-8\r\nContent-Length: 19\r\n\r\n"
+                "{\"status\":\"busy\"}\r\n";
+            socket.non_blocking(true, ec);
+            socket.write_some(asio::buffer(busy.data(), busy.size()), ec);
+            socket.shutdown(tcp::socket::shutdown_both, ec);
+            shared.refused(peer, "conexões demais", 503);
+            return;
+        }
+        std::shared_ptr<Session> session;
+        if (tls)
+            session = std::make_shared<TlsConnection>(
+                shared, std::move(peer),
+                beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls));
+        else
+            session = std::make_shared<PlainConnection>(shared, std::move(peer),
+                                                        beast::tcp_stream(std::move(socket)));
+        {
+            std::lock_guard lock(shared.sessionsMutex);
+            for (auto it = shared.sessions.begin(); it != shared.sessions.end();)
+                it = it->second.expired() ? shared.sessions.erase(it) : std::next(it);
+            shared.sessions.emplace(session.get(), session);
+        }
+        session->start();
+    }
+
+    std::vector<std::shared_ptr<Session>> liveSessions() {
+        std::vector<std::shared_ptr<Session>> live;
+        std::lock_guard lock(shared.sessionsMutex);
+        for (auto& [_, weak] : shared.sessions)
+            if (auto s = weak.lock()) live.push_back(std::move(s));
+        return live;
+    }
+
+    // Runs on the event loop once stop() is called.
+    void beginStop() {
+        beast::error_code ignored;
+        acceptor.close(ignored);
+        for (auto& s : liveSessions()) s->closeIfIdle();
+        graceEnd = std::chrono::steady_clock::now() +
+                   std::chrono::seconds(shared.options.shutdownGraceSeconds);
+        watchStop();
+    }
+
+    void watchStop() {
+        drainTimer.expires_after(20ms);
+        drainTimer.async_wait([this](beast::error_code) {
+            if (shared.connections == 0) return io.stop();
+            if (std::chrono::steady_clock::now() >= graceEnd) {
+                for (auto& s : liveSessions()) s->forceClose();
+                return io.stop();
+            }
+            watchStop();
+        });
+    }
+
+    Shared shared;
+    std::optional<asio::ssl::context> tls;  // before the loop: its connections use it
+    asio::io_context io;
+    tcp::acceptor acceptor;
+    asio::steady_timer drainTimer;
+    std::chrono::steady_clock::time_point graceEnd;
+    std::atomic<bool> running{false};
 };
 
 HttpServer::HttpServer(Dispatcher& dispatcher, ConnectionPool& pool, RequestLog& log,
                        HttpOptions options)
-    : impl_(std::make_unique<Impl>(dispatcher, pool, log, std::move(options))) {
-    impl_->setup();
-}
+    : impl_(std::make_unique<Impl>(dispatcher, pool, log, std::move(options))) {}
 
 HttpServer::~HttpServer() {
     stop();
+    impl_->shared.workers.join();
 }
 
 int HttpServer::bind() {
-    auto& o = impl_->options;
-    const int port = o.port == 0 ? impl_->server.bind_to_any_port(o.host)
-                                 : (impl_->server.bind_to_port(o.host, o.port) ? o.port : -1);
-    if (port <= 0) {
+    auto& o = impl_->shared.options;
+    auto fail = [&](const std::string& why) {
         throw std::runtime_error("não foi possível escutar em " + o.host + ":" +
-                                 std::to_string(o.port));
-    }
-    o.port = port;
-    return port;
+                                 std::to_string(o.port) + " (" + why + ")");
+    };
+    beast::error_code ec;
+    tcp::resolver resolver(impl_->io);
+    const auto found = resolver.resolve(o.host, std::to_string(o.port),
+                                        tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+    if (ec || found.empty()) fail(ec ? ec.message() : "endereço desconhecido");
+    const tcp::endpoint endpoint = found.begin()->endpoint();
+    auto& acceptor = impl_->acceptor;
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor.bind(endpoint, ec);
+    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) fail(ec.message());
+    o.port = acceptor.local_endpoint().port();
+    return o.port;
 }
 
 void HttpServer::run() {
-    impl_->server.listen_after_bind();
+    auto& impl = *impl_;
+    if (impl.shared.stopping) return;
+    impl.accept();
+    std::vector<std::thread> loops;
+    const std::size_t extra = impl.shared.options.ioThreads > 1 ? impl.shared.options.ioThreads - 1 : 0;
+    impl.running = true;
+    for (std::size_t i = 0; i < extra; ++i) loops.emplace_back([&impl] { impl.io.run(); });
+    impl.io.run();
+    for (auto& t : loops) t.join();
+    impl.running = false;
 }
 
 void HttpServer::stop() {
-    if (impl_) impl_->server.stop();
+    if (!impl_ || impl_->shared.stopping.exchange(true)) return;
+    asio::post(impl_->io, [impl = impl_.get()] { impl->beginStop(); });
 }
 
 bool HttpServer::running() const {
-    return impl_->server.is_running();
+    return impl_->running;
 }
 
 }  // namespace pedweb::server

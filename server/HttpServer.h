@@ -1,11 +1,14 @@
 #pragma once
-// The HTTP face of the server: POST /rpc and GET /health over cpp-httplib,
-// with body limits checked before a body is read, a bounded worker pool and
-// keep-alive limits so that idle clients cannot hold every worker.
+// The HTTP face of the server: POST /rpc and GET /health. Connections are
+// served by a few event-loop threads, so idle or trickling clients cost a
+// connection slot and never a worker; calls run on a separate pool of
+// workers. Every phase of a request has a deadline and every part of it a
+// bound, and a refused request closes its connection.
 #include <cstddef>
 #include <memory>
 #include <string>
 
+#include "Authentication.h"
 #include "ConnectionPool.h"
 #include "Dispatcher.h"
 
@@ -15,19 +18,23 @@ struct HttpOptions {
     std::string host = "127.0.0.1";
     int port = 8450;  // 0: an ephemeral port
     std::size_t maxBodyBytes = 64u << 20;
-    std::size_t threads = 8;
-    std::size_t queueLimit = 256;  // accepted connections waiting for a worker
-    std::size_t keepAliveMaxCount = 1000;
-    int keepAliveTimeoutSeconds = 5;
-    int readTimeoutSeconds = 30;
+    std::size_t threads = 8;    // workers running calls
+    std::size_t ioThreads = 2;  // event loops reading and writing connections
+    std::size_t maxConnections = 1024;  // more are answered 503 and closed
+    std::size_t maxRequestsPerConnection = 1000;
+    std::size_t maxHeaderBytes = 16u << 10;  // request line and headers together
+    std::size_t maxHeaderCount = 100;
+    int keepAliveTimeoutSeconds = 5;  // idle between requests
+    int headerTimeoutSeconds = 10;    // from a request's first byte to its last header
+    int bodyTimeoutSeconds = 30;      // plus one second per MiB of body
     int writeTimeoutSeconds = 60;
+    int shutdownGraceSeconds = 10;  // for calls in flight when stopping
+    // Bearer tokens accepted on POST /rpc; null accepts every caller.
+    std::shared_ptr<const TokenSet> tokens;
+    // TLS certificate chain and private key (PEM); both empty: plain HTTP.
+    std::string tlsCertFile;
+    std::string tlsKeyFile;
 };
-
-// What a request's headers say about its body before it is read: 0 when it
-// may be read, else the HTTP status that refuses it (400, 411, 413). A body
-// is read only with a length within the limit; a POST must have one.
-int bodyRefusal(bool post, bool chunked, const std::string* contentLength,
-                std::size_t maxBodyBytes);
 
 class HttpServer {
   public:
@@ -40,6 +47,9 @@ class HttpServer {
     int bind();
     // Serves until stop(); call after bind().
     void run();
+    // Stops accepting, closes idle and half-received connections at once and
+    // lets calls in flight finish within the grace period. Returns at once;
+    // run() returns when it is done.
     void stop();
     bool running() const;
 

@@ -22,6 +22,13 @@ constexpr const char* kUsage = R"(Uso: pedweb-server --db URL --secret-key-file 
   --secret-key-file ARQ   chave dos segredos gravados (64 dígitos hexadecimais,
                           permissão 0600); com --init é criada quando falta
   --listen ENDEREÇO:PORTA endereço de escuta (padrão 127.0.0.1:8450)
+  --token-file ARQ        tokens aceitos em "Authorization: Bearer", um por
+                          linha (permissão 0600); obrigatório salvo --no-auth
+  --no-auth               aceita chamadas sem token (só em endereço de loopback)
+  --tls-cert ARQ          certificado TLS (PEM, com a cadeia); com --tls-key
+  --tls-key ARQ           chave privada do certificado TLS (PEM)
+  --insecure-network      permite escutar fora do loopback sem TLS
+  --max-connections N     conexões simultâneas; as demais recebem 503 (padrão 1024)
   --threads N             trabalhadores HTTP e conexões ao banco (padrão 8)
   --max-body BYTES        maior corpo de requisição aceito (padrão 67108864)
   --init                  cria ou atualiza o esquema do banco e termina
@@ -33,6 +40,9 @@ constexpr const char* kUsage = R"(Uso: pedweb-server --db URL --secret-key-file 
 struct Options {
     AppServerConfig config;
     std::string keyFile;
+    std::string tokenFile;
+    bool noAuth = false;
+    bool insecureNetwork = false;
     bool init = false;
     bool quiet = false;
 };
@@ -40,6 +50,23 @@ struct Options {
 [[noreturn]] void usageError(const std::string& message) {
     std::cerr << "pedweb-server: " << message << "\n\n" << kUsage;
     std::exit(2);
+}
+
+// Serving asks for a credential on every call, and for TLS off loopback;
+// each weaker choice must be spelled out.
+void checkWhoMayCall(const Options& o) {
+    const auto& http = o.config.http;
+    const bool loopback = pedweb::server::isLoopbackAddress(http.host);
+    if (o.noAuth && !o.tokenFile.empty()) usageError("--no-auth e --token-file se excluem");
+    if (o.tokenFile.empty() && !o.noAuth)
+        usageError("falta --token-file (ou --no-auth, só num endereço de loopback)");
+    if (o.noAuth && !loopback)
+        usageError("--no-auth só é aceito num endereço de loopback (127.0.0.1, ::1)");
+    if (http.tlsCertFile.empty() != http.tlsKeyFile.empty())
+        usageError("--tls-cert e --tls-key vão juntos");
+    if (!loopback && http.tlsCertFile.empty() && !o.insecureNetwork)
+        usageError("escutar em " + http.host +
+                   " exige TLS (--tls-cert e --tls-key) ou --insecure-network");
 }
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -75,6 +102,18 @@ std::optional<Options> parse(int argc, char** argv) {
             const auto port = number(listen.substr(colon + 1));
             if (port > 65535) usageError("porta inválida");
             o.config.http.port = static_cast<int>(port);
+        } else if (arg == "--token-file") {
+            o.tokenFile = value();
+        } else if (arg == "--no-auth") {
+            o.noAuth = true;
+        } else if (arg == "--tls-cert") {
+            o.config.http.tlsCertFile = value();
+        } else if (arg == "--tls-key") {
+            o.config.http.tlsKeyFile = value();
+        } else if (arg == "--insecure-network") {
+            o.insecureNetwork = true;
+        } else if (arg == "--max-connections") {
+            o.config.http.maxConnections = std::max(1ull, number(value()));
         } else if (arg == "--threads") {
             o.config.http.threads = std::max(1ull, number(value()));
         } else if (arg == "--max-body") {
@@ -92,6 +131,7 @@ std::optional<Options> parse(int argc, char** argv) {
     if (o.config.databaseUrl.empty()) usageError("falta --db");
     if (o.keyFile.empty()) usageError("falta --secret-key-file");
     o.config.connections = o.config.http.threads;
+    if (!o.init) checkWhoMayCall(o);
     return o;
 }
 
@@ -117,6 +157,9 @@ int main(int argc, char** argv) {
         pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
         AppServerConfig config = options->config;
+        if (!options->tokenFile.empty())
+            config.http.tokens = std::make_shared<const pedweb::server::TokenSet>(
+                pedweb::server::TokenSet::fromFile(options->tokenFile));
         if (!options->quiet) config.log = &std::clog;
         AppServer server(std::move(config), SecretBox::fromKeyFile(options->keyFile));
         std::cerr << "pedweb-server atendendo em " << server.host() << ":" << server.port()
@@ -124,7 +167,6 @@ int main(int argc, char** argv) {
         std::thread stopper([&] {
             int received = 0;
             sigwait(&signals, &received);
-            while (!server.running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             server.stop();
         });
         server.run();

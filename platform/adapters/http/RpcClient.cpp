@@ -44,6 +44,7 @@ struct RpcClient::Impl {
         client.set_write_timeout(rs, rus);
         if (!o.serverName.empty()) headers.emplace("X-Server-Name", o.serverName);
         if (!o.serverGuid.empty()) headers.emplace("X-Server-GUID", o.serverGuid);
+        if (!o.token.empty()) headers.emplace("Authorization", "Bearer " + o.token);
     }
     httplib::Client client;
     httplib::Headers headers;

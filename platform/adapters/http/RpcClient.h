@@ -20,6 +20,7 @@ struct RpcClientOptions {
     std::string serverGuid;  // X-Server-GUID
     std::chrono::milliseconds connectTimeout{5000};
     std::chrono::milliseconds readTimeout{120000};
+    std::string token;  // sent as "Authorization: Bearer"; empty: none
 };
 
 // The server refused the call; what() is its message for the user.

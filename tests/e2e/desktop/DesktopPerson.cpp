@@ -151,7 +151,7 @@ bool DesktopPerson::waitUntil(const std::function<bool()>& done) {
 
 std::map<std::string, Record> DesktopPerson::serverRecords() const {
     const host::Application& app = session_->application();
-    return desktop::serverRecords(app.appServerHost, app.appServerPort);
+    return desktop::serverRecords(app.transportFactory, app.appServerHost, app.appServerPort);
 }
 
 }  // namespace pedweb::desktop

@@ -2,14 +2,14 @@
 
 #include <stdexcept>
 
-#include "HttpTransport.h"
 #include "data/Value.h"
 #include "frame/MethodCatalog.h"
 
 namespace pedweb::desktop {
 
-std::map<std::string, Record> serverRecords(const std::string& host, int port) {
-    auto transport = hostapp::openHttpTransport({.host = host,
+std::map<std::string, Record> serverRecords(const host::TransportFactory& transports,
+                                            const std::string& host, int port) {
+    auto transport = transports({.host = host,
                                                  .port = port,
                                                  .serverName = std::string(frame::kServerName),
                                                  .serverGuid = std::string(frame::kServerGuid)});

@@ -4,12 +4,16 @@
 #include <map>
 #include <string>
 
+#include "host/RemoteCall.h"
+
 namespace pedweb::desktop {
 
 // Field name to value text.
 using Record = std::map<std::string, std::string>;
 
 // Every record, by its number; throws when the server does not answer.
-std::map<std::string, Record> serverRecords(const std::string& host, int port);
+// `transports` is the application's, so the call carries its credentials.
+std::map<std::string, Record> serverRecords(const host::TransportFactory& transports,
+                                            const std::string& host, int port);
 
 }  // namespace pedweb::desktop

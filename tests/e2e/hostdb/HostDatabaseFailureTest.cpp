@@ -33,7 +33,7 @@ TEST_P(HostDatabaseFailureTest, BranchCheckNamesTheDatabase) {
     TempDir dir;
     auto path = dir.path() / "host.db";
     if (GetParam().createEmptyFile) std::ofstream(path).flush();
-    DriverSession driver({"--app-server", server->address(), "--host-db", "sqlite:" + path.string()});
+    DriverSession driver({"--app-server", server->address(), "--app-server-token-file", server->tokenFile(), "--host-db", "sqlite:" + path.string()});
     driver.ok({{"op", "call"}, {"entry", "IniProc"}});
     driver.ok({{"op", "select"}, {"control", "pgcPadrao"}, {"page", "tshFormulario"}});
     driver.ok({{"op", "click"}, {"control", "sbtAlterar"}});

@@ -14,7 +14,7 @@ protected:
         delete server;
         server = nullptr;
     }
-    ModuleLifecycleTest() : driver({"--app-server", server->address()}) {}
+    ModuleLifecycleTest() : driver({"--app-server", server->address(), "--app-server-token-file", server->tokenFile()}) {}
 
     json screens() { return driver.ok({{"op", "screens"}})["screens"]; }
     int count(const json& log, const std::string& type, const std::string& key,

@@ -13,7 +13,7 @@ namespace pedweb::e2e {
 class ScreenSession {
   public:
     explicit ScreenSession(const TestServer& server)
-        : driver({"--app-server", server.address(), "--host-db", server.databaseUrl()}) {
+        : driver({"--app-server", server.address(), "--app-server-token-file", server.tokenFile(), "--host-db", server.databaseUrl()}) {
         driver.ok({{"op", "call"}, {"entry", "IniProc"}});
     }
 

@@ -23,7 +23,7 @@ void CadAutoTest::TearDownTestSuite() {
 
 void CadAutoTest::SetUp() {
     driver = std::make_unique<DriverSession>(std::vector<std::string>{
-        "--app-server", server->address(), "--host-db", server->databaseUrl()});
+        "--app-server", server->address(), "--app-server-token-file", server->tokenFile(), "--host-db", server->databaseUrl()});
     driver->ok({{"op", "call"}, {"entry", "IniProc"}});
     openDialog();
     driver->log();

@@ -25,7 +25,7 @@ protected:
     WireProtocolTest() : app(frontEnd) {
         app.appServerHost = "127.0.0.1";
         app.appServerPort = server->port();
-        app.transportFactory = hostapp::openHttpTransport;
+        app.transportFactory = hostapp::httpTransportFactory(server->token());
         for (auto* c : {&connection, &other}) {
             c->ServerGUID = frame::kServerGuid;
             c->ServerName = frame::kServerName;

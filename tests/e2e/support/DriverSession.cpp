@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <random>
 #include <stdexcept>
 
@@ -33,10 +34,17 @@ TestServer::TestServer(bool seedDemo) {
         Process p(binDir() + "/pedweb-server", init);
         if (p.wait(60s) != 0) throw std::runtime_error("pedweb-server --init failed");
     }
+    token_ = std::to_string(std::random_device{}()) + std::to_string(std::random_device{}()) +
+             std::to_string(std::random_device{}());
+    {
+        std::ofstream(tokenFile()) << token_ << "\n";
+        fs::permissions(tokenFile(), fs::perms::owner_read | fs::perms::owner_write,
+                        fs::perm_options::replace);
+    }
     process_ = std::make_unique<Process>(
         binDir() + "/pedweb-server",
-        std::vector<std::string>{"--db", databaseUrl(), "--secret-key-file", key, "--listen",
-                                 "127.0.0.1:0", "--quiet"});
+        std::vector<std::string>{"--db", databaseUrl(), "--secret-key-file", key, "--token-file",
+                                 tokenFile(), "--listen", "127.0.0.1:0", "--quiet"});
     while (auto line = process_->readErrorLine(30s)) {
         auto colon = line->rfind(':');
         if (line->find("atendendo em") != std::string::npos && colon != std::string::npos) {

@@ -28,12 +28,18 @@ private:
 };
 
 // pedweb-server on an ephemeral loopback port over a fresh SQLite file
-// seeded with the demo data.
+// seeded with the demo data, accepting one random token.
 class TestServer {
 public:
     explicit TestServer(bool seedDemo = true);
     int port() const { return port_; }
     std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+    const std::string& token() const { return token_; }
+    std::string tokenFile() const { return (dir_.path() / "tokens").string(); }
+    // pedweb-host's arguments that reach this server with its token.
+    std::vector<std::string> hostArgs() const {
+        return {"--app-server", address(), "--app-server-token-file", tokenFile()};
+    }
     std::string databaseUrl() const { return "sqlite:" + (dir_.path() / "store.db").string(); }
     const std::filesystem::path& dir() const { return dir_.path(); }
 
@@ -41,6 +47,7 @@ private:
     TempDir dir_;
     std::unique_ptr<Process> process_;
     int port_ = 0;
+    std::string token_;
 };
 
 class DriverSession {

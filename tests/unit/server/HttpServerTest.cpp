@@ -10,6 +10,12 @@
 #include <chrono>
 #include <thread>
 
+#include <fcntl.h>
+#include <httplib.h>
+
+#include <fstream>
+
+#include "RawHttp.h"
 #include "StoreFixture.h"
 #include "platform/adapters/http/RpcClient.h"
 #include "platform/adapters/http/RpcErrors.h"
@@ -22,9 +28,10 @@ extern char** environ;
 namespace pedweb::server::testing {
 namespace {
 
-http::RpcClientOptions clientFor(int port, bool named = true) {
+http::RpcClientOptions clientFor(int port, const std::string& token, bool named = true) {
     http::RpcClientOptions o;
     o.port = port;
+    o.token = token;
     if (named) {
         o.serverName = std::string(kServerName);
         o.serverGuid = std::string(kServerGuid);
@@ -73,13 +80,14 @@ class HttpTest : public ::testing::Test {
         removeDatabase(path_);
     }
     int port() const { return server_->port(); }
+    const std::string& token() const { return server_->token(); }
 
     std::filesystem::path path_;
     std::unique_ptr<EmbeddedServer> server_;
 };
 
 TEST_F(HttpTest, ReadsTravelAsPackets) {
-    http::RpcClient client(clientFor(port()));
+    http::RpcClient client(clientFor(port(), token()));
     const auto result = client.call("GetPedidoWeb", {data::Value("T")});
     ASSERT_TRUE(result.packet);
     EXPECT_EQ(result.packet->rows.size(), 2u);
@@ -89,7 +97,7 @@ TEST_F(HttpTest, ReadsTravelAsPackets) {
 }
 
 TEST_F(HttpTest, ErrorsTravelWithTheirCodeAndMessage) {
-    http::RpcClient client(clientFor(port()));
+    http::RpcClient client(clientFor(port(), token()));
     try {
         client.call("GetNada", {});
         FAIL() << "answered";
@@ -100,7 +108,7 @@ TEST_F(HttpTest, ErrorsTravelWithTheirCodeAndMessage) {
 }
 
 TEST_F(HttpTest, RequestNamingNoServerObjectIsRefused) {
-    http::RpcClient client(clientFor(port(), false));
+    http::RpcClient client(clientFor(port(), token(), false));
     try {
         client.call("GetWeb", {data::Value("T")});
         FAIL() << "answered";
@@ -153,62 +161,258 @@ INSTANTIATE_TEST_SUITE_P(
             "HTTP/1.1 415 Unsupported Media Type"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ServerProcess, ServesOverLoopbackAndStopsOnSignal) {
-    const auto dir = tempPath(".dir");
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::string db = "sqlite:" + (dir / "store.db").string();
-    const std::string key = (dir / "key").string();
-    auto spawn = [&](std::vector<std::string> args, posix_spawn_file_actions_t* actions) {
+struct AuthCase {
+    const char* name;
+    const char* authorization;  // the header line, or "" for none
+};
+
+class HttpAuthTest : public HttpTest, public ::testing::WithParamInterface<AuthCase> {};
+
+TEST_P(HttpAuthTest, CallWithoutTheTokenGets401AndNothingElse) {
+    const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"GetPedidoWeb","params":["T"]})";
+    RawConnection c(port());
+    c.send("POST /rpc HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n" +
+           std::string(GetParam().authorization) +
+           "X-Server-Name: " + std::string(kServerName) + "\r\nX-Server-GUID: " +
+           std::string(kServerGuid) + "\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body);
+    const std::string answer = c.readAll();
+    EXPECT_EQ(statusOf(answer), "HTTP/1.1 401 Unauthorized");
+    EXPECT_NE(answer.find(R"("error":{"code":-32003,"message":"não autorizado"})"),
+              std::string::npos)
+        << answer;
+    EXPECT_EQ(answer.find("DSWEBSERVICE"), std::string::npos);
+    EXPECT_EQ(countResponses(answer), 1u);
+    EXPECT_TRUE(c.closed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpAuthTest,
+    ::testing::Values(AuthCase{"NoHeader", ""},
+                      AuthCase{"WrongToken", "Authorization: Bearer nao-e-este\r\n"},
+                      AuthCase{"EmptyToken", "Authorization: Bearer \r\n"},
+                      AuthCase{"OtherScheme", "Authorization: Basic dXNlcjpwYXNz\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HttpTest, RightTokenIsAcceptedAndHealthNeedsNone) {
+    http::RpcClient client(clientFor(port(), token()));
+    EXPECT_TRUE(client.call("GetPedidoWeb", {data::Value("T")}).packet);
+    http::RpcClient stranger(clientFor(port(), "x" + token()));
+    try {
+        stranger.call("GetPedidoWeb", {data::Value("T")});
+        FAIL() << "answered";
+    } catch (const http::TransportError& e) {
+        EXPECT_NE(std::string(e.what()).find("HTTP 401"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(statusLine(port(), "GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"),
+              "HTTP/1.1 200 OK");
+}
+
+TEST(HttpEmbedded, EachRunHasItsOwnRandomToken) {
+    const auto path = tempPath(".db");
+    removeDatabase(path);
+    EmbeddedServerOptions o;
+    o.database = path;
+    o.key = SecretBox::Key{};
+    std::string first;
+    {
+        EmbeddedServer a(o);
+        first = a.token();
+    }
+    EmbeddedServer b(o);
+    EXPECT_GE(first.size(), 32u);
+    EXPECT_NE(first, b.token());
+    http::RpcClient stale(clientFor(b.port(), first));
+    EXPECT_THROW(stale.call("GetPedidoWeb", {data::Value("T")}), http::TransportError);
+    removeDatabase(path);
+}
+
+// pedweb-server as its own process over a scratch folder with a store, a key
+// and a token file.
+class ServerProcess : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = tempPath(".dir");
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        db_ = "sqlite:" + (dir_ / "store.db").string();
+        key_ = (dir_ / "key").string();
+        tokens_ = (dir_ / "tokens").string();
+        std::ofstream(tokens_) << "# callers\n" << kToken << "\n";
+        std::filesystem::permissions(tokens_, std::filesystem::perms::owner_read |
+                                                  std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::replace);
+        ASSERT_EQ(waitExit(spawn({"--db", db_, "--secret-key-file", key_, "--init", "--seed-demo"})),
+                  0);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    pid_t spawn(std::vector<std::string> args, int* stderrRead = nullptr) {
+        int pipeFds[2] = {-1, -1};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (stderrRead) {
+            EXPECT_EQ(::pipe(pipeFds), 0);
+            posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+            posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        }
         args.insert(args.begin(), PEDWEB_SERVER_BIN);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, PEDWEB_SERVER_BIN, actions, nullptr, argv.data(), environ), 0);
+        EXPECT_EQ(posix_spawn(&pid, PEDWEB_SERVER_BIN, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        if (stderrRead) {
+            ::close(pipeFds[1]);
+            *stderrRead = pipeFds[0];
+        }
         return pid;
-    };
-    auto waitExit = [](pid_t pid) {
-        int status = -1;
-        for (int i = 0; i < 1000 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
-    ASSERT_EQ(
-        waitExit(spawn({"--db", db, "--secret-key-file", key, "--init", "--seed-demo"}, nullptr)),
-        0);
-
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    const pid_t server = spawn(
-        {"--db", db, "--secret-key-file", key, "--listen", "127.0.0.1:0", "--quiet"}, &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-
-    // The server reports its port on its first line.
-    std::string line;
-    pollfd readable{pipeFds[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && ::poll(&readable, 1, 10000) == 1) {
-        char buffer[256];
-        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        line.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(pipeFds[0]);
-    const auto colon = line.rfind(':');
-    ASSERT_NE(colon, std::string::npos) << line;
-    const int port = std::stoi(line.substr(colon + 1));
 
-    http::RpcClient client(clientFor(port));
+    static int waitExit(pid_t pid, int tenthsOfSecond = 300) {
+        int status = -1;
+        for (int i = 0; i < tenthsOfSecond * 10 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (status == -1) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Starts serving and returns the port from the first line it writes.
+    int serve(std::vector<std::string> extra, pid_t& pid, std::string* firstLine = nullptr) {
+        std::vector<std::string> args = {"--db", db_, "--secret-key-file", key_};
+        args.insert(args.end(), extra.begin(), extra.end());
+        int err = -1;
+        pid = spawn(args, &err);
+        std::string line;
+        pollfd readable{err, POLLIN, 0};
+        while (line.find('\n') == std::string::npos && ::poll(&readable, 1, 10000) == 1) {
+            char buffer[256];
+            const ssize_t n = ::read(err, buffer, sizeof buffer);
+            if (n <= 0) break;
+            line.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(err);
+        if (firstLine) *firstLine = line;
+        const auto colon = line.rfind(':');
+        return colon == std::string::npos ? -1 : std::atoi(line.c_str() + colon + 1);
+    }
+
+    static constexpr const char* kToken = "um-token-de-teste-bem-comprido-0123456789";
+    std::filesystem::path dir_;
+    std::string db_, key_, tokens_;
+};
+
+TEST_F(ServerProcess, ServesOverLoopbackWithATokenAndStopsOnSignal) {
+    pid_t server = 0;
+    const int port =
+        serve({"--token-file", tokens_, "--listen", "127.0.0.1:0", "--quiet"}, server);
+    ASSERT_GT(port, 0);
+    http::RpcClient client(clientFor(port, kToken));
     EXPECT_EQ(client.call("GetPreco", {data::Value("T")}).packet->rows.size(), 2u);
+    http::RpcClient stranger(clientFor(port, "outro-token"));
+    EXPECT_THROW(stranger.call("GetPreco", {data::Value("T")}), http::TransportError);
     client.close();
     ::kill(server, SIGTERM);
     EXPECT_EQ(waitExit(server), 0);
-    std::filesystem::remove_all(dir);
+}
+
+TEST_F(ServerProcess, NoAuthIsAcceptedOnLoopback) {
+    pid_t server = 0;
+    const int port = serve({"--no-auth", "--listen", "127.0.0.1:0", "--quiet"}, server);
+    ASSERT_GT(port, 0);
+    http::RpcClient client(clientFor(port, ""));
+    EXPECT_EQ(client.call("GetPreco", {data::Value("T")}).packet->rows.size(), 2u);
+    ::kill(server, SIGTERM);
+    EXPECT_EQ(waitExit(server), 0);
+}
+
+struct StartRefusal {
+    const char* name;
+    std::vector<std::string> args;  // after --db and --secret-key-file
+    int exitCode;
+};
+
+class ServerStartRefusal : public ServerProcess,
+                           public ::testing::WithParamInterface<StartRefusal> {};
+
+TEST_P(ServerStartRefusal, RefusesToStart) {
+    std::vector<std::string> args = {"--db", db_, "--secret-key-file", key_};
+    for (auto a : GetParam().args) {
+        if (a == "TOKENS") a = tokens_;
+        args.push_back(a);
+    }
+    if (std::string(GetParam().name) == "ReadableTokenFile")
+        std::filesystem::permissions(tokens_, std::filesystem::perms::group_read,
+                                     std::filesystem::perm_options::add);
+    EXPECT_EQ(waitExit(spawn(args)), GetParam().exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerStartRefusal,
+    ::testing::Values(
+        StartRefusal{"NoTokenFile", {"--listen", "127.0.0.1:0"}, 2},
+        StartRefusal{"ReadableTokenFile", {"--token-file", "TOKENS", "--listen", "127.0.0.1:0"}, 1},
+        StartRefusal{"MissingTokenFile", {"--token-file", "/nonexistent/tokens"}, 1},
+        StartRefusal{"NoAuthOffLoopback", {"--no-auth", "--listen", "0.0.0.0:0"}, 2},
+        StartRefusal{"NoAuthWithTokens", {"--no-auth", "--token-file", "TOKENS"}, 2},
+        StartRefusal{"OffLoopbackWithoutTls", {"--token-file", "TOKENS", "--listen", "0.0.0.0:0"}, 2},
+        StartRefusal{"CertificateWithoutKey",
+                     {"--token-file", "TOKENS", "--tls-cert", "c.pem", "--listen", "127.0.0.1:0"},
+                     2},
+        StartRefusal{"UnreadableCertificate",
+                     {"--token-file", "TOKENS", "--tls-cert", "/nonexistent/c.pem", "--tls-key",
+                      "/nonexistent/k.pem", "--listen", "127.0.0.1:0"},
+                     1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServerProcess, OffLoopbackWithoutTlsNeedsTheInsecureOption) {
+    pid_t server = 0;
+    const int port = serve({"--token-file", tokens_, "--listen", "0.0.0.0:0", "--insecure-network",
+                            "--quiet"},
+                           server);
+    ASSERT_GT(port, 0);
+    http::RpcClient client(clientFor(port, kToken));
+    EXPECT_EQ(client.call("GetPreco", {data::Value("T")}).packet->rows.size(), 2u);
+    ::kill(server, SIGTERM);
+    EXPECT_EQ(waitExit(server), 0);
+}
+
+TEST_F(ServerProcess, ServesOverTls) {
+    const std::string cert = (dir_ / "cert.pem").string(), key = (dir_ / "cert.key").string();
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " +
+                             key + " -out " + cert + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    pid_t server = 0;
+    const int port = serve({"--token-file", tokens_, "--tls-cert", cert, "--tls-key", key,
+                            "--listen", "127.0.0.1:0", "--quiet"},
+                           server);
+    ASSERT_GT(port, 0);
+    httplib::SSLClient tls("127.0.0.1", port);
+    tls.set_ca_cert_path(cert.c_str());
+    tls.enable_server_certificate_verification(true);
+    const httplib::Headers headers = {{"Authorization", std::string("Bearer ") + kToken},
+                                      {"X-Server-Name", std::string(kServerName)},
+                                      {"X-Server-GUID", std::string(kServerGuid)}};
+    auto reply = tls.Post("/rpc", headers,
+                          R"({"jsonrpc":"2.0","id":1,"method":"GetPreco","params":["T"]})",
+                          "application/json");
+    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_NE(reply->body.find("\"packet\""), std::string::npos);
+    // Plain HTTP on the TLS port is not served.
+    RawConnection plain(port);
+    plain.send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(countResponses(plain.readAll(std::chrono::milliseconds(3000))), 0u);
+    ::kill(server, SIGTERM);
+    EXPECT_EQ(waitExit(server), 0);
 }
 
 }  // namespace

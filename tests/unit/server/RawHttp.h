@@ -1,0 +1,101 @@
+#pragma once
+// Raw HTTP over a loopback socket, for what no well-behaved client sends.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace pedweb::server::testing {
+
+class RawConnection {
+  public:
+    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<std::uint16_t>(port));
+        ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~RawConnection() { ::close(fd_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return connected_; }
+
+    // False when the peer stopped taking bytes (closed or reset).
+    bool send(const std::string& bytes) {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n =
+                ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    // Everything received until the peer closes, or nothing more comes for
+    // `quiet`; `closed()` tells which.
+    std::string readAll(std::chrono::milliseconds quiet = std::chrono::milliseconds(3000)) {
+        std::string out;
+        for (;;) {
+            pollfd readable{fd_, POLLIN, 0};
+            if (::poll(&readable, 1, static_cast<int>(quiet.count())) != 1) return out;
+            char buffer[4096];
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                closed_ = true;
+                return out;
+            }
+            out.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+    // Reads until one whole response (header and Content-Length body) is in.
+    std::string readResponse(std::chrono::milliseconds quiet = std::chrono::milliseconds(5000)) {
+        std::string out;
+        for (;;) {
+            const auto end = out.find("\r\n\r\n");
+            if (end != std::string::npos) {
+                std::size_t length = 0;
+                const auto at = out.find("Content-Length: ");
+                if (at != std::string::npos && at < end) length = std::stoul(out.substr(at + 16));
+                if (out.size() >= end + 4 + length) return out;
+            }
+            pollfd readable{fd_, POLLIN, 0};
+            if (::poll(&readable, 1, static_cast<int>(quiet.count())) != 1) return out;
+            char buffer[4096];
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                closed_ = true;
+                return out;
+            }
+            out.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+    bool closed() const { return closed_; }
+
+  private:
+    int fd_;
+    bool connected_ = false;
+    bool closed_ = false;
+};
+
+inline std::string statusOf(const std::string& response) {
+    return response.substr(0, response.find("\r\n"));
+}
+
+inline std::size_t countResponses(const std::string& bytes) {
+    std::size_t n = 0;
+    for (auto at = bytes.find("HTTP/1."); at != std::string::npos; at = bytes.find("HTTP/1.", at + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace pedweb::server::testing
