@@ -51,17 +51,16 @@ std::string failureBody(int code, const std::string& message) {
 
 class Session;
 
-// What every connection shares: the options, the call workers, the log and
+// What every connection shares: the options, the dispatcher, the log and
 // the registry that stopping walks.
 struct Shared {
     Shared(Dispatcher& d, ConnectionPool& p, RequestLog& l, HttpOptions o)
-        : dispatcher(d), pool(p), log(l), options(std::move(o)), workers(options.threads) {}
+        : dispatcher(d), pool(p), log(l), options(std::move(o)) {}
 
     Dispatcher& dispatcher;
     ConnectionPool& pool;
     RequestLog& log;
     HttpOptions options;
-    asio::thread_pool workers;
     std::atomic<bool> stopping{false};
     std::atomic<std::size_t> connections{0};
 
@@ -143,29 +142,56 @@ class Connection : public Session {
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(options().maxHeaderBytes));
         parser_->body_limit(options().maxBodyBytes);
-        if (buffer_.size() > 0) return readHeader();  // pipelined
+        if (buffer_.size() > 0) return startHeader();  // pipelined
         lowest().expires_after(std::chrono::seconds(
             served_ == 0 ? options().headerTimeoutSeconds : options().keepAliveTimeoutSeconds));
-        stream_.async_read_some(buffer_.prepare(kReadChunk),
-                                [self = self()](beast::error_code ec, std::size_t n) {
-                                    if (ec) return self->closeNow();
-                                    self->buffer_.commit(n);
-                                    self->readHeader();
-                                });
+        readMore();
     }
 
     // The whole header within one deadline, however slowly it trickles.
-    void readHeader() {
+    void startHeader() {
         phase_ = Phase::Header;
         lowest().expires_after(std::chrono::seconds(options().headerTimeoutSeconds));
-        bhttp::async_read_header(stream_, buffer_, *parser_,
-                                 [self = self()](beast::error_code ec, std::size_t) {
-                                     self->onHeader(ec);
-                                 });
+        parse();
     }
 
-    void onHeader(beast::error_code ec) {
-        if (ec) return readFailed(ec);
+    void startBody() {
+        phase_ = Phase::Body;
+        const auto length = parser_->content_length().value_or(0);
+        lowest().expires_after(std::chrono::seconds(options().bodyTimeoutSeconds) +
+                               std::chrono::seconds(length >> 20));
+        parse();
+    }
+
+    void readMore() {
+        const std::size_t room = std::min(kReadChunk, buffer_.max_size() - buffer_.size());
+        stream_.async_read_some(buffer_.prepare(room),
+                                [self = self()](beast::error_code ec, std::size_t n) {
+                                    if (ec) return self->readFailed(ec);
+                                    self->buffer_.commit(n);
+                                    if (self->phase_ == Phase::Idle) return self->startHeader();
+                                    self->parse();
+                                });
+    }
+
+    // Feeds what has arrived to the parser, in place: reads are asked for
+    // only when it needs more.
+    void parse() {
+        while (buffer_.size() > 0 && !parser_->is_done()) {
+            beast::error_code ec;
+            const std::size_t used = parser_->put(buffer_.data(), ec);
+            buffer_.consume(used);
+            if (ec == bhttp::error::need_more) break;
+            if (ec) return readFailed(ec);
+            if (phase_ == Phase::Header && parser_->is_header_done()) return onHeader();
+        }
+        if (parser_->is_done()) return route();
+        if (buffer_.size() >= buffer_.max_size())
+            return refuse(bhttp::status::request_header_fields_too_large);
+        readMore();
+    }
+
+    void onHeader() {
         const auto& req = parser_->get();
         what_ = std::string(sv(req.method_string())) + " " +
                 std::string(sv(req.target()).substr(0, 200));
@@ -211,22 +237,10 @@ class Connection : public Session {
             return bhttp::async_write(stream_, *continue_,
                                       [self = self()](beast::error_code ec, std::size_t) {
                                           if (ec) return self->closeNow();
-                                          self->readBody();
+                                          self->startBody();
                                       });
         }
-        readBody();
-    }
-
-    void readBody() {
-        phase_ = Phase::Body;
-        const auto length = parser_->content_length().value_or(0);
-        lowest().expires_after(std::chrono::seconds(options().bodyTimeoutSeconds) +
-                               std::chrono::seconds(length >> 20));
-        bhttp::async_read(stream_, buffer_, *parser_,
-                          [self = self()](beast::error_code ec, std::size_t) {
-                              if (ec) return self->readFailed(ec);
-                              self->route();
-                          });
+        startBody();
     }
 
     void readFailed(beast::error_code ec) {
@@ -234,7 +248,7 @@ class Connection : public Session {
             return refuse(bhttp::status::request_header_fields_too_large);
         if (ec == bhttp::error::body_limit) return refuse(bhttp::status::payload_too_large);
         // The peer went away, timed out or is being stopped: nothing to say.
-        if (ec == bhttp::error::end_of_stream || ec == beast::error::timeout ||
+        if (phase_ == Phase::Idle || ec == bhttp::error::end_of_stream || ec == beast::error::timeout ||
             ec == asio::error::operation_aborted || ec == asio::error::eof ||
             ec == asio::error::connection_reset || ec == asio::ssl::error::stream_truncated ||
             ec == bhttp::error::partial_message)
@@ -242,56 +256,38 @@ class Connection : public Session {
         refuse(bhttp::status::bad_request);
     }
 
+    // Runs on this connection's strand, on one of the loop's threads: a call
+    // holds one thread while it runs, and nothing else.
     void route() {
         phase_ = Phase::Calling;
         lowest().expires_never();
         auto& req = parser_->get();
         if (path_ == "/health") {
-            asio::post(shared_.workers, [self = self()] {
-                bool ok = false;
-                try {
-                    auto lease = self->shared_.pool.acquire();
-                    lease->scalar("SELECT 1");
-                    ok = true;
-                } catch (const std::exception&) {
-                }
-                asio::post(self->stream_.get_executor(), [self, ok] {
-                    self->reply(ok ? bhttp::status::ok : bhttp::status::service_unavailable,
-                                ok ? "{\"status\":\"ok\"}" : "{\"status\":\"unavailable\"}");
-                });
-            });
-            return;
+            bool ok = false;
+            try {
+                auto lease = shared_.pool.acquire();
+                lease->scalar("SELECT 1");
+                ok = true;
+            } catch (const std::exception&) {
+            }
+            return reply(ok ? bhttp::status::ok : bhttp::status::service_unavailable,
+                         ok ? "{\"status\":\"ok\"}" : "{\"status\":\"unavailable\"}");
         }
         const bool known =
             sv(req["X-Server-Name"]) == kServerName &&
             sv(req["X-Server-GUID"]).size() == kServerGuid.size() &&
             strncasecmp(req["X-Server-GUID"].data(), kServerGuid.data(), kServerGuid.size()) == 0;
-        asio::post(shared_.workers,
-                   [self = self(), body = std::move(req.body()), known]() mutable {
-                       std::string answer;
-                       try {
-                           answer = self->shared_.dispatcher.handle(body, known, self->peer_);
-                       } catch (const std::exception& e) {
-                           answer = failureBody(http::rpc::kInternalError,
-                                                "Erro interno do servidor de aplicação.");
-                           self->shared_.log.record({self->peer_,
-                                                     {},
-                                                     {},
-                                                     "POST /rpc",
-                                                     http::rpc::kInternalError,
-                                                     0,
-                                                     std::string("exceção no tratamento HTTP: ") +
-                                                         e.what()});
-                       }
-                       std::string().swap(body);
-                       asio::post(self->stream_.get_executor(),
-                                  [self, answer = std::move(answer)]() mutable {
-                                      if (answer.empty())
-                                          self->reply(bhttp::status::no_content, {});
-                                      else
-                                          self->reply(bhttp::status::ok, std::move(answer));
-                                  });
-                   });
+        std::string answer;
+        try {
+            answer = shared_.dispatcher.handle(req.body(), known, peer_);
+        } catch (const std::exception& e) {
+            answer = failureBody(http::rpc::kInternalError, "Erro interno do servidor de aplicação.");
+            shared_.log.record({peer_, {}, {}, "POST /rpc", http::rpc::kInternalError, 0,
+                                std::string("exceção no tratamento HTTP: ") + e.what()});
+        }
+        std::string().swap(req.body());
+        if (answer.empty()) return reply(bhttp::status::no_content, {});
+        reply(bhttp::status::ok, std::move(answer));
     }
 
     // The answer to a request that was read whole; the connection is kept
@@ -499,7 +495,6 @@ HttpServer::HttpServer(Dispatcher& dispatcher, ConnectionPool& pool, RequestLog&
 
 HttpServer::~HttpServer() {
     stop();
-    impl_->shared.workers.join();
 }
 
 int HttpServer::bind() {
@@ -529,7 +524,7 @@ void HttpServer::run() {
     if (impl.shared.stopping) return;
     impl.accept();
     std::vector<std::thread> loops;
-    const std::size_t extra = impl.shared.options.ioThreads > 1 ? impl.shared.options.ioThreads - 1 : 0;
+    const std::size_t extra = impl.shared.options.threads > 1 ? impl.shared.options.threads - 1 : 0;
     impl.running = true;
     for (std::size_t i = 0; i < extra; ++i) loops.emplace_back([&impl] { impl.io.run(); });
     impl.io.run();

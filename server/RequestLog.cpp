@@ -10,12 +10,19 @@ namespace pedweb::server {
 namespace {
 
 constexpr std::size_t kMaxText = 40;
+constexpr std::size_t kMaxName = 40;      // peers, methods, ids, field names
+constexpr std::size_t kMaxPending = 10000;  // lines queued before callers wait
 
 // Control characters from the wire must not break or forge log lines.
 std::string clean(std::string text) {
     for (auto& c : text)
         if (static_cast<unsigned char>(c) < 0x20) c = ' ';
     return text;
+}
+
+std::string shortName(std::string_view text) {
+    return clean(utf8Length(text) > kMaxName ? utf8Truncate(text, kMaxName) + "…"
+                                             : std::string(text));
 }
 
 std::string shortValue(const data::Value& value) {
@@ -34,7 +41,7 @@ void appendNamed(std::string& out, const data::NamedValues& values) {
     for (const auto& [name, value] : values) {
         if (!first) out += ',';
         first = false;
-        out += clean(name) + ':' + (RequestLog::isSecretField(name) ? "***" : shortValue(value));
+        out += shortName(name) + ':' + (RequestLog::isSecretField(name) ? "***" : shortValue(value));
     }
     out += '}';
 }
@@ -76,18 +83,79 @@ std::string RequestLog::describeParams(const Params& params) {
     return out + "]";
 }
 
-void RequestLog::record(const LogEntry& e) {
-    if (!out_) return;
-    const std::string when = data::DateTime::now().toIso();
+std::string RequestLog::format(const LogEntry& e) {
     char time[32];
     std::snprintf(time, sizeof time, "%.1fms", e.milliseconds);
-    std::lock_guard lock(mutex_);
-    *out_ << when << ' ' << (e.peer.empty() ? "-" : clean(e.peer)) << ' '
-          << (e.method.empty() ? "-" : clean(e.method))
-          << " id=" << (e.id.empty() ? "-" : clean(e.id)) << ' ' << e.params << ' '
-          << (e.code ? "erro " + std::to_string(e.code) : std::string("ok")) << ' ' << time;
-    if (!e.detail.empty()) *out_ << " (" << clean(e.detail) << ')';
-    *out_ << '\n' << std::flush;
+    std::string params = e.params;
+    std::string line = data::DateTime::now().toIso() + ' ' +
+                       (e.peer.empty() ? "-" : shortName(e.peer)) + ' ' +
+                       (e.method.empty() ? "-" : shortName(e.method)) +
+                       " id=" + (e.id.empty() ? "-" : shortName(e.id)) + ' ';
+    std::string tail = ' ' + (e.code ? "erro " + std::to_string(e.code) : std::string("ok")) +
+                       ' ' + time;
+    if (!e.detail.empty())
+        tail += " (" + clean(utf8Length(e.detail) > 200 ? utf8Truncate(e.detail, 200) + "…"
+                                                        : e.detail) + ')';
+    // The arguments give way first: the outcome always fits.
+    const std::size_t room = kMaxLine > line.size() + tail.size() + 16
+                                 ? kMaxLine - line.size() - tail.size() - 16
+                                 : 0;
+    if (params.size() > room) {
+        // Cut at a character boundary, and say how much was left out.
+        std::size_t keep = room;
+        while (keep > 0 && (static_cast<unsigned char>(params[keep]) & 0xC0) == 0x80) --keep;
+        params = params.substr(0, keep) + "…(+" + std::to_string(params.size() - keep) + " bytes)";
+    }
+    return line + params + tail;
+}
+
+RequestLog::RequestLog(std::ostream* out) : out_(out) {
+    if (out_) writer_ = std::thread([this] { write(); });
+}
+
+RequestLog::~RequestLog() {
+    if (!out_) return;
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    queued_.notify_all();
+    writer_.join();
+}
+
+void RequestLog::record(const LogEntry& e) {
+    if (!out_) return;
+    std::string line = format(e);
+    line += '\n';
+    std::unique_lock lock(mutex_);
+    // Nothing is dropped: past the bound, callers wait for the writer.
+    written_.wait(lock, [&] { return lines_.size() < kMaxPending || closing_; });
+    lines_.push_back(std::move(line));
+    if (lines_.size() == 1) queued_.notify_one();
+}
+
+void RequestLog::flush() {
+    if (!out_) return;
+    std::unique_lock lock(mutex_);
+    written_.wait(lock, [&] { return lines_.empty() && inFlight_ == 0; });
+}
+
+void RequestLog::write() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        queued_.wait(lock, [&] { return !lines_.empty() || closing_; });
+        if (lines_.empty()) return;
+        std::deque<std::string> batch;
+        batch.swap(lines_);
+        inFlight_ = batch.size();
+        written_.notify_all();
+        lock.unlock();
+        for (const auto& line : batch) out_->write(line.data(), static_cast<std::streamsize>(line.size()));
+        out_->flush();
+        lock.lock();
+        inFlight_ = 0;
+        written_.notify_all();
+    }
 }
 
 }  // namespace pedweb::server

@@ -8,8 +8,8 @@ namespace {
 rapidjson::Document parse(std::string_view json) {
     detail::requireUtf8(json, "JSON");
     rapidjson::Document doc;
-    doc.Parse<detail::kParseFlags>(json.data(), json.size());
-    if (doc.HasParseError()) throw CodecError(detail::parseErrorText(doc));
+    const auto outcome = detail::parseBounded(doc, json);
+    if (outcome.failed()) throw CodecError(detail::parseErrorText(outcome));
     return doc;
 }
 

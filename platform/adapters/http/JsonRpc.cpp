@@ -1,5 +1,6 @@
 #include "JsonRpc.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "RapidJson.h"
@@ -19,7 +20,8 @@ RpcFailure failure(int code, std::string message) {
     return {code, std::move(message), {}};
 }
 
-RpcCall readCall(const rapidjson::Value& json) {
+// `numericId`: the id's source text when it is a number, echoed as sent.
+RpcCall readCall(const rapidjson::Value& json, const std::string& numericId) {
     RpcCall call;
     if (!json.IsObject()) {
         call.id = "null";
@@ -35,7 +37,7 @@ RpcCall readCall(const rapidjson::Value& json) {
                         "O identificador (id) da requisição deve ser texto, número ou null.");
             return call;
         }
-        call.id = serialize(id->value);
+        call.id = id->value.IsNumber() && !numericId.empty() ? numericId : serialize(id->value);
     }
     const auto version = json.FindMember("jsonrpc");
     if (version == json.MemberEnd() || !version->value.IsString() ||
@@ -112,14 +114,22 @@ RpcBody parseRequestBody(std::string_view body) {
         return out;
     }
     rapidjson::Document doc;
-    doc.Parse<detail::kParseFlags>(body.data(), body.size());
-    if (doc.HasParseError()) {
-        out.failure = failure(rpc::kParseError,
-                              "A requisição não é um JSON válido: " + detail::parseErrorText(doc));
+    std::vector<std::string> ids;
+    const auto parsed = detail::parseBounded(doc, body, &ids);
+    if (parsed.tooDeep) {
+        out.failure = failure(rpc::kInvalidRequest,
+                              "A requisição tem " + detail::parseErrorText(parsed));
         return out;
     }
+    if (parsed.failed()) {
+        out.failure = failure(rpc::kParseError,
+                              "A requisição não é um JSON válido: " + detail::parseErrorText(parsed));
+        return out;
+    }
+    ids.resize(std::max<std::size_t>(ids.size(), doc.IsArray() ? doc.Size() : 1));
+    auto idOf = [&](std::size_t entry) -> const std::string& { return ids[entry]; };
     if (!doc.IsArray()) {
-        out.calls.push_back(readCall(doc));
+        out.calls.push_back(readCall(doc, idOf(0)));
         return out;
     }
     out.batch = true;
@@ -128,7 +138,8 @@ RpcBody parseRequestBody(std::string_view body) {
         return out;
     }
     out.calls.reserve(doc.Size());
-    for (const auto& entry : doc.GetArray()) out.calls.push_back(readCall(entry));
+    std::size_t entry = 0;
+    for (const auto& call : doc.GetArray()) out.calls.push_back(readCall(call, idOf(entry++)));
     return out;
 }
 
@@ -235,9 +246,9 @@ std::string joinBatch(const std::vector<std::string>& replies) {
 RpcResponse decodeResponse(std::string& body) {
     detail::requireUtf8(body, "Resposta do servidor");
     rapidjson::Document doc;
-    doc.ParseInsitu<detail::kParseFlags>(body.data());
-    if (doc.HasParseError())
-        throw CodecError("Resposta do servidor inválida: " + detail::parseErrorText(doc));
+    const auto parsed = detail::parseBoundedInsitu(doc, body.data());
+    if (parsed.failed())
+        throw CodecError("Resposta do servidor inválida: " + detail::parseErrorText(parsed));
     if (!doc.IsObject()) throw CodecError("Resposta do servidor inválida: deve ser um objeto.");
     const auto version = doc.FindMember("jsonrpc");
     if (version == doc.MemberEnd() || !version->value.IsString() ||

@@ -280,9 +280,4 @@ data::Delta readDelta(const rapidjson::Value& json) {
     return delta;
 }
 
-std::string parseErrorText(const rapidjson::Document& doc) {
-    return std::string("JSON inválido na posição ") + std::to_string(doc.GetErrorOffset()) + " (" +
-           rapidjson::GetParseError_En(doc.GetParseError()) + ").";
-}
-
 }  // namespace pedweb::http::detail

@@ -21,8 +21,25 @@ namespace pedweb::http::detail {
 // UTF-8 is checked once over the whole text (validUtf8), not per character.
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
-// Numbers read at full precision.
-inline constexpr unsigned kParseFlags = rapidjson::kParseFullPrecisionFlag;
+// Deepest nesting of arrays and objects accepted: far more than any
+// request, reply, packet or delta needs, far less than exhausts a stack.
+inline constexpr unsigned kMaxDepth = 64;
+
+struct ParseOutcome {
+    rapidjson::ParseResult result;
+    bool tooDeep = false;  // stopped at a container deeper than kMaxDepth
+    bool failed() const { return result.IsError(); }
+};
+
+// Parses into `doc`, refusing nesting deeper than kMaxDepth; numbers are
+// read exactly (integers as integers, others correctly rounded). With
+// `numericIds`, one entry per call (the document, or each element of a
+// top-level array): the source text of its "id" when that is a number.
+ParseOutcome parseBounded(rapidjson::Document& doc, std::string_view text,
+                          std::vector<std::string>* numericIds = nullptr);
+// The same over a NUL-terminated buffer that strings are left in.
+ParseOutcome parseBoundedInsitu(rapidjson::Document& doc, char* text);
+std::string parseErrorText(const ParseOutcome& outcome);
 
 void writeText(Writer& w, std::string_view text);
 void writeValue(Writer& w, const data::Value& value);
@@ -33,8 +50,6 @@ void writeDelta(Writer& w, const data::Delta& delta);
 data::DataPacket readPacket(const rapidjson::Value& json);
 data::Delta readDelta(const rapidjson::Value& json);
 
-// Parse error text for a document that failed to parse.
-std::string parseErrorText(const rapidjson::Document& doc);
 
 // The text written, refused when a value was not valid UTF-8.
 std::string take(const rapidjson::StringBuffer& buffer);

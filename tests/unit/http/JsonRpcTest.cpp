@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/adapters/http/JsonCodec.h"
 #include "platform/adapters/http/JsonRpc.h"
 #include "platform/adapters/http/RpcErrors.h"
 
@@ -77,8 +78,58 @@ INSTANTIATE_TEST_SUITE_P(
                  rpc::kInvalidParams},
         BodyCase{"BrokenDelta", R"({"jsonrpc":"2.0","id":1,"method":"M","params":[{"fields":1}]})",
                  rpc::kInvalidParams},
-        BodyCase{"EmptyBatch", "[]", rpc::kInvalidRequest}),
+        BodyCase{"EmptyBatch", "[]", rpc::kInvalidRequest},
+        BodyCase{"NestedWithinTheLimit",
+                 R"({"jsonrpc":"2.0","id":1,"method":"M","params":[[[[[[[[1]]]]]]]]})",
+                 rpc::kInvalidParams},
+        BodyCase{"NestedTooDeep", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                                  "[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]"
+                                  "]]]]]]]]]]]]]]]]",
+                 rpc::kInvalidRequest}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Far deeper than a thread's stack can recurse: refused, not a crash.
+TEST(JsonRpc, DeepNestingIsRefusedWithoutRecursion) {
+    constexpr std::size_t levels = 1'000'000;
+    const std::string deep = std::string(levels, '[') + std::string(levels, ']');
+    const std::string asParam = R"({"jsonrpc":"2.0","id":1,"method":"M","params":)" + deep + "}";
+    for (const std::string& body : {deep, asParam}) {
+        const RpcBody parsed = parseRequestBody(body);
+        ASSERT_TRUE(parsed.failure);
+        EXPECT_EQ(parsed.failure->code, rpc::kInvalidRequest);
+        EXPECT_NE(parsed.failure->message.find("aninhados demais"), std::string::npos);
+    }
+    std::string reply = R"({"jsonrpc":"2.0","id":1,"result":{"packet":)" + deep + "}}";
+    EXPECT_THROW(decodeResponse(reply), CodecError);
+    EXPECT_THROW(decodePacket(deep), CodecError);
+    EXPECT_THROW(decodeDelta("{\"fields\":" + deep + "}"), CodecError);
+}
+
+TEST(JsonRpc, IdsAreEchoedExactlyAsSent) {
+    for (const std::string id : {"123456789012345678901234567890", "17", "-0", "1.50", "1e3",
+                                 "0.1000000000000000055511151231257827", "\"a\"", "null"}) {
+        const RpcBody body =
+            parseRequestBody(R"([{"jsonrpc":"2.0","id":)" + id + R"(,"method":"M"},)" +
+                             R"({"jsonrpc":"2.0","method":"M","params":[1,{"id":2}]},)" +
+                             R"({"method":"M","jsonrpc":"2.0","id":)" + id + "}]");
+        ASSERT_EQ(body.calls.size(), 3u);
+        EXPECT_EQ(body.calls[0].id, id);
+        EXPECT_EQ(body.calls[1].id, "");
+        EXPECT_EQ(body.calls[2].id, id);
+        EXPECT_EQ(parseRequestBody(R"({"jsonrpc":"2.0","method":"M","id":)" + id + "}").calls[0].id,
+                  id);
+        EXPECT_NE(encodeFailure(body.calls[0].id, {1, "x", {}}).find("\"id\":" + id + ","),
+                  std::string::npos);
+    }
+    // Numbers elsewhere keep their values.
+    const RpcBody body = parseRequestBody(
+        R"({"jsonrpc":"2.0","id":1,"method":"M","params":[2.5,-7,18446744073709551615]})");
+    ASSERT_FALSE(body.failure);
+    ASSERT_EQ(body.calls[0].params.size(), 3u);
+    EXPECT_EQ(std::get<double>(std::get<data::Value>(body.calls[0].params[0])), 2.5);
+    EXPECT_EQ(std::get<double>(std::get<data::Value>(body.calls[0].params[1])), -7);
+    EXPECT_EQ(std::get<double>(std::get<data::Value>(body.calls[0].params[2])), 18446744073709551615.0);
+}
 
 TEST(JsonRpc, NotificationHasNoId) {
     const RpcBody body = parseRequestBody(

@@ -14,6 +14,7 @@
 #include <httplib.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "RawHttp.h"
 #include "StoreFixture.h"
@@ -206,6 +207,29 @@ TEST_F(HttpTest, RightTokenIsAcceptedAndHealthNeedsNone) {
     }
     EXPECT_EQ(statusLine(port(), "GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"),
               "HTTP/1.1 200 OK");
+}
+
+TEST(HttpEmbedded, TokensNeverReachTheLog) {
+    const auto path = tempPath(".db");
+    removeDatabase(path);
+    std::ostringstream logged;
+    std::string token;
+    {
+        EmbeddedServerOptions o;
+        o.database = path;
+        o.key = SecretBox::Key{};
+        o.log = &logged;
+        EmbeddedServer server(o);
+        token = server.token();
+        http::RpcClient(clientFor(server.port(), token)).call("GetPedidoWeb", {data::Value("T")});
+        http::RpcClient wrong(clientFor(server.port(), "token-errado-" + token));
+        EXPECT_THROW(wrong.call("GetPedidoWeb", {data::Value("T")}), http::TransportError);
+    }
+    EXPECT_NE(logged.str().find("GetPedidoWeb"), std::string::npos);
+    EXPECT_NE(logged.str().find(" 401 "), std::string::npos) << logged.str();
+    EXPECT_EQ(logged.str().find(token), std::string::npos) << logged.str();
+    EXPECT_EQ(logged.str().find("token-errado"), std::string::npos) << logged.str();
+    removeDatabase(path);
 }
 
 TEST(HttpEmbedded, EachRunHasItsOwnRandomToken) {

@@ -71,6 +71,7 @@ TEST_F(StoreTest, ChangedSecretIsSealedAndKeptOutOfTheLog) {
                   scalar("SELECT DSSENHACIFRADA FROM PEDIDOWEB WHERE NRSEQWEBSERVICE = '0001'"))
                   .find("novo"),
               std::string::npos);
+    log_.flush();
     EXPECT_EQ(logText_.str().find("cs_demo_loja"), std::string::npos) << logText_.str();
     EXPECT_EQ(logText_.str().find("novo"), std::string::npos) << logText_.str();
     EXPECT_NE(logText_.str().find("DSSENHACLIENTE:***"), std::string::npos);
