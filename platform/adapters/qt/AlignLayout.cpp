@@ -138,9 +138,10 @@ void AlignLayout::setGeometry(const QRect& rect) {
         rest.setRight(rest.right() - w);
     }
     for (const Item* i : docked(static_cast<int>(Align::Client))) i->item->setGeometry(rest);
+    const QRect origin = fromCorner_ && parentWidget() ? parentWidget()->rect() : rect;
     for (const Item& i : items_) {
         if (!i.control || i.control->align() != Align::None || i.item->isEmpty()) continue;
-        i.item->setGeometry(placeOf(*i.control, rect));
+        i.item->setGeometry(placeOf(*i.control, origin));
     }
 }
 

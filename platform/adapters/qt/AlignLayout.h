@@ -22,6 +22,9 @@ class AlignLayout : public QLayout {
     ~AlignLayout() override;
 
     void addControl(QWidget* widget, const ui::Control& control);
+    // Controls placed by their own bounds count from the widget's corner,
+    // not from its contents (a group box's bounds include its caption).
+    void placeFromWidgetCorner(bool on) { fromCorner_ = on; }
     // The width (Left/Right) or height (Top/Bottom) a splitter dragged the
     // control to; it replaces the declared one from now on.
     void setExtent(const ui::Control& control, int extent);
@@ -50,6 +53,7 @@ class AlignLayout : public QLayout {
     const ui::Control& owner_;
     std::vector<Item> items_;
     std::map<const ui::Control*, int> extents_;
+    bool fromCorner_ = false;
 };
 
 }  // namespace pedweb::qtui
