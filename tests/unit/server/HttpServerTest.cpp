@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
@@ -259,7 +260,8 @@ class ServerProcess : public ::testing::Test {
         dir_ = tempPath(".dir");
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
-        db_ = "sqlite:" + (dir_ / "store.db").string();
+        store_ = std::make_unique<pedweb::testing::ScratchDatabase>(dir_ / "store.db");
+        db_ = store_->url();
         key_ = (dir_ / "key").string();
         tokens_ = (dir_ / "tokens").string();
         std::ofstream(tokens_) << "# callers\n" << kToken << "\n";
@@ -269,7 +271,16 @@ class ServerProcess : public ::testing::Test {
         ASSERT_EQ(waitExit(spawn({"--db", db_, "--secret-key-file", key_, "--init", "--seed-demo"})),
                   0);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void TearDown() override {
+        // Never left running when a test fails half way.
+        for (const pid_t pid : started_)
+            if (::waitpid(pid, nullptr, WNOHANG) == 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        store_.reset();
+        std::filesystem::remove_all(dir_);
+    }
 
     pid_t spawn(std::vector<std::string> args, int* stderrRead = nullptr) {
         int pipeFds[2] = {-1, -1};
@@ -290,6 +301,7 @@ class ServerProcess : public ::testing::Test {
         pid_t pid = 0;
         EXPECT_EQ(posix_spawn(&pid, PEDWEB_SERVER_BIN, &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
+        started_.push_back(pid);
         if (stderrRead) {
             ::close(pipeFds[1]);
             *stderrRead = pipeFds[0];
@@ -331,7 +343,9 @@ class ServerProcess : public ::testing::Test {
 
     static constexpr const char* kToken = "um-token-de-teste-bem-comprido-0123456789";
     std::filesystem::path dir_;
+    std::unique_ptr<pedweb::testing::ScratchDatabase> store_;
     std::string db_, key_, tokens_;
+    std::vector<pid_t> started_;
 };
 
 TEST_F(ServerProcess, ServesOverLoopbackWithATokenAndStopsOnSignal) {
