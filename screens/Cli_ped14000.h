@@ -2,7 +2,6 @@
 // Unit Cli_ped14000: the web-service parameter screen PED14000 and the
 // module-wide state that outlives it.
 #include <functional>
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -334,8 +333,6 @@ class TfrmPedWebService : public host::TBaseGridScreen {
     std::set<std::string> boundEvents_;
     // Whether this screen has read its parameter records.
     bool recordsRead_ = false;
-    // CDPRECOBASE of the current record as last read from the server.
-    std::optional<std::string> savedPrecoBase_;
 };
 
 }  // namespace pedweb::screens
