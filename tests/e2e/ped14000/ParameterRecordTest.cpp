@@ -208,10 +208,17 @@ void includeAndCancel(ScreenSession& s, const TestServer&) {
 
 // Include of a number that the store refuses when it is sent.
 void refusedInsert(ScreenSession& s, const TestServer& server) {
-    pedweb::sql::openConnection(server.databaseUrl())
-        ->execute("CREATE TRIGGER RECUSA_0007 BEFORE INSERT ON PEDIDOWEB"
-                  " WHEN NEW.NRSEQWEBSERVICE = '0007' BEGIN SELECT RAISE(ABORT, 'recusado'); END",
-                  {});
+    auto db = pedweb::sql::openConnection(server.databaseUrl());
+    if (server.databaseUrl().rfind("sqlite:", 0) == 0) {
+        db->execute("CREATE TRIGGER RECUSA_0007 BEFORE INSERT ON PEDIDOWEB"
+                    " WHEN NEW.NRSEQWEBSERVICE = '0007' BEGIN SELECT RAISE(ABORT, 'recusado'); END");
+    } else {
+        db->execute("CREATE FUNCTION RECUSA_0007() RETURNS trigger LANGUAGE plpgsql AS $$"
+                    " BEGIN IF NEW.NRSEQWEBSERVICE = '0007' THEN RAISE EXCEPTION 'recusado';"
+                    " END IF; RETURN NEW; END $$");
+        db->execute("CREATE TRIGGER RECUSA_0007 BEFORE INSERT ON PEDIDOWEB"
+                    " FOR EACH ROW EXECUTE FUNCTION RECUSA_0007()");
+    }
     s.click("sbtIncluir");
     s.type("dbeNRSEQWEBSERVICE", "7");
     s.type("dbeDSWEBSERVICE", "Recusada");
