@@ -98,9 +98,19 @@ class SqlConnection {
 // must exist already and is left as it is.
 enum class OpenMode { Store, ExistingOnly };
 
+// How much memory a SQLite connection reads through. Each connection has a
+// page cache of its own (private memory); the mapped file is shared by all
+// connections of the process and with the system's file cache, so a large
+// map is the cheap way to serve whole-table reads. Not used by PostgreSQL.
+struct SqliteSettings {
+    std::int64_t cacheBytes = 8ll << 20;
+    std::int64_t mmapBytes = 256ll << 20;  // 0: no mapping, every page read by a call
+};
+
 // Opens "sqlite:PATH" or "postgresql://..." (also "postgres://...").
 std::unique_ptr<SqlConnection> openConnection(const std::string& url,
-                                              OpenMode mode = OpenMode::Store);
+                                              OpenMode mode = OpenMode::Store,
+                                              const SqliteSettings& sqlite = {});
 
 // A unit of work: the destructor rolls back unless commit() was called.
 class SqlTransaction {
