@@ -82,8 +82,8 @@ std::size_t valueBytes(const data::DataPacket& packet) {
 // The floor: GetCliente's own SELECT on the same store, with the server's
 // connection settings, in a plain step loop that reads every column as text
 // and keeps nothing.
-void BM_Floor(benchmark::State& state) {
-    const int clients = static_cast<int>(state.range(0));
+void runFloor(benchmark::State& state, int clients, const sql::SqliteSettings& settings,
+              bool record) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(storeFor(clients).path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) !=
         SQLITE_OK) {
@@ -91,7 +91,7 @@ void BM_Floor(benchmark::State& state) {
         sqlite3_close(db);
         return;
     }
-    sqlite3_exec(db, sql::sqliteSettingsPragmas({}).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, sql::sqliteSettingsPragmas(settings).c_str(), nullptr, nullptr, nullptr);
     const std::string sql = server::methods::clienteSql("sqlite", "1 = 1");
     std::size_t rows = 0, bytes = 0;
     std::vector<double> times;
@@ -111,9 +111,22 @@ void BM_Floor(benchmark::State& state) {
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     sqlite3_close(db);
-    floorMs()[clients] = median(times);
+    if (record) floorMs()[clients] = median(times);
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["value_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_Floor(benchmark::State& state) {
+    runFloor(state, static_cast<int>(state.range(0)), {}, true);
+}
+
+// The floor at 100k under other page cache and file mapping sizes (MiB), for
+// the choice of the defaults.
+void BM_FloorSettings(benchmark::State& state) {
+    sql::SqliteSettings settings;
+    settings.cacheBytes = state.range(0) << 20;
+    settings.mmapBytes = state.range(1) << 20;
+    runFloor(state, 100000, settings, false);
 }
 
 // The server alone: the request on a bare connection, the reply counted and
@@ -277,6 +290,14 @@ void BM_NoOpCall(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Floor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorSettings)
+    ->ArgNames({"cache_mb", "mmap_mb"})
+    ->Args({2, 0})
+    ->Args({8, 0})
+    ->Args({32, 0})
+    ->Args({2, 256})
+    ->Args({8, 256})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerAlone)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetClienteEndToEnd)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeRapidjson)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -99,12 +99,15 @@ class SqlConnection {
 enum class OpenMode { Store, ExistingOnly };
 
 // How much memory a SQLite connection reads through. Each connection has a
-// page cache of its own (private memory); the mapped file is shared by all
-// connections of the process and with the system's file cache, so a large
-// map is the cheap way to serve whole-table reads. Not used by PostgreSQL.
+// page cache of its own (private memory, so it counts once per connection).
+// A memory map of the file saves copying pages, but each connection maps the
+// file on its own and every mapped page counts in the process's resident
+// size once per connection. The lists read their tables in order and sort
+// once, where neither a larger cache nor a map was measured faster, so the
+// defaults keep both small. Not used by PostgreSQL.
 struct SqliteSettings {
-    std::int64_t cacheBytes = 8ll << 20;
-    std::int64_t mmapBytes = 256ll << 20;  // 0: no mapping, every page read by a call
+    std::int64_t cacheBytes = 2ll << 20;
+    std::int64_t mmapBytes = 0;  // 0: no map, pages read into the cache
 };
 
 // Opens "sqlite:PATH" or "postgresql://..." (also "postgres://...").
