@@ -214,6 +214,18 @@ void BM_DecodeRapidjson(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * json.size()));
 }
 
+// Loading a decoded packet into a client data set (its rows packed), the
+// client's other step after decoding.
+void BM_LoadPacket(benchmark::State& state) {
+    const auto packet = http::decodePacket(packetJson(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        data::ClientDataSet ds("cdsCliente");
+        defineClientFields(ds);
+        ds.loadPacket(packet);
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+}
+
 // The same decoding over nlohmann-json, for the choice of library.
 void BM_DecodeNlohmann(benchmark::State& state) {
     const std::string json = packetJson(static_cast<int>(state.range(0)));
@@ -301,6 +313,7 @@ BENCHMARK(BM_FloorSettings)
 BENCHMARK(BM_ServerAlone)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetClienteEndToEnd)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeRapidjson)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPacket)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeNlohmann)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleRowWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NoOpCall)->Unit(benchmark::kMicrosecond);
