@@ -1,5 +1,6 @@
 #include "Schema.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -253,17 +254,24 @@ int latestSchemaVersion() {
     return static_cast<int>(migrations().size());
 }
 
+// Several servers may start together on one store: each migration step
+// holds this lock, so that one of them applies it and the others, once it
+// is theirs, find the version already there.
+constexpr std::int64_t kMigrationLock = 0x70656477'6562;  // "pedweb"
+
 int migrate(sql::SqlConnection& db) {
     {
         sql::SqlTransaction tx(db);
+        db.lockUntilTransactionEnds(kMigrationLock);
         db.exec("CREATE TABLE IF NOT EXISTS SCHEMA_VERSION (VERSION INTEGER NOT NULL)");
         tx.commit();
     }
     int found = 0;
     for (int version = 1; version <= latestSchemaVersion(); ++version) {
         sql::SqlTransaction tx(db);
-        // Read inside the write transaction: two servers starting together
-        // over one store apply each migration once.
+        db.lockUntilTransactionEnds(kMigrationLock);
+        // Read under the lock: two servers starting together over one store
+        // apply each migration once.
         const data::Value current = db.scalar("SELECT MAX(VERSION) FROM SCHEMA_VERSION");
         const int have = data::isNull(current) ? 0 : static_cast<int>(std::get<double>(current));
         if (version == 1) found = have;
