@@ -66,9 +66,14 @@ std::filesystem::path writeKeyFile(const std::filesystem::path& dir) {
 
 ServerProcess::ServerProcess(const std::string& databaseUrl, const std::filesystem::path& keyFile,
                              int threads) {
+    // Servers of one fleet start together over one folder: the file is
+    // written aside and renamed, so none ever reads it half written.
     const auto tokens = keyFile.parent_path() / "tokens";
-    std::ofstream(tokens) << kFleetToken << "\n";
-    ::chmod(tokens.c_str(), 0600);
+    const auto written = tokens.string() + "." + std::to_string(::getpid()) + "." +
+                         std::to_string(std::random_device{}());
+    std::ofstream(written) << kFleetToken << "\n";
+    ::chmod(written.c_str(), 0600);
+    std::filesystem::rename(written, tokens);
     process_ = std::make_unique<Process>(
         binDir() + "/pedweb-server",
         std::vector<std::string>{"--db", databaseUrl, "--secret-key-file", keyFile.string(),
