@@ -12,8 +12,8 @@
 
 namespace pedweb::qtui {
 
-FormView::FormView(ui::Form& form, InputGate& gate, QWidget* parent)
-    : QWidget(parent), form_(form), gate_(gate) {
+FormView::FormView(ui::Form& form, InputGate& gate, QWidget* parent, LayoutMemory* memory)
+    : QWidget(parent), form_(form), gate_(gate), memory_(memory) {
     setObjectName(qs(form.name()));
     rootLayout_ = new QVBoxLayout(this);
     rootLayout_->setContentsMargins(0, 0, 0, 0);

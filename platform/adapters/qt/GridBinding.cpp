@@ -17,6 +17,10 @@
 #include "ControlBinding.h"
 #include "FormView.h"
 #include "GridModel.h"
+#include "LayoutMemory.h"
+#include "data/Field.h"
+#include "ui/EditMask.h"
+#include "ui/Form.h"
 #include "ui/Actions.h"
 #include "ui/DBGrid.h"
 
@@ -96,8 +100,12 @@ class GridBinding : public ControlBinding {
         rows->setDefaultSectionSize(table_->fontMetrics().height() + 6);
         rows->setSectionsClickable(false);
         rows->setFixedWidth(18);
-        table_->horizontalHeader()->setSectionsClickable(false);
-        table_->horizontalHeader()->setHighlightSections(false);
+        QHeaderView* columns = table_->horizontalHeader();
+        columns->setSectionsClickable(false);
+        columns->setHighlightSections(false);
+        columns->setStretchLastSection(true);  // the last column takes the rest
+        QObject::connect(columns, &QHeaderView::sectionResized, table_,
+                         [this](int section, int, int width) { columnDragged(section, width); });
         watch(*table_);
         watch(*table_->viewport());
     }
@@ -185,10 +193,86 @@ class GridBinding : public ControlBinding {
         });
     }
 
+    // Each column as wide as its heading and its values' format in the font
+    // in use (never narrower than declared), or as the person dragged it.
     void applyWidths() {
-        for (int v = 0; v < model_->columnCount(); ++v)
-            if (const ui::GridColumn* c = model_->columnAt(v))
-                table_->setColumnWidth(v, std::max(c->width(), 16));
+        applying_ = true;
+        LayoutScale scale = layoutScale();
+        const QFontMetrics values = table_->fontMetrics();
+        const QFontMetrics heading = table_->horizontalHeader()->fontMetrics();
+        for (int v = 0; v < model_->columnCount(); ++v) {
+            const ui::GridColumn* c = model_->columnAt(v);
+            if (!c) continue;
+            if (auto kept = remembered(*c)) {
+                table_->setColumnWidth(v, *kept);
+                continue;
+            }
+            int width = std::max(scale.w(c->width()), 16);
+            width = std::max(width, heading.horizontalAdvance(qs(c->title())) + 18);
+            const int extra =
+                c->button() != ui::ColumnButton::None || !c->pickList().empty() ? kButtonWidth : 0;
+            QString sample = sampleOf(c->field());
+            if (!sample.isEmpty())
+                width = std::max(width, values.horizontalAdvance(sample) + 14 + extra);
+            if (formatted(c->field()))
+                for (int r = 0; r < std::min(model_->rowCount(), 50); ++r)
+                    width = std::max(width, values.horizontalAdvance(
+                                                model_->index(r, v).data().toString()) +
+                                                14 + extra);
+            table_->setColumnWidth(v, width);
+        }
+        measuredRows_ = model_->rowCount() > 0;
+        applying_ = false;
+    }
+
+    // Values shown through a format (dates, numbers, masks, short codes):
+    // the rows on hand show how wide the format comes out.
+    static bool formatted(const data::Field* field) {
+        return field && (field->type() != data::FieldType::Text || !field->editMask().empty() ||
+                         (field->size() > 0 && field->size() <= 20));
+    }
+
+    // The widest value a field's format shows: its mask filled, a date, a
+    // number; nothing for free text (its declared width stands).
+    static QString sampleOf(const data::Field* field) {
+        if (!field) return {};
+        if (!field->editMask().empty()) {
+            ui::EditMask mask = ui::EditMask::parse(field->editMask());
+            QString out;
+            for (const auto& p : mask.positions())
+                out += p.editable() ? QChar('0') : QString::fromUcs4(&p.literal, 1).at(0);
+            return out;
+        }
+        switch (field->type()) {
+            case data::FieldType::DateTime:
+                return field->displayFormat().find('h') != std::string::npos ||
+                               field->displayFormat().find('n') != std::string::npos
+                           ? QStringLiteral("00/00/0000 00:00")
+                           : QStringLiteral("00/00/0000");
+            case data::FieldType::Float:
+                return QStringLiteral("000.000,00");
+            case data::FieldType::Text:
+                return field->size() > 0 && field->size() <= 8 ? QString(field->size(), '0')
+                                                                : QString();
+        }
+        return {};
+    }
+
+    QString memoryKey(const ui::GridColumn& c) const {
+        return QStringLiteral("grids/%1.%2/%3")
+            .arg(qs(this->view().form().name()), qs(grid_.name()), qs(c.fieldName()));
+    }
+    std::optional<int> remembered(const ui::GridColumn& c) const {
+        LayoutMemory* memory = this->view().memory();
+        return memory ? memory->number(memoryKey(c)) : std::nullopt;
+    }
+    // A width the person dragged is kept, here and in the next session.
+    void columnDragged(int section, int width) {
+        if (applying_) return;
+        LayoutMemory* memory = this->view().memory();
+        const ui::GridColumn* c = model_->columnAt(section);
+        if (!memory || !c || section == model_->columnCount() - 1) return;
+        memory->setNumber(memoryKey(*c), width);
     }
 
     // Grid notices come in bursts while a data set loads or posts; the view
@@ -200,6 +284,7 @@ class GridBinding : public ControlBinding {
             pending_ = false;
             if (!this->view().attached()) return;
             model_->contentChanged();
+            if (!measuredRows_ && model_->rowCount() > 0) applyWidths();
             syncCurrent();
         });
     }
@@ -223,6 +308,8 @@ class GridBinding : public ControlBinding {
     QTableView* table_;
     GridModel* model_;
     bool pending_ = false;
+    bool applying_ = false;
+    bool measuredRows_ = false;
 };
 
 }  // namespace
