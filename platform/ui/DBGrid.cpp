@@ -1,5 +1,7 @@
 #include "ui/DBGrid.h"
 
+#include <algorithm>
+
 #include <stdexcept>
 
 #include "data/Errors.h"
@@ -193,6 +195,13 @@ void DBGrid::moveRow(int delta) {
     cellClick(target, selected_);
 }
 
+void DBGrid::movePage(int direction) {
+    auto* ds = dataSet();
+    if (!ds || !ds->active() || ds->isEmpty()) return;
+    int target = std::clamp(ds->recNo() + direction * pageRows_, 0, ds->recordCount() - 1);
+    if (target != ds->recNo()) cellClick(target, selected_);
+}
+
 void DBGrid::cellClick(int row, int column) {
     auto* ds = dataSet();
     if (!ds || !ds->active()) return;
@@ -282,6 +291,12 @@ bool DBGrid::handleKey(KeyCode key, ShiftState shift) {
             return true;
         case keys::Down:
             moveRow(+1);
+            return true;
+        case keys::PageUp:
+            movePage(-1);
+            return true;
+        case keys::PageDown:
+            movePage(+1);
             return true;
         case keys::Home:
             if (shift.ctrl)

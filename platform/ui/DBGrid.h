@@ -14,6 +14,8 @@
 //                    move posts it; Down on the last row does nothing (no
 //                    new row is appended)
 //   Ctrl+Home / End  first / last row
+//   PageUp / Down    a page of rows up / down (as many as the grid shows),
+//                    stopping at the first / last row
 //   Enter            writes the cell text to its field; the row is not posted
 //   Escape           drops the cell's pending text; with none, cancels the
 //                    data set's edit or insert
@@ -100,6 +102,8 @@ class DBGrid : public Control {
     data::Field* selectedField() const;
     void setSelectedField(std::string_view field);  // a field without a column is ignored
     int row() const;                                // the data set's current row, -1 for none
+    // How many rows PageUp and PageDown move: the rows the grid shows.
+    void setPageRows(int rows) { pageRows_ = rows > 0 ? rows : 1; }
 
     bool hasOption(GridOption o) const { return options_.test(static_cast<std::size_t>(o)); }
     void setOption(GridOption o, bool on);
@@ -134,12 +138,14 @@ class DBGrid : public Control {
     void loadEditor();
     void moveColumn(int target);
     void moveRow(int delta);
+    void movePage(int direction);
     template <class Op>
     void cellChange(Op op);
 
     FieldLink link_;
     std::vector<std::unique_ptr<GridColumn>> columns_;
     int selected_ = 0;
+    int pageRows_ = 10;
     bool inColExit_ = false;
     std::bitset<static_cast<std::size_t>(GridOption::Count_)> options_;
     TextBuffer editor_;

@@ -119,6 +119,10 @@ void FormView::syncFocus() {
     settingFocus_ = true;
     target->setFocus(Qt::OtherFocusReason);
     settingFocus_ = false;
+    // The model moves the focus for the keyboard (Tab, Enter, a handler):
+    // the style shows it, on check boxes and radio buttons too.
+    if (QWidget* window = target->window()) window->setAttribute(Qt::WA_KeyboardFocusChange);
+    target->update();
 }
 
 void FormView::propertyChanged(ui::Control& control, std::string_view property) {

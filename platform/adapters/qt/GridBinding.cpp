@@ -140,6 +140,11 @@ class GridBinding : public ControlBinding {
 
     bool handleEvent(QObject* watched, QEvent* event) override {
         if (watched == table_->viewport()) {
+            if (event->type() == QEvent::Resize) {
+                const int rowHeight = std::max(table_->verticalHeader()->defaultSectionSize(), 1);
+                grid_.setPageRows(std::max(1, table_->viewport()->height() / rowHeight - 1));
+                return false;
+            }
             if (event->type() == QEvent::MouseButtonPress)
                 return mousePress(*static_cast<QMouseEvent*>(event));
             if (event->type() == QEvent::MouseButtonDblClick) {

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "DesktopPerson.h"
+#include "data/ClientDataSet.h"
 
 namespace pedweb::desktop {
 namespace {
@@ -53,6 +54,25 @@ TEST_F(DesktopHabitsTest, GridColumnsShowHeadingAndValuesWholeAndTheLastTakesThe
         total += grid.columnWidth(c);
     }
     EXPECT_GE(total, grid.viewport()->width());  // no empty space after the last column
+}
+
+TEST_F(DesktopHabitsTest, PageDownAndPageUpMoveAPageOfRowsInAGrid) {
+    person.openParameterScreen();
+    person.clickTab("pgcPadrao", 2);  // Dados: the clients of the web service
+    auto& grid = person.widget<QTableView>("dbgCliente");
+    ASSERT_GE(grid.model()->rowCount(), 30);
+    person.clickCell("dbgCliente", 0, "NMRAZSOCCLIE");
+    person.key(Qt::Key_PageDown);
+    const int page = grid.currentIndex().row();
+    EXPECT_GT(page, 3);
+    EXPECT_EQ(person.dataSet("cdsCliePedWeb").recNo(), page);
+    person.key(Qt::Key_PageDown);
+    EXPECT_EQ(grid.currentIndex().row(), std::min(2 * page, grid.model()->rowCount() - 1));
+    person.key(Qt::Key_PageUp);
+    person.key(Qt::Key_PageUp);
+    person.key(Qt::Key_PageUp);  // stops at the first row
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(person.dataSet("cdsCliePedWeb").recNo(), 0);
 }
 
 TEST_F(DesktopHabitsTest, ADraggedWidthAndTheScreenWindowAreKeptWhenItOpensAgain) {
