@@ -21,6 +21,10 @@
 //                    data set's edit or insert
 //   Ctrl+Delete      deletes the current row (asked first with ConfirmDelete)
 //   Backspace/Delete edit the cell text
+// Once the person has typed in the cell or placed the caret in it (the
+// editor is open), Left / Right / Home / End (with Shift: selecting) move
+// the caret in the cell text instead; Left at its start and Right at its
+// end, with nothing selected, still move to the neighbouring column.
 // Selecting a column, by the user or from code, writes the cell, raises
 // onColExit (a handler that raises keeps the column; one that selects
 // another column wins) and then onColEnter.
@@ -112,6 +116,12 @@ class DBGrid : public Control {
 
     // The selected cell's editor.
     std::string editorText() const { return editor_.display(); }
+    std::size_t editorCaret() const { return editor_.caret(); }
+    std::size_t editorSelectionStart() const { return editor_.selectionStart(); }
+    std::size_t editorSelectionEnd() const { return editor_.selectionEnd(); }
+    bool editorOpen() const { return editorOpen_; }
+    // The caret placed in the selected cell (a click on it): the editor opens.
+    void selectEditor(std::size_t anchor, std::size_t caret);
     bool editorModified() const { return editorModified_; }
     void updateField();  // writes the pending cell text now
 
@@ -139,6 +149,8 @@ class DBGrid : public Control {
     void moveColumn(int target);
     void moveRow(int delta);
     void movePage(int direction);
+    // The caret keys inside an open editor; false when they are the grid's.
+    bool moveInEditor(KeyCode key, ShiftState shift);
     template <class Op>
     void cellChange(Op op);
 
@@ -150,6 +162,7 @@ class DBGrid : public Control {
     std::bitset<static_cast<std::size_t>(GridOption::Count_)> options_;
     TextBuffer editor_;
     bool editorModified_ = false;
+    bool editorOpen_ = false;
 };
 
 }  // namespace pedweb::ui

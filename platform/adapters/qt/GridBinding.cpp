@@ -5,6 +5,7 @@
 // ellipsis column is ui::gridEditButton; a pick-list cell opens a list
 // whose choice is typed into the cell. The view's current cell is always
 // the model's.
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -43,6 +44,7 @@ class GridDelegate : public QStyledItemDelegate {
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
+        paintCaret(painter, option, index);
         const bool ellipsis = model_.offersEllipsis(index);
         if (!ellipsis && !model_.offersPickList(index)) return;
         QStyleOptionButton button;
@@ -74,7 +76,58 @@ class GridDelegate : public QStyledItemDelegate {
         choose_(combo->currentText().toStdString());
     }
 
+    // Where, in the cell's text, x falls: the caret position a click puts.
+    int positionAt(const QStyleOptionViewItem& option, const QModelIndex& index, int x) const {
+        const QString text = index.data().toString();
+        const int left = textLeft(option, index);
+        const QFontMetrics metrics(option.font);
+        int best = 0, bestDistance = std::abs(x - left);
+        for (int pos = 1; pos <= text.size(); ++pos) {
+            int distance = std::abs(x - (left + metrics.horizontalAdvance(text.left(pos))));
+            if (distance < bestDistance) best = pos, bestDistance = distance;
+        }
+        return best;
+    }
+
   private:
+    int textLeft(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        auto* w = qobject_cast<QWidget*>(parent());
+        QStyle* style = w ? w->style() : QApplication::style();
+        QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+        return text.left() + style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+    }
+
+    // The open editor of the selected cell shows its caret and selection.
+    void paintCaret(QPainter* painter, const QStyleOptionViewItem& option,
+                    const QModelIndex& index) const {
+        const ui::DBGrid* grid = model_.grid();
+        auto* w = qobject_cast<QWidget*>(parent());
+        if (!grid || !grid->editorOpen() || !model_.isSelectedCell(index) || !w || !w->hasFocus())
+            return;
+        const QString text = index.data().toString();
+        const QFontMetrics metrics(option.font);
+        const int left = textLeft(option, index);
+        auto xOf = [&](std::size_t pos) {
+            return left + metrics.horizontalAdvance(text.left(static_cast<int>(pos)));
+        };
+        const QRect cell = option.rect.adjusted(0, 2, 0, -2);
+        painter->save();
+        const std::size_t from = grid->editorSelectionStart(), to = grid->editorSelectionEnd();
+        if (from != to) {
+            QRect band(xOf(from), cell.top(), xOf(to) - xOf(from), cell.height());
+            painter->fillRect(band, option.palette.base());
+            painter->setPen(option.palette.text().color());
+            painter->setFont(option.font);
+            painter->drawText(band, Qt::AlignVCenter | Qt::AlignLeft,
+                              text.mid(static_cast<int>(from), static_cast<int>(to - from)));
+        }
+        painter->fillRect(QRect(xOf(grid->editorCaret()), cell.top(), 1, cell.height()),
+                          option.palette.highlightedText());
+        painter->restore();
+    }
+
     GridModel& model_;
     std::function<void(std::string)> choose_;
 };
@@ -86,8 +139,9 @@ class GridBinding : public ControlBinding {
         table_->setObjectName(qs(grid.name()));
         model_ = new GridModel(grid, table_);
         table_->setModel(model_);
-        table_->setItemDelegate(new GridDelegate(
-            *model_, [this](std::string item) { choosePick(std::move(item)); }, table_));
+        delegate_ = new GridDelegate(
+            *model_, [this](std::string item) { choosePick(std::move(item)); }, table_);
+        table_->setItemDelegate(delegate_);
         table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table_->setSelectionMode(QAbstractItemView::SingleSelection);
         table_->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -130,6 +184,7 @@ class GridBinding : public ControlBinding {
         if (all || property == "row" || property == "text" || property == "column" ||
             property == "editing")
             scheduleContent();
+        if (property == "caret") table_->viewport()->update();
     }
 
     void detach() override { model_->detach(); }
@@ -181,6 +236,20 @@ class GridBinding : public ControlBinding {
         }
         const ui::GridColumn* column = model_->columnAt(at.column());
         if (!column) return true;
+        if (model_->isSelectedCell(at) && table_->hasFocus() && grid_.canEditCell()) {
+            // A click in the selected cell places the caret in its text.
+            QStyleOptionViewItem option;
+            option.initFrom(table_);
+            option.rect = cell;
+            option.font = table_->font();
+            const auto pos =
+                static_cast<std::size_t>(delegate_->positionAt(option, at, me.position().toPoint().x()));
+            this->view().act([g = &grid_, pos] {
+                ui::focus(*g);
+                g->selectEditor(pos, pos);
+            });
+            return true;
+        }
         this->view().act([g = &grid_, row = at.row(), field = column->fieldName()] {
             ui::gridCell(*g, row, field);
         });
@@ -312,6 +381,7 @@ class GridBinding : public ControlBinding {
     ui::DBGrid& grid_;
     QTableView* table_;
     GridModel* model_;
+    GridDelegate* delegate_;
     bool pending_ = false;
     bool applying_ = false;
     bool measuredRows_ = false;
