@@ -239,6 +239,14 @@ int main(int argc, char** argv) {
         }
     }
     signal(SIGPIPE, SIG_IGN);
+    // A server that asks for tokens lets loopback-only runs go without them.
+    if (std::FILE* help = ::popen((o.server + " --help").c_str(), "r")) {
+        std::string text;
+        char chunk[4096];
+        while (std::size_t n = std::fread(chunk, 1, sizeof chunk, help)) text.append(chunk, n);
+        ::pclose(help);
+        if (text.find("--no-auth") != std::string::npos) o.serverArgs.push_back("--no-auth");
+    }
     bench::BenchStore store(o.rows);
     ServerProcess server(o.server, store.path.string(), o.quietServer, o.serverArgs);
     std::printf("server %s, %d clients in the store, request log %s\n", o.server.c_str(), o.rows,
