@@ -243,12 +243,21 @@ CREATE TABLE WSSINCTRAVA (
     DTVALIDADE TIMESTAMP NOT NULL);
 )SQL";
 
+// Orders are listed, and their items asked for, by order number within a web
+// service whatever the branch; the keys put the branch before the number, so
+// without these an order's items meant reading every item of the web
+// service. Both indexes also hold the lists' sort order.
+constexpr std::string_view kVersion3 = R"SQL(
+CREATE INDEX WSPEDIDO_NRPEDIDO ON WSPEDIDO (NRSEQWEBSERVICE, NRPEDIDO, CDFILIAL);
+CREATE INDEX WSITEMPED_NRPEDIDO ON WSITEMPED (NRSEQWEBSERVICE, NRPEDIDO, CDFILIAL, NRITEMPED);
+)SQL";
+
 // Sealed secrets are longer than their clear text: nonce, tag, base64 and
 // up to 4 bytes per character. A consumer secret of 100 characters seals to
 // at most 575 characters, a client password of 200 to at most 1107.
 // PostgreSQL enforces declared lengths; SQLite does not, so there is nothing
 // to change on it.
-constexpr std::string_view kVersion3Postgres = R"SQL(
+constexpr std::string_view kVersion4Postgres = R"SQL(
 ALTER TABLE PEDIDOWEB ALTER COLUMN DSSENHACIFRADA TYPE VARCHAR(600);
 ALTER TABLE WSCLIENTE ALTER COLUMN CDSENHACIFRADA TYPE VARCHAR(1200);
 )SQL";
@@ -260,7 +269,7 @@ struct Migration {
 
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> list = {
-        {kVersion1, {}}, {kVersion2, {}}, {{}, kVersion3Postgres}};
+        {kVersion1, {}}, {kVersion2, {}}, {kVersion3, {}}, {{}, kVersion4Postgres}};
     return list;
 }
 
