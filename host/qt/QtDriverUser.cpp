@@ -19,9 +19,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
-#include <QWindow>
-#include <cstdio>
-#include <cstdlib>
 
 #include "QtDriverFrontEnd.h"
 #include "WidgetInput.h"
@@ -146,20 +143,11 @@ bool QtDriverUser::enter(ui::Control& control) {
         // What a click would act on (a button, a check box, a radio group)
         // is reached as with Tab: the focus alone moves.
         if (!target) throw RequestError("o controle " + what + " não tem widget na tela");
-        wi::requireReachable(*target, target->rect().center(), what);
+        wi::requireReachable(*target, wi::visiblePoint(*target), what);
         wi::bringToFront(*target);
         view.act([&control] { ui::focus(control); });
     }
     wi::settle();
-    if (std::getenv("PEDWEB_DRIVER_DEBUG")) {
-        QWidget* fw = QApplication::focusWidget();
-        QWindow* win = QGuiApplication::focusWindow();
-        fprintf(stderr, "enter %s: qt focus %s, focus window %s, active %s, model %s\n",
-                control.name().c_str(), fw ? qPrintable(fw->objectName()) : "-",
-                win ? qPrintable(win->objectName()) : "-",
-                QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName()) : "-",
-                form.focusedControl() ? form.focusedControl()->name().c_str() : "-");
-    }
     return form.focusedControl() == &control;
 }
 
@@ -224,6 +212,13 @@ void QtDriverUser::type(ui::Control& control, const std::string& text) {
 void QtDriverUser::clear(ui::Control& control) {
     ui::checkClear(control);
     if (!enter(control)) return;
+    if (auto* grid = dynamic_cast<ui::DBGrid*>(&control)) {
+        // A cell's editor has no selection of its own (Home and End move
+        // between columns): its text is rubbed out from the end.
+        std::size_t chars = static_cast<std::size_t>(QString::fromStdString(grid->editorText()).size());
+        for (std::size_t i = 0; i < chars; ++i) pressKey(control, "Backspace");
+        return;
+    }
     // Select everything, then delete it: from the start, Shift+End. (Ctrl+A
     // may be a menu entry's shortcut, which takes the key first.)
     pressKey(control, "Home");

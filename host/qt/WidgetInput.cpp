@@ -2,10 +2,9 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QRegion>
 #include <QWidget>
 #include <QWindow>
-#include <cstdio>
-#include <cstdlib>
 
 #include "DriverProtocol.h"
 
@@ -62,11 +61,6 @@ void requireReachable(QWidget& w, QPoint point, const std::string& what) {
 
 void bringToFront(QWidget& w) {
     QWidget* top = w.window();
-    if (std::getenv("PEDWEB_DRIVER_DEBUG"))
-        fprintf(stderr, "front %s: top %s active %s focuswin %p handle %p popup %p\n", qPrintable(w.objectName()),
-                top->metaObject()->className(),
-                QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "-",
-                (void*)QGuiApplication::focusWindow(), (void*)top->windowHandle(), (void*)QApplication::activePopupWidget());
     if (QGuiApplication::focusWindow() == top->windowHandle() && top->isActiveWindow()) return;
     top->raise();
     top->activateWindow();
@@ -82,7 +76,19 @@ void click(QWidget& w, QPoint point, const std::string& what) {
     mouse(w, point, QEvent::MouseButtonRelease, Qt::NoButton, 1);
 }
 
-void click(QWidget& w, const std::string& what) { click(w, w.rect().center(), what); }
+// Where a person clicks a widget: the middle of its part that shows (a
+// widget its parent clips is clicked on what is left of it).
+QPoint visiblePoint(QWidget& w) {
+    QRegion shown = w.visibleRegion();
+    if (shown.isEmpty() || shown.contains(w.rect().center())) return w.rect().center();
+    QRect part = shown.boundingRect();
+    for (const QRect& r : shown)
+        if (r.width() * r.height() > part.width() * part.height() || !shown.contains(part.center()))
+            part = r;
+    return part.center();
+}
+
+void click(QWidget& w, const std::string& what) { click(w, visiblePoint(w), what); }
 
 void pressAside(QWidget& w, QPoint point, const std::string& what) {
     requireReachable(w, point, what);

@@ -16,6 +16,8 @@ namespace pedweb::hostapp::widgetinput {
 
 // RequestError unless a click at point (widget coordinates) reaches w.
 void requireReachable(QWidget& w, QPoint point, const std::string& what);
+// Where a person clicks w: the middle of the part of it that shows.
+QPoint visiblePoint(QWidget& w);
 // The window of w in front and active, as a click on it makes it.
 void bringToFront(QWidget& w);
 // A left click at point (widget coordinates; the centre when null), after

@@ -1,8 +1,6 @@
 #include "InputGate.h"
 
 #include <QTimer>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 
 #include "host/Application.h"
@@ -23,8 +21,7 @@ void InputGate::perform(const std::function<void()>& action) {
     ++depth_;
     try {
         action();
-    } catch (const ui::ActionError& e) {
-        if (std::getenv("PEDWEB_DRIVER_DEBUG")) fprintf(stderr, "refused: %s\n", e.what());
+    } catch (const ui::ActionError&) {
         // the control could not be used: nothing happens, as for a person
     } catch (const std::exception& e) {
         app_.showError(shownText(e));
