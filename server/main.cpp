@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "AppServer.h"
+#include "MemorySettings.h"
 #include "platform/adapters/sql/SqlConnection.h"
 
 namespace {
@@ -24,6 +25,9 @@ constexpr const char* kUsage = R"(Uso: pedweb-server --db URL --secret-key-file 
   --listen ENDEREÇO:PORTA endereço de escuta (padrão 127.0.0.1:8450)
   --threads N             trabalhadores HTTP e conexões ao banco (padrão 8)
   --max-body BYTES        maior corpo de requisição aceito (padrão 67108864)
+  --sqlite-cache-mb N     cache de páginas de cada conexão SQLite, em MiB (padrão 2)
+  --sqlite-mmap-mb N      arquivo SQLite mapeado em memória até N MiB em cada
+                          conexão; 0 desliga (padrão 0)
   --init                  cria ou atualiza o esquema do banco e termina
   --seed-demo             grava os dados de demonstração num banco vazio
   --quiet                 não escreve o registro de requisições
@@ -79,6 +83,10 @@ std::optional<Options> parse(int argc, char** argv) {
             o.config.http.threads = std::max(1ull, number(value()));
         } else if (arg == "--max-body") {
             o.config.http.maxBodyBytes = number(value());
+        } else if (arg == "--sqlite-cache-mb") {
+            o.config.sqlite.cacheBytes = static_cast<std::int64_t>(std::min(number(value()), 1ull << 20)) << 20;
+        } else if (arg == "--sqlite-mmap-mb") {
+            o.config.sqlite.mmapBytes = static_cast<std::int64_t>(std::min(number(value()), 1ull << 24)) << 20;
         } else if (arg == "--init") {
             o.init = true;
         } else if (arg == "--seed-demo") {
@@ -98,6 +106,7 @@ std::optional<Options> parse(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pedweb::server::returnLargeBlocksToSystem();
     const auto options = parse(argc, argv);
     if (!options) return 0;
     try {

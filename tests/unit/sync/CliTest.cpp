@@ -86,6 +86,30 @@ TEST_F(SyncCliTest, OnceStatusAndTest) {
     EXPECT_EQ(run({"--once", "--status"}).code, 2);
 }
 
+TEST_F(SyncCliTest, IntervalRunsAgainUntilStopped) {
+    e2e::Process p(PEDWEB_SYNC_BIN, args({"--interval", "1"}));
+    int runs = 0;
+    while (auto line = p.readLine(20s)) {
+        if (line->find("produtos enviados") != std::string::npos && ++runs == 2) break;
+    }
+    EXPECT_EQ(runs, 2);
+    ::kill(p.pid(), SIGTERM);
+    EXPECT_EQ(p.wait(20s), 0);
+    EXPECT_EQ(count("WSSINCLOG WHERE IDRESULTADO = 'S'"), 2);
+    EXPECT_EQ(shop_->products().size(), 250u);
+}
+
+TEST_F(SyncCliTest, MissingStoreIsNeverCreated) {
+    const auto missing = server::testing::tempPath(".missing.db");
+    e2e::Process p(PEDWEB_SYNC_BIN, {"--db", "sqlite:" + missing.string(), "--secret-key-file",
+                                     keyFile_.string(), "--once"});
+    std::string err;
+    while (auto line = p.readErrorLine(20s)) err += *line;
+    EXPECT_EQ(p.wait(20s), 1);
+    EXPECT_NE(err.find("não existe"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 // Rows that a clean run and a killed-then-rerun one must share.
 std::string storeDump(sql::SqlConnection& db) {
     std::string dump;
