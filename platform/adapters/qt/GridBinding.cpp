@@ -34,6 +34,7 @@ QRect cellButtonRect(const QRect& cell) {
 
 namespace {
 
+constexpr int kButtonWidth = 18;
 
 QRect buttonRect(const QRect& cell) { return cellButtonRect(cell); }
 
