@@ -80,7 +80,14 @@ void readSettingsFile(const std::string& path, Settings& s) {
 
 Settings parseSettings(const std::vector<std::string>& args, const std::string& executableDir) {
     Settings s;
+    // Beside the executable in a build tree; in the private library folder
+    // once installed.
     s.modulePath = (fs::path(executableDir) / "libped14000.so").string();
+    if (!fs::exists(s.modulePath)) {
+        const fs::path installed =
+            fs::path(executableDir) / PEDWEB_INSTALLED_MODULE_DIR / "libped14000.so";
+        if (fs::exists(installed)) s.modulePath = installed.lexically_normal().string();
+    }
     s.dataDir = defaultDataDir();
 
     // The settings file comes first so that the command line overrides it.
@@ -99,6 +106,7 @@ Settings parseSettings(const std::vector<std::string>& args, const std::string& 
         };
         if (a == "--driver") s.driver = true;
         else if (a == "--help" || a == "-h") s.help = true;
+        else if (a == "--version") s.version = true;
         else if (a == "--config") value();
         else if (a == "--app-server") setAppServer(s, value());
         else if (a == "--host-db") s.hostDb = value();
@@ -116,7 +124,7 @@ Settings parseSettings(const std::vector<std::string>& args, const std::string& 
 std::string usageText() {
     return "uso: pedweb-host [--driver] [--config ARQUIVO] [--app-server HOST:PORTA]\n"
            "                 [--host-db sqlite:CAMINHO|postgresql://...] [--module CAMINHO]\n"
-           "                 [--data-dir PASTA]\n";
+           "                 [--data-dir PASTA] [--help] [--version]\n";
 }
 
 }  // namespace pedweb::hostapp

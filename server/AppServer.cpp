@@ -2,11 +2,13 @@
 
 #include "Schema.h"
 #include "Seed.h"
+#include "StoreKey.h"
 
 namespace pedweb::server {
 
 bool prepareStore(sql::SqlConnection& db, const SecretBox& secrets, bool seedDemoData) {
     migrate(db);
+    adoptStoreKey(db, secrets);
     if (!seedDemoData) return false;
     if (!data::isNull(db.scalar("SELECT 1 FROM PEDIDOWEB UNION SELECT 1 FROM CLIENTE")))
         return false;

@@ -17,6 +17,9 @@ struct AppServerConfig {
     std::size_t connections = 8;
     bool seedDemoData = false;  // seed when the store is new (or still empty)
     std::ostream* log = nullptr;
+    // GET /metrics on an address of its own; off while the port is -1.
+    std::string metricsHost = "127.0.0.1";
+    int metricsPort = -1;
 };
 
 class AppServer {
@@ -28,6 +31,7 @@ class AppServer {
     AppServer& operator=(const AppServer&) = delete;
 
     int port() const { return port_; }
+    int metricsPort() const { return metricsPort_; }  // -1 when off
     const std::string& host() const { return config_.http.host; }
     Dispatcher& dispatcher() { return *dispatcher_; }
 
@@ -43,6 +47,7 @@ class AppServer {
     std::unique_ptr<Dispatcher> dispatcher_;
     std::unique_ptr<HttpServer> http_;
     int port_ = 0;
+    int metricsPort_ = -1;
 };
 
 // Prepares a store without serving it: migrations, then the demo data when

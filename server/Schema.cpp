@@ -184,8 +184,16 @@ CREATE TABLE WSPRODAUX (
     PRIMARY KEY (NRSEQWEBSERVICE, CDPRODUTO));
 )SQL";
 
+// The store remembers the key that seals its secrets: one value sealed
+// under it, which any other key fails to open.
+constexpr std::string_view kVersion2 = R"SQL(
+CREATE TABLE SECRET_KEY_CHECK (
+    ID INTEGER NOT NULL PRIMARY KEY CHECK (ID = 1),
+    SEALED VARCHAR(200) NOT NULL);
+)SQL";
+
 const std::vector<std::string_view>& migrations() {
-    static const std::vector<std::string_view> list = {kVersion1};
+    static const std::vector<std::string_view> list = {kVersion1, kVersion2};
     return list;
 }
 

@@ -32,6 +32,12 @@ RpcResult getClieAux(MethodContext& ctx, const Params& p);
 RpcResult getCliePedWeb(MethodContext& ctx, const Params& p);
 RpcResult setClieWeb(MethodContext& ctx, const Params& p);
 RpcResult getCliente(MethodContext& ctx, const Params& p);
+const TableMap& clientTable();
+
+// Every table that keeps sealed secrets.
+inline std::vector<const TableMap*> tablesWithSecrets() {
+    return {&pedidoWebTable(), &clientTable()};
+}
 
 // Products and their photos.
 RpcResult getProdAux(MethodContext& ctx, const Params& p);

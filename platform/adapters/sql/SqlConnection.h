@@ -98,6 +98,9 @@ class SqlConnection {
 // must exist already and is left as it is.
 enum class OpenMode { Store, ExistingOnly };
 
+// The file of a "sqlite:PATH" address; empty for any other kind.
+std::string sqlitePath(const std::string& url);
+
 // Opens "sqlite:PATH" or "postgresql://..." (also "postgres://...").
 std::unique_ptr<SqlConnection> openConnection(const std::string& url,
                                               OpenMode mode = OpenMode::Store);
