@@ -7,6 +7,7 @@
 #include <string>
 
 #include "HttpServer.h"
+#include "Metrics.h"
 #include "SecretBox.h"
 
 namespace pedweb::server {
@@ -22,6 +23,8 @@ struct AppServerConfig {
     int metricsPort = -1;
 };
 
+class MetricsServer;
+
 class AppServer {
   public:
     // Prepares the store (migrations, demo data) and binds the listener.
@@ -34,6 +37,7 @@ class AppServer {
     int metricsPort() const { return metricsPort_; }  // -1 when off
     const std::string& host() const { return config_.http.host; }
     Dispatcher& dispatcher() { return *dispatcher_; }
+    const Metrics& metrics() const { return metrics_; }
 
     void run();  // serves until stop()
     void stop();
@@ -43,9 +47,11 @@ class AppServer {
     AppServerConfig config_;
     SecretBox secrets_;
     RequestLog log_;
+    Metrics metrics_;
     std::unique_ptr<ConnectionPool> pool_;
     std::unique_ptr<Dispatcher> dispatcher_;
     std::unique_ptr<HttpServer> http_;
+    std::unique_ptr<MetricsServer> metricsServer_;
     int port_ = 0;
     int metricsPort_ = -1;
 };

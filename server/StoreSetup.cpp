@@ -51,7 +51,7 @@ bool storeExists(const std::string& url) {
 
 void requireStore(const std::string& url) {
     if (!storeExists(url))
-        throw std::runtime_error(
+        throw StartRefused(
             "o banco de dados " + url +
             " não existe ou não tem o esquema do pedweb; nada foi criado. Para criar um banco "
             "novo use --init; para recuperar um perdido, --restore com a última cópia.");

@@ -2,11 +2,19 @@
 // What pedweb-server checks and makes before it serves a store: the store
 // itself, its key file and its credentials file.
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "SecretBox.h"
 
 namespace pedweb::server {
+
+// A start refused because something the store needs is missing; starting
+// again cannot help until the operator acts.
+class StartRefused : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 // Whether the store exists with pedweb's schema. A SQLite file is never
 // created by asking; an unreachable PostgreSQL server throws.

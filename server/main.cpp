@@ -55,6 +55,10 @@ constexpr const char* kUsage = R"(Uso: pedweb-server --db URL --secret-key-file 
   --help                  mostra esta ajuda
 )";
 
+// Exit status of a start refused for want of the store or its key (the
+// service manager does not restart on it).
+constexpr int kRefused = 78;
+
 enum class Command { Serve, Init, Backup, Restore, RotateKey };
 
 struct Options {
@@ -195,7 +199,8 @@ int serve(const Options& o) {
     try {
         started = std::make_unique<AppServer>(std::move(config), std::move(secrets));
     } catch (const pedweb::server::SecretError& e) {
-        throw std::runtime_error(std::string(e.what()) + " (arquivo de chave " + o.keyFile + ")");
+        throw pedweb::server::StartRefused(std::string(e.what()) + " (arquivo de chave " +
+                                           o.keyFile + ")");
     }
     AppServer& server = *started;
     std::cerr << "pedweb-server " << pedweb::kVersion << " atendendo em " << server.host() << ":"
@@ -254,6 +259,13 @@ int main(int argc, char** argv) {
                     pedweb::server::createTokenFileIfMissing(options->tokenFile);
                 return serve(*options);
         }
+    } catch (const pedweb::server::StartRefused& e) {
+        std::cerr << "pedweb-server: " << e.what() << std::endl;
+        return kRefused;
+    } catch (const pedweb::server::SecretError& e) {
+        // A key file missing, unreadable or not the store's.
+        std::cerr << "pedweb-server: " << e.what() << std::endl;
+        return kRefused;
     } catch (const std::exception& e) {
         std::cerr << "pedweb-server: " << e.what() << std::endl;
         return 1;
