@@ -12,10 +12,13 @@ ConnectionPool::Lease::~Lease() {
 ConnectionPool::Lease ConnectionPool::acquire() {
     std::unique_lock lock(mutex_);
     available_.wait(lock, [&] { return !idle_.empty() || open_ < size_; });
-    if (!idle_.empty()) {
+    while (!idle_.empty()) {
         auto connection = std::move(idle_.back());
         idle_.pop_back();
-        return Lease(*this, std::move(connection));
+        // A link the database closed meanwhile (a restart) is replaced by a
+        // new connection instead of failing the caller's first statement.
+        if (connection->usable()) return Lease(*this, std::move(connection));
+        --open_;
     }
     ++open_;
     lock.unlock();
@@ -36,7 +39,7 @@ ConnectionPool::Use ConnectionPool::use() {
 
 void ConnectionPool::release(std::unique_ptr<sql::SqlConnection> connection) {
     std::lock_guard lock(mutex_);
-    if (connection)
+    if (connection && connection->usable())
         idle_.push_back(std::move(connection));
     else
         --open_;

@@ -1,5 +1,6 @@
 #include "Schema.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -184,16 +185,74 @@ CREATE TABLE WSPRODAUX (
     PRIMARY KEY (NRSEQWEBSERVICE, CDPRODUTO));
 )SQL";
 
+// The shop connector: what a received order carries from its web service's
+// record and what the shop left unmatched; per object what was last sent;
+// the run log with its errors; the lock row that keeps one connector per web
+// service at a time on SQLite (PostgreSQL uses an advisory lock instead).
+constexpr std::string_view kVersion2 = R"SQL(
+ALTER TABLE WSPEDIDO ADD COLUMN CDVENDEDOR VARCHAR(4);
+ALTER TABLE WSPEDIDO ADD COLUMN CDTIPOOPERWEB VARCHAR(2);
+ALTER TABLE WSPEDIDO ADD COLUMN CDPRECOBASE VARCHAR(2);
+ALTER TABLE WSPEDIDO ADD COLUMN CDOPERADOR VARCHAR(12);
+ALTER TABLE WSPEDIDO ADD COLUMN CDMODPGTO VARCHAR(5);
+ALTER TABLE WSPEDIDO ADD COLUMN IDTIPOPEDIDOWEB VARCHAR(1);
+ALTER TABLE WSPEDIDO ADD COLUMN CDMODEXTERNO VARCHAR(40);
+ALTER TABLE WSPEDIDO ADD COLUMN NRINSJURSITE VARCHAR(20);
+ALTER TABLE WSPEDIDO ADD COLUMN VRTOTALPED DOUBLE PRECISION;
+ALTER TABLE WSPEDIDO ADD COLUMN IDPENDENCIA VARCHAR(3);
+ALTER TABLE WSPEDIDO ADD COLUMN DTALTSITE TIMESTAMP;
+CREATE UNIQUE INDEX WSPEDIDO_CDPEDEXTERNO ON WSPEDIDO (NRSEQWEBSERVICE, CDPEDEXTERNO);
+ALTER TABLE WSITEMPED ADD COLUMN DSITEMSITE VARCHAR(200);
+ALTER TABLE WSITEMPED ADD COLUMN QTITEMPED DOUBLE PRECISION;
+ALTER TABLE WSITEMPED ADD COLUMN VRUNITITEM DOUBLE PRECISION;
+ALTER TABLE WSITEMPED ADD COLUMN VRTOTALITEM DOUBLE PRECISION;
+CREATE TABLE WSSINCESTADO (
+    NRSEQWEBSERVICE VARCHAR(4) NOT NULL,
+    IDOBJETO VARCHAR(1) NOT NULL,
+    CDOBJETO VARCHAR(21) NOT NULL,
+    CDEXTERNO VARCHAR(20),
+    DSHASHENVIO VARCHAR(64),
+    DSHASHPARTE VARCHAR(64),
+    IDSITUACAO VARCHAR(1),
+    DTENVIO TIMESTAMP,
+    PRIMARY KEY (NRSEQWEBSERVICE, IDOBJETO, CDOBJETO));
+CREATE TABLE WSSINCLOG (
+    NRSEQWEBSERVICE VARCHAR(4) NOT NULL,
+    NRSEQLOG INTEGER NOT NULL,
+    DTINICIO TIMESTAMP NOT NULL,
+    DTFIM TIMESTAMP,
+    IDRESULTADO VARCHAR(1) NOT NULL,
+    NRPRODENVIADO INTEGER,
+    NRCLIEENVIADO INTEGER,
+    NRPEDRECEBIDO INTEGER,
+    NRERROS INTEGER,
+    DTCORTEGMT VARCHAR(20),
+    DSMENSAGEM VARCHAR(1000),
+    PRIMARY KEY (NRSEQWEBSERVICE, NRSEQLOG));
+CREATE TABLE WSSINCERRO (
+    NRSEQWEBSERVICE VARCHAR(4) NOT NULL,
+    NRSEQLOG INTEGER NOT NULL,
+    NRSEQERRO INTEGER NOT NULL,
+    DSOBJETO VARCHAR(100),
+    DSERRO VARCHAR(1000) NOT NULL,
+    PRIMARY KEY (NRSEQWEBSERVICE, NRSEQLOG, NRSEQERRO),
+    FOREIGN KEY (NRSEQWEBSERVICE, NRSEQLOG) REFERENCES WSSINCLOG ON DELETE CASCADE);
+CREATE TABLE WSSINCTRAVA (
+    NRSEQWEBSERVICE VARCHAR(4) NOT NULL PRIMARY KEY,
+    DSDONO VARCHAR(200) NOT NULL,
+    DTVALIDADE TIMESTAMP NOT NULL);
+)SQL";
+
 // The store remembers the key that seals its secrets: one value sealed
 // under it, which any other key fails to open.
-constexpr std::string_view kVersion2 = R"SQL(
+constexpr std::string_view kVersion3 = R"SQL(
 CREATE TABLE SECRET_KEY_CHECK (
     ID INTEGER NOT NULL PRIMARY KEY CHECK (ID = 1),
     SEALED VARCHAR(200) NOT NULL);
 )SQL";
 
 const std::vector<std::string_view>& migrations() {
-    static const std::vector<std::string_view> list = {kVersion1, kVersion2};
+    static const std::vector<std::string_view> list = {kVersion1, kVersion2, kVersion3};
     return list;
 }
 
@@ -203,17 +262,24 @@ int latestSchemaVersion() {
     return static_cast<int>(migrations().size());
 }
 
+// Several servers may start together on one store: each migration step
+// holds this lock, so that one of them applies it and the others, once it
+// is theirs, find the version already there.
+constexpr std::int64_t kMigrationLock = 0x70656477'6562;  // "pedweb"
+
 int migrate(sql::SqlConnection& db) {
     {
         sql::SqlTransaction tx(db);
+        db.lockUntilTransactionEnds(kMigrationLock);
         db.exec("CREATE TABLE IF NOT EXISTS SCHEMA_VERSION (VERSION INTEGER NOT NULL)");
         tx.commit();
     }
     int found = 0;
     for (int version = 1; version <= latestSchemaVersion(); ++version) {
         sql::SqlTransaction tx(db);
-        // Read inside the write transaction: two servers starting together
-        // over one store apply each migration once.
+        db.lockUntilTransactionEnds(kMigrationLock);
+        // Read under the lock: two servers starting together over one store
+        // apply each migration once.
         const data::Value current = db.scalar("SELECT MAX(VERSION) FROM SCHEMA_VERSION");
         const int have = data::isNull(current) ? 0 : static_cast<int>(std::get<double>(current));
         if (version == 1) found = have;

@@ -91,6 +91,7 @@ TBaseGridScreen::TBaseGridScreen(std::string name, std::string screenClass, std:
     EventBinder<Self> bind(*this);
     bind.onSlot(this->name(), "OnCreate", onCreate, &Self::FormCreate)
         .onSlot(this->name(), "OnActivate", onActivate, &Self::FormActivate)
+        .onSlot(this->name(), "OnCloseQuery", onCloseQuery, &Self::FormCloseQuery)
         .onSlot(this->name(), "OnClose", onClose, &Self::FormClose)
         .onSlot(this->name(), "OnDestroy", onDestroy, &Self::FormDestroy)
         .on("sbtIncluir", "OnClick", &Button::onClick, &Self::sbtIncluirClick)
@@ -116,6 +117,19 @@ TBaseGridScreen::~TBaseGridScreen() { destroyControls(); }
 void TBaseGridScreen::FormCreate(ui::Control&) { lblCodTela.setCaption(screenCode_); }
 
 void TBaseGridScreen::FormActivate(ui::Control&) {}
+
+void TBaseGridScreen::FormCloseQuery(ui::Form&, bool& canClose) {
+    std::vector<data::ClientDataSet*> pending;
+    for (data::ClientDataSet* ds : dataSets())
+        if (ds->editing()) pending.push_back(ds);
+    if (pending.empty()) return;
+    if (CatalogAsk(msgMensagensPadroes, "Canc") != DialogButton::Yes) {
+        canClose = false;
+        return;
+    }
+    for (data::ClientDataSet* ds : pending)
+        if (ds->editing()) ds->cancel();
+}
 
 void TBaseGridScreen::FormClose(ui::Form&, ui::CloseAction& action) { action = ui::CloseAction::Free; }
 

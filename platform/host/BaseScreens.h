@@ -58,6 +58,9 @@ public:
     // Base handlers; a screen that overrides one calls the base first.
     virtual void FormCreate(ui::Control& sender);
     virtual void FormActivate(ui::Control& sender);
+    // With a record being included or changed, asks "Canc" first: No keeps
+    // the screen open with the change; Yes cancels it and lets it close.
+    virtual void FormCloseQuery(ui::Form& sender, bool& canClose);
     virtual void FormClose(ui::Form& sender, ui::CloseAction& action);  // releases the screen
     virtual void FormDestroy(ui::Control& sender);
 

@@ -1,5 +1,7 @@
 #include "ui/Edits.h"
 
+#include <algorithm>
+
 #include "data/Errors.h"
 #include "ui/Form.h"
 #include "ui/Utf8.h"
@@ -28,6 +30,27 @@ std::string Edit::displayText() const {
     std::string shown = buffer_.display();
     if (!password_) return shown;
     return std::string(decodeUtf8(shown).size(), '*');
+}
+
+void Edit::select(std::size_t anchor, std::size_t caret) {
+    std::size_t oldAnchor = buffer_.anchor(), oldCaret = buffer_.caret();
+    if (!buffer_.mask().empty()) {
+        const std::size_t end = buffer_.contentEnd();
+        anchor = std::min(anchor, end);
+        caret = std::min(caret, end);
+    }
+    buffer_.select(anchor, caret);
+    if (buffer_.anchor() != oldAnchor || buffer_.caret() != oldCaret) changed("caret");
+}
+
+void Edit::selectAll() {
+    std::size_t oldAnchor = buffer_.anchor(), oldCaret = buffer_.caret();
+    buffer_.selectAll();
+    if (buffer_.anchor() != oldAnchor || buffer_.caret() != oldCaret) changed("caret");
+}
+
+std::string Edit::selectedText() const {
+    return password_ ? std::string() : buffer_.selectedText();
 }
 
 void Edit::setPassword(bool on) {
@@ -59,13 +82,14 @@ void Edit::userChange(Op op) {
     TextBuffer trial = buffer_;
     if (!op(trial)) return;
     if (trial.display() == buffer_.display()) {
-        buffer_ = trial;  // only the caret moved over a literal
+        buffer_ = trial;  // only the caret moved (over a literal, or a blank selection)
+        changed("caret");
         return;
     }
     std::string before = buffer_.display();
-    std::size_t caret = buffer_.caret();
+    std::size_t anchor = buffer_.anchor(), caret = buffer_.caret();
     if (!beginChange()) return;
-    if (buffer_.display() == before) buffer_.setCaret(caret);  // a reload moves the caret
+    if (buffer_.display() == before) buffer_.select(anchor, caret);  // a reload moves the caret
     if (!op(buffer_)) return;
     afterUserChange();
     textChanged();
@@ -83,26 +107,29 @@ void Edit::clearText() {
     userChange([](TextBuffer& b) { return b.clear(); });
 }
 
-bool Edit::handleKey(KeyCode key, ShiftState /*shift*/) {
+bool Edit::handleKey(KeyCode key, ShiftState shift) {
+    const std::size_t anchor = buffer_.anchor(), caret = buffer_.caret();
     switch (key) {
         case keys::Delete:
             userChange([](TextBuffer& b) { return b.deleteForward(); });
             return true;
         case keys::Home:
-            buffer_.home();
-            return true;
+            buffer_.home(shift.shift);
+            break;
         case keys::End:
-            buffer_.end();
-            return true;
+            buffer_.end(shift.shift);
+            break;
         case keys::Left:
-            buffer_.left();
-            return true;
+            buffer_.left(shift.shift);
+            break;
         case keys::Right:
-            buffer_.right();
-            return true;
+            buffer_.right(shift.shift);
+            break;
         default:
             return false;
     }
+    if (buffer_.anchor() != anchor || buffer_.caret() != caret) changed("caret");
+    return true;
 }
 
 void Edit::describe(PropMap& out) const {

@@ -33,6 +33,18 @@ class Edit : public Control {
     // for a password edit).
     std::string displayText() const;
 
+    // Caret and selection, in characters of the shown text. Moving them
+    // raises no event; the renderer is told ("caret").
+    std::size_t caret() const { return buffer_.caret(); }
+    std::size_t selectionStart() const { return buffer_.selectionStart(); }
+    std::size_t selectionEnd() const { return buffer_.selectionEnd(); }
+    // As the mouse places them: a masked edit's trailing blanks are no
+    // text, so a click past what was typed lands after it.
+    void select(std::size_t anchor, std::size_t caret);
+    void selectAll();
+    // What a copy takes: the selected text, nothing for a password edit.
+    std::string selectedText() const;
+
     bool password() const { return password_; }
     void setPassword(bool on);
     int maxLength() const { return maxLength_; }

@@ -198,10 +198,12 @@ void Form::deactivate() {
 
 CloseAction Form::close(CloseAction defaultAction) {
     CloseAction action = defaultAction;
+    bool canClose = true;
     bool done = dispatch([&] {
-        if (onClose) onClose(*this, action);
+        if (onCloseQuery) onCloseQuery(*this, canClose);
+        if (canClose && onClose) onClose(*this, action);
     });
-    return done ? action : CloseAction::None;
+    return done && canClose ? action : CloseAction::None;
 }
 
 void Form::runDestroy() {

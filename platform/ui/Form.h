@@ -66,14 +66,18 @@ class Form : public Control {
 
     // Lifecycle hooks, run by the host framework.
     NotifyHandler onCreate, onActivate, onDeactivate, onDestroy;
+    // Asked before closing: leaving canClose false keeps the screen open
+    // (a screen with unsaved changes asks its user first).
+    std::function<void(Form& sender, bool& canClose)> onCloseQuery;
     std::function<void(Form& sender, CloseAction& action)> onClose;
     // Runs onCreate; errors go to whoever creates the screen.
     void runCreate();
     // Make the form the active one / not; the handler runs in the dispatcher.
     void activate();
     void deactivate();
-    // Runs onClose in the dispatcher with the given default action and
-    // returns the action to apply; None when the handler raised.
+    // Runs onCloseQuery, then onClose, in the dispatcher with the given
+    // default action and returns the action to apply; None when the screen
+    // refused to close or a handler raised.
     CloseAction close(CloseAction defaultAction = CloseAction::Hide);
     // Runs onDestroy once, in the dispatcher; the host then drops the form.
     void runDestroy();

@@ -62,6 +62,21 @@ data::FieldType typeOf(Oid oid) {
     }
 }
 
+// The server writes a timestamp's fraction with as many digits as it needs
+// ("10:30:00.25", "10:30:00.123456", none when zero): cut or padded to
+// the milliseconds of the ISO form.
+std::string isoMilliseconds(std::string_view raw) {
+    std::string iso(raw.substr(0, 19));
+    if (raw.size() > 20 && raw[19] == '.') {
+        std::string fraction(raw.substr(20, 3));
+        while (!fraction.empty() && !std::isdigit(static_cast<unsigned char>(fraction.back())))
+            fraction.pop_back();
+        fraction.resize(3, '0');
+        iso += '.' + fraction;
+    }
+    return iso;
+}
+
 class PgStatement : public SqlStatement {
   public:
     PgStatement(pg_conn* conn, std::string_view sql) : conn_(conn) {
@@ -125,7 +140,7 @@ class PgStatement : public SqlStatement {
                 return std::string(raw);
             }
             case data::FieldType::DateTime:
-                if (auto when = data::DateTime::fromIso(raw.substr(0, 23))) return *when;
+                if (auto when = data::DateTime::fromIso(isoMilliseconds(raw))) return *when;
                 return std::string(raw);
             case data::FieldType::Text:
                 break;
@@ -196,6 +211,9 @@ PgConnection::PgConnection(const std::string& url) : conn_(PQconnectdb(url.c_str
         PQfinish(conn_);
         throw SqlError(SqlError::Kind::Unavailable, "conectar ao PostgreSQL: " + message);
     }
+    // Notices ("already exists, skipping") are not errors; libpq would
+    // write them to standard error, in the middle of the server's output.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     exec("SET client_encoding TO 'UTF8'; SET datestyle TO 'ISO, YMD'");
 }
 
@@ -219,6 +237,20 @@ void PgConnection::commit() {
 }
 void PgConnection::rollback() {
     if (PQtransactionStatus(conn_) != PQTRANS_IDLE) exec("ROLLBACK");
+}
+
+void PgConnection::lockUntilTransactionEnds(std::int64_t key) {
+    checked(conn_,
+            PQexec(conn_, ("SELECT pg_advisory_xact_lock(" + std::to_string(key) + ")").c_str()),
+            "bloquear");
+}
+
+bool PgConnection::usable() {
+    // Reads what the server may have sent meanwhile without waiting: a
+    // closed link (server restarted or gone) shows here as an error.
+    if (PQstatus(conn_) != CONNECTION_OK) return false;
+    if (PQtransactionStatus(conn_) == PQTRANS_IDLE && !PQconsumeInput(conn_)) return false;
+    return PQstatus(conn_) == CONNECTION_OK;
 }
 
 std::string PgConnection::nullSafeEquals(std::string_view lhs, std::string_view rhs) const {

@@ -21,6 +21,8 @@ class PgConnection : public SqlConnection {
     void begin(bool forWrite) override;
     void commit() override;
     void rollback() override;
+    void lockUntilTransactionEnds(std::int64_t key) override;
+    bool usable() override;
     std::string nullSafeEquals(std::string_view lhs, std::string_view rhs) const override;
     std::string byCharacterCode(std::string_view expression) const override;
 

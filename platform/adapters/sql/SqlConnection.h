@@ -81,6 +81,15 @@ class SqlConnection {
     virtual void commit() = 0;
     virtual void rollback() = 0;
 
+    // Holds the lock named by key until the current transaction ends, waiting
+    // while another connection holds it: for work that several processes
+    // sharing one database must do one at a time (migrations). A write
+    // transaction on SQLite already excludes every other writer.
+    virtual void lockUntilTransactionEnds(std::int64_t key) = 0;
+    // False once the link to the database is known to be broken, so that a
+    // pool replaces the connection instead of lending it again.
+    virtual bool usable() = 0;
+
     // SQL text comparing lhs with rhs where two nulls count as equal.
     virtual std::string nullSafeEquals(std::string_view lhs, std::string_view rhs) const = 0;
     // SQL text of a text expression that compares by character code, whatever

@@ -23,6 +23,8 @@ class SqliteConnection : public SqlConnection {
     void begin(bool forWrite) override;
     void commit() override;
     void rollback() override;
+    void lockUntilTransactionEnds(std::int64_t) override {}
+    bool usable() override { return true; }
     std::string nullSafeEquals(std::string_view lhs, std::string_view rhs) const override;
     std::string byCharacterCode(std::string_view expression) const override;
 

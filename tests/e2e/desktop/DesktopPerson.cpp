@@ -1,6 +1,7 @@
 #include "DesktopPerson.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
@@ -74,6 +75,33 @@ void DesktopPerson::click(const QString& name) {
     QTest::mouseClick(&widget<QWidget>(name), Qt::LeftButton);
     settle();
     regainActivation();
+}
+
+namespace {
+
+// Where, in the line edit, a click puts the caret before the character at position.
+QPoint pointBefore(QLineEdit& line, int position) {
+    const int y = line.height() / 2;
+    for (int x = 0; x < line.width(); ++x)
+        if (line.cursorPositionAt(QPoint(x, y)) == position) return {x, y};
+    throw std::runtime_error("no point of the edit puts the caret at " + std::to_string(position));
+}
+
+}  // namespace
+
+void DesktopPerson::clickText(const QString& edit, int position) {
+    auto& line = widget<QLineEdit>(edit);
+    QTest::mouseClick(&line, Qt::LeftButton, {}, pointBefore(line, position));
+    settle();
+    regainActivation();
+}
+
+void DesktopPerson::doubleClickText(const QString& edit, int position) {
+    auto& line = widget<QLineEdit>(edit);
+    QPoint at = pointBefore(line, position);
+    QTest::mouseClick(&line, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(&line, Qt::LeftButton, {}, at);
+    settle();
 }
 
 void DesktopPerson::type(const QString& text) {

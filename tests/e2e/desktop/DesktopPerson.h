@@ -47,6 +47,10 @@ class DesktopPerson {
 
     // A left click on the named widget (a button, an edit).
     void click(const QString& name);
+    // A click (or a double click) in the named line edit, just before the
+    // character at position.
+    void clickText(const QString& edit, int position);
+    void doubleClickText(const QString& edit, int position);
     // Keys typed into the widget that has Qt's focus.
     void type(const QString& text);
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

@@ -90,7 +90,7 @@ TEST_F(DesktopRecordTest, NewRecordWithLookedUpAndTypedDefaultsReachesTheServer)
         SCOPED_TRACE(t.code);
         person.click(t.code);
         expectFocusOn(t.code);
-        EXPECT_EQ(shown(t.code), "");
+        EXPECT_EQ(shown(t.code).trimmed(), "");  // the mask's blanks
         person.type(t.text);
         person.key(Qt::Key_Tab);
         EXPECT_EQ(shown(t.description), t.expected);

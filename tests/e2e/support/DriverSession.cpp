@@ -25,7 +25,8 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
-TestServer::TestServer(bool seedDemo) {
+TestServer::TestServer(bool seedDemo)
+    : store_(std::make_unique<testing::ScratchDatabase>(dir_.path() / "store.db")) {
     std::string key = (dir_.path() / "secret.key").string();
     std::vector<std::string> init = {"--db", databaseUrl(), "--secret-key-file", key, "--init"};
     if (seedDemo) init.push_back("--seed-demo");
@@ -45,6 +46,12 @@ TestServer::TestServer(bool seedDemo) {
         }
     }
     throw std::runtime_error("pedweb-server did not start");
+}
+
+TestServer::~TestServer() {
+    // Stopped at once (it does not read its input), before its store goes.
+    if (process_) process_->terminate();
+    process_.reset();
 }
 
 DriverSession::DriverSession(std::vector<std::string> args) {

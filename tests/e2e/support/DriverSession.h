@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Process.h"
+#include "TestDatabase.h"
 
 namespace pedweb::e2e {
 
@@ -27,18 +28,21 @@ private:
     std::filesystem::path path_;
 };
 
-// pedweb-server on an ephemeral loopback port over a fresh SQLite file
-// seeded with the demo data.
+// pedweb-server on an ephemeral loopback port over a fresh store of this
+// run's database (SQLite or PostgreSQL), seeded with the demo data; the
+// store is also what the tests give the host as its host database.
 class TestServer {
 public:
     explicit TestServer(bool seedDemo = true);
+    ~TestServer();
     int port() const { return port_; }
     std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
-    std::string databaseUrl() const { return "sqlite:" + (dir_.path() / "store.db").string(); }
+    const std::string& databaseUrl() const { return store_->url(); }
     const std::filesystem::path& dir() const { return dir_.path(); }
 
 private:
     TempDir dir_;
+    std::unique_ptr<testing::ScratchDatabase> store_;
     std::unique_ptr<Process> process_;
     int port_ = 0;
 };

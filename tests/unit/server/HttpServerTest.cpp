@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "StoreFixture.h"
@@ -157,7 +158,8 @@ TEST(ServerProcess, ServesOverLoopbackAndStopsOnSignal) {
     const auto dir = tempPath(".dir");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    const std::string db = "sqlite:" + (dir / "store.db").string();
+    const pedweb::testing::ScratchDatabase store(dir / "store.db");
+    const std::string db = store.url();
     const std::string key = (dir / "key").string();
     auto spawn = [&](std::vector<std::string> args, posix_spawn_file_actions_t* actions) {
         args.insert(args.begin(), PEDWEB_SERVER_BIN);
@@ -188,6 +190,11 @@ TEST(ServerProcess, ServesOverLoopbackAndStopsOnSignal) {
         {"--db", db, "--secret-key-file", key, "--listen", "127.0.0.1:0", "--quiet"}, &actions);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
+    // Never left running when the test fails half way.
+    const std::unique_ptr<void, std::function<void(void*)>> stopAtEnd(
+        reinterpret_cast<void*>(1), [server](void*) {
+            if (::kill(server, 0) == 0) ::kill(server, SIGKILL);
+        });
 
     // The server reports its port on its first line.
     std::string line;

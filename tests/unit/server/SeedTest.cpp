@@ -39,20 +39,18 @@ TEST_F(StoreTest, MasterDataCoversTheLookups) {
 TEST(Seed, IsDeterministicAndMigrationsRunOnce) {
     std::vector<std::string> dumps;
     for (int i = 0; i < 2; ++i) {
-        const auto path = tempPath("." + std::to_string(i) + ".db");
-        removeDatabase(path);
         {
-            auto db = sql::openConnection("sqlite:" + path.string());
+            pedweb::testing::ScratchDatabase store(tempPath("." + std::to_string(i) + ".db"));
+            auto db = sql::openConnection(store.url());
             EXPECT_TRUE(prepareStore(*db, testSecrets(), true));
             EXPECT_EQ(migrate(*db), latestSchemaVersion());
             EXPECT_FALSE(prepareStore(*db, testSecrets(), true));
-            ConnectionPool pool("sqlite:" + path.string(), 1);
+            ConnectionPool pool(store.url(), 1);
             RequestLog log;
             Dispatcher dispatcher(pool, testSecrets(), log);
             auto clients = std::get<http::RpcResult>(dispatcher.call("GetCliente", {text("T")}));
             dumps.push_back(*clients.packetJson);
         }
-        removeDatabase(path);
     }
     EXPECT_EQ(dumps[0], dumps[1]);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A seeded store in a temporary SQLite file and a dispatcher over it.
+// A seeded store of its own (SQLite or PostgreSQL) and a dispatcher over it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include "server/Dispatcher.h"
 #include "server/MethodError.h"
 #include "server/PacketQuery.h"
+#include "TestDatabase.h"
 
 namespace pedweb::server::testing {
 
@@ -47,40 +48,10 @@ inline data::DataPacket packetOf(const http::RpcResult& result) {
     return packetIn(result).value_or(data::DataPacket{});
 }
 
-// The store tests run on SQLite, and on PostgreSQL as well when
-// PEDWEB_TEST_POSTGRES_URL names a server ("postgresql://user@host:port"):
-// each test then gets a database of its own, dropped afterwards.
-class ScratchStore {
+// A fresh store for one test, on the database of this run.
+class ScratchStore : public pedweb::testing::ScratchDatabase {
   public:
-    ScratchStore() {
-        const char* server = std::getenv("PEDWEB_TEST_POSTGRES_URL");
-        if (!server || !*server) {
-            path_ = tempPath(".db");
-            removeDatabase(path_);
-            url_ = "sqlite:" + path_.string();
-            return;
-        }
-        server_ = server;
-        static int counter = 0;
-        name_ = "pedweb_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
-        maintenance()->exec("CREATE DATABASE " + name_);
-        url_ = server_ + "/" + name_;
-    }
-    ~ScratchStore() {
-        if (name_.empty())
-            removeDatabase(path_);
-        else
-            maintenance()->exec("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
-    }
-    const std::string& url() const { return url_; }
-
-  private:
-    std::unique_ptr<sql::SqlConnection> maintenance() const {
-        return sql::openConnection(server_ + "/postgres");
-    }
-
-    std::filesystem::path path_;
-    std::string server_, name_, url_;
+    ScratchStore() : ScratchDatabase(tempPath(".db")) {}
 };
 
 class StoreTest : public ::testing::Test {

@@ -39,9 +39,11 @@ class StoreKeyTest : public StoreTest {
         std::vector<std::pair<std::string, std::string>> out;
         auto db = pool_->acquire();
         for (const auto& [sql, context] :
-             {std::pair{"SELECT DSSENHACIFRADA FROM PEDIDOWEB WHERE DSSENHACIFRADA IS NOT NULL",
+             {std::pair{"SELECT DSSENHACIFRADA FROM PEDIDOWEB WHERE DSSENHACIFRADA IS NOT NULL "
+                        "ORDER BY NRSEQWEBSERVICE",
                         "PEDIDOWEB.DSSENHACIFRADA"},
-              std::pair{"SELECT CDSENHACIFRADA FROM WSCLIENTE WHERE CDSENHACIFRADA IS NOT NULL",
+              std::pair{"SELECT CDSENHACIFRADA FROM WSCLIENTE WHERE CDSENHACIFRADA IS NOT NULL "
+                        "ORDER BY NRSEQWEBSERVICE, CDCLIENTE",
                         "WSCLIENTE.CDSENHACIFRADA"},
               std::pair{"SELECT SEALED FROM SECRET_KEY_CHECK", "SECRET_KEY_CHECK.SEALED"}}) {
             auto statement = db->prepare(sql);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "TestDatabase.h"
 #include "platform/adapters/sql/SqlConnection.h"
 
 namespace pedweb::sql {
@@ -14,35 +15,37 @@ using data::DateTime;
 using data::FieldType;
 using data::Value;
 
-class SqliteTest : public ::testing::Test {
+// A connection to a scratch database of this run's kind (SQLite or PostgreSQL).
+class ConnectionTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(test->test_suite_name()) + "." + test->name() + "." +
                            std::to_string(::getpid()) + ".db";
         std::replace(name.begin(), name.end(), '/', '_');
-        path_ = std::filesystem::path(::testing::TempDir()) / name;
-        std::filesystem::remove(path_);
-        db_ = openConnection("sqlite:" + path_.string());
+        store_ = std::make_unique<pedweb::testing::ScratchDatabase>(
+            std::filesystem::path(::testing::TempDir()) / name);
+        db_ = openConnection(store_->url());
         db_->exec(
             "CREATE TABLE P (CODE VARCHAR(4) NOT NULL PRIMARY KEY, PRICE DOUBLE PRECISION"
-            " CHECK (PRICE >= 0), WHEN_AT TIMESTAMP, NOTE VARCHAR(20));"
+            " CHECK (PRICE >= 0), WHEN_AT TIMESTAMP, NOTE VARCHAR(40));"
             "CREATE TABLE C (CODE VARCHAR(4) NOT NULL REFERENCES P);");
     }
     void TearDown() override {
         db_.reset();
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::filesystem::remove(path_.string() + suffix);
+        store_.reset();
     }
 
-    std::filesystem::path path_;
+    std::unique_ptr<pedweb::testing::ScratchDatabase> store_;
     std::unique_ptr<SqlConnection> db_;
 };
 
-TEST_F(SqliteTest, ColumnsComeBackAsTheirDeclaredTypes) {
+TEST_F(ConnectionTest, ColumnsComeBackAsTheirDeclaredTypes) {
     const DateTime when{2026, 12, 18, 10, 30, 0, 250};
     db_->execute("INSERT INTO P VALUES (?, ?, ?, ?)", {"0001", 2.5, when, Value{}});
-    auto s = db_->prepare("SELECT CODE, PRICE, WHEN_AT, NOTE, COUNT(*) AS N FROM P");
+    auto s = db_->prepare(
+        "SELECT CODE, PRICE, WHEN_AT, NOTE, COUNT(*) AS N FROM P GROUP BY CODE, PRICE, WHEN_AT, "
+        "NOTE");
     ASSERT_TRUE(s->step());
     EXPECT_EQ(s->column(0).type, FieldType::Text);
     EXPECT_EQ(s->column(0).size, 4);
@@ -55,20 +58,20 @@ TEST_F(SqliteTest, ColumnsComeBackAsTheirDeclaredTypes) {
     EXPECT_FALSE(s->step());
 }
 
-TEST_F(SqliteTest, BoundTextIsNeverReadAsSql) {
+TEST_F(ConnectionTest, BoundTextIsNeverReadAsSql) {
     const std::string hostile = "x'); DROP TABLE P; --";
     db_->execute("INSERT INTO P (CODE, NOTE) VALUES ('0001', ?)", {hostile});
     EXPECT_EQ(db_->scalar("SELECT NOTE FROM P WHERE NOTE = ?", {hostile}), Value(hostile));
 }
 
-TEST_F(SqliteTest, NullSafeEqualsMatchesTwoNulls) {
+TEST_F(ConnectionTest, NullSafeEqualsMatchesTwoNulls) {
     db_->execute("INSERT INTO P (CODE, NOTE) VALUES ('0001', NULL)");
     const std::string sql = "UPDATE P SET PRICE = 1 WHERE " + db_->nullSafeEquals("NOTE", "?");
     EXPECT_EQ(db_->execute(sql, {Value{}}), 1);
     EXPECT_EQ(db_->execute(sql, {"a"}), 0);
 }
 
-TEST_F(SqliteTest, TransactionRollsBackUnlessCommitted) {
+TEST_F(ConnectionTest, TransactionRollsBackUnlessCommitted) {
     {
         SqlTransaction tx(*db_);
         db_->execute("INSERT INTO P (CODE) VALUES ('0001')");
@@ -82,7 +85,7 @@ TEST_F(SqliteTest, TransactionRollsBackUnlessCommitted) {
     EXPECT_EQ(db_->scalar("SELECT CODE FROM P"), Value("0002"));
 }
 
-TEST_F(SqliteTest, StatementRunsAgainAfterReset) {
+TEST_F(ConnectionTest, StatementRunsAgainAfterReset) {
     auto insert = db_->prepare("INSERT INTO P (CODE) VALUES (?)");
     for (const char* code : {"0001", "0002"}) {
         insert->reset();
@@ -93,8 +96,8 @@ TEST_F(SqliteTest, StatementRunsAgainAfterReset) {
     EXPECT_EQ(db_->scalar("SELECT COUNT(*) FROM P"), Value(2.0));
 }
 
-TEST_F(SqliteTest, WriterWaitsForAnotherWritersTransaction) {
-    auto other = openConnection("sqlite:" + path_.string());
+TEST_F(ConnectionTest, WriterWaitsForAnotherWritersTransaction) {
+    auto other = openConnection(store_->url());
     SqlTransaction first(*db_);
     db_->execute("INSERT INTO P (CODE) VALUES ('0001')");
     first.commit();
@@ -110,10 +113,10 @@ struct ConstraintCase {
     SqlError::Kind kind;
 };
 
-class SqliteConstraintTest : public SqliteTest,
+class ConstraintTest : public ConnectionTest,
                              public ::testing::WithParamInterface<ConstraintCase> {};
 
-TEST_P(SqliteConstraintTest, ViolationIsReportedWithItsKind) {
+TEST_P(ConstraintTest, ViolationIsReportedWithItsKind) {
     db_->execute("INSERT INTO P (CODE) VALUES ('0001')");
     try {
         db_->execute(GetParam().sql);
@@ -125,7 +128,7 @@ TEST_P(SqliteConstraintTest, ViolationIsReportedWithItsKind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, SqliteConstraintTest,
+    Kinds, ConstraintTest,
     ::testing::Values(ConstraintCase{"DuplicateKey", "INSERT INTO P (CODE) VALUES ('0001')",
                                      SqlError::Kind::UniqueViolation},
                       ConstraintCase{"MissingParent", "INSERT INTO C VALUES ('9999')",

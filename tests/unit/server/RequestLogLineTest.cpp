@@ -22,7 +22,7 @@ std::map<std::string, std::string> fields(const std::string& line) {
     return out;
 }
 
-TEST(RequestLog, LineSplitsIntoItsFields) {
+TEST(RequestLogLine, LineSplitsIntoItsFields) {
     const LogEntry entry{"127.0.0.1:4000", "GetCliente",   "\"a b\"", "[\"T\",\"x=y\"]",
                          -32010,           12.3456,        "causa\ncom \"aspas\"",
                          "00ff00ff00ff00ff"};
@@ -40,7 +40,7 @@ TEST(RequestLog, LineSplitsIntoItsFields) {
     EXPECT_EQ(f.at("cause"), "causa com \"aspas\"");
 }
 
-TEST(RequestLog, SuccessCarriesNoCodeAndEmptyPartsAreMarked) {
+TEST(RequestLogLine, SuccessCarriesNoCodeAndEmptyPartsAreMarked) {
     const auto f = fields(RequestLog::format({{}, {}, {}, {}, 0, 0.5, {}, {}}, "t"));
     EXPECT_EQ(f.at("outcome"), "ok");
     EXPECT_EQ(f.count("code"), 0u);
@@ -48,7 +48,7 @@ TEST(RequestLog, SuccessCarriesNoCodeAndEmptyPartsAreMarked) {
     EXPECT_EQ(f.at("request"), "-");
 }
 
-TEST(RequestLog, RequestIdsDiffer) {
+TEST(RequestLogLine, RequestIdsDiffer) {
     const std::string a = RequestLog::newRequestId(), b = RequestLog::newRequestId();
     EXPECT_EQ(a.size(), 16u);
     EXPECT_NE(a, b);

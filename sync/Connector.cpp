@@ -1,0 +1,96 @@
+#include "Connector.h"
+
+#include "RunLock.h"
+#include "Steps.h"
+#include "StoreRows.h"
+#include "WebServiceRecord.h"
+
+namespace pedweb::sync {
+namespace {
+
+// Long enough for a slow run between two renewals; a lock left by a dead
+// process of this machine is taken at once.
+constexpr int kLeaseSeconds = 900;
+
+ShopClient clientFor(const WebServiceRecord& ws, const TransportOptions& transport) {
+    if (!ws.problem.empty()) throw std::runtime_error(ws.problem);
+    if (ws.consumerKey.empty() || ws.consumerSecret.empty())
+        throw std::runtime_error("chave ou segredo do consumidor não informados");
+    return ShopClient(parseShopUrl(ws.url), {ws.consumerKey, ws.consumerSecret}, transport);
+}
+
+RunOutcome runWebService(sql::SqlConnection& db, const server::SecretBox& secrets,
+                         const WebServiceRecord& ws, const RunOptions& options,
+                         std::ostream& progress) {
+    RunOutcome outcome;
+    outcome.ws = ws.number;
+    auto lock = RunLock::tryAcquire(db, ws.number, kLeaseSeconds);
+    if (!lock) {
+        outcome.busy = true;
+        outcome.message = "outro conector já está trabalhando neste web-service";
+        return outcome;
+    }
+    SyncLog log(db, ws.number);
+    const std::string startedAt = utcNowIso();
+    std::string cutoff;
+    try {
+        ShopClient shop = clientFor(ws, options.transport);
+        StepContext ctx{db, secrets, ws, shop, log, *lock, progress};
+        pushProducts(ctx);
+        pushClients(ctx);
+        const std::string last = lastOrderCutoff(db, ws.number);
+        const std::string since = last.empty() ? "" : shiftIso(last, -options.overlapSeconds);
+        if (pullOrders(ctx, since)) cutoff = startedAt;
+        outcome.success = log.counts().errors == 0;
+        outcome.message = outcome.success ? "concluído" : "concluído com erros";
+    } catch (const ShopError& e) {
+        outcome.message = e.unauthorized()
+                              ? std::string(e.what()) +
+                                    "; execução interrompida, confira a chave e o segredo do consumidor"
+                              : e.what();
+        log.error("web-service " + ws.number, outcome.message);
+    } catch (const std::exception& e) {
+        outcome.message = e.what();
+        log.error("web-service " + ws.number, outcome.message);
+    }
+    outcome.counts = log.counts();
+    log.finish(outcome.success, outcome.message, cutoff);
+    return outcome;
+}
+
+}  // namespace
+
+std::vector<RunOutcome> runOnce(sql::SqlConnection& db, const server::SecretBox& secrets,
+                                const RunOptions& options, std::ostream& progress) {
+    std::vector<RunOutcome> outcomes;
+    const auto records = loadWebServices(db, secrets, options.only);
+    if (records.empty() && options.only) {
+        RunOutcome missing;
+        missing.ws = padNumber(*options.only);
+        missing.message = "web-service " + missing.ws + " não cadastrado";
+        outcomes.push_back(missing);
+    }
+    for (const auto& ws : records) {
+        progress << ws.number << ": início (" << ws.name << ")\n";
+        RunOutcome outcome = runWebService(db, secrets, ws, options, progress);
+        progress << ws.number << ": " << outcome.message << " — produtos enviados "
+                 << outcome.counts.productsSent << ", clientes enviados " << outcome.counts.clientsSent
+                 << ", pedidos recebidos " << outcome.counts.ordersPulled << ", erros "
+                 << outcome.counts.errors << "\n";
+        outcomes.push_back(std::move(outcome));
+    }
+    return outcomes;
+}
+
+std::string testWebService(sql::SqlConnection& db, const server::SecretBox& secrets,
+                           const std::string& number, const TransportOptions& transport) {
+    const auto records = loadWebServices(db, secrets, number);
+    if (records.empty()) throw std::runtime_error("web-service " + padNumber(number) + " não cadastrado");
+    ShopClient shop = clientFor(records.front(), transport);
+    const ShopReply reply = shop.get("products", {{"per_page", "1"}});
+    std::string text = "endereço e credenciais aceitos pela loja";
+    if (reply.total >= 0) text += " (" + std::to_string(reply.total) + " produtos no site)";
+    return text;
+}
+
+}  // namespace pedweb::sync

@@ -1,0 +1,40 @@
+#pragma once
+// One run of the connector: every web-service record (or one), each under
+// its lock, pushing products and clients and pulling orders.
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ShopClient.h"
+#include "SyncLog.h"
+#include "platform/adapters/sql/SqlConnection.h"
+#include "server/SecretBox.h"
+
+namespace pedweb::sync {
+
+struct RunOptions {
+    TransportOptions transport;
+    std::optional<std::string> only;  // NRSEQWEBSERVICE
+    // Orders changed a little before the last cutoff are read again: the
+    // shop's clock and ours need not agree to the second.
+    int overlapSeconds = 600;
+};
+
+struct RunOutcome {
+    std::string ws;
+    bool success = false;
+    bool busy = false;  // another connector held the web service
+    RunCounts counts;
+    std::string message;
+};
+
+std::vector<RunOutcome> runOnce(sql::SqlConnection& db, const server::SecretBox& secrets,
+                                const RunOptions& options, std::ostream& progress);
+
+// One read-only call with the record's address and credentials.
+// Returns the user's text; throws ShopError or std::exception on failure.
+std::string testWebService(sql::SqlConnection& db, const server::SecretBox& secrets,
+                           const std::string& ws, const TransportOptions& transport);
+
+}  // namespace pedweb::sync

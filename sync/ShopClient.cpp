@@ -1,0 +1,159 @@
+#include "ShopClient.h"
+
+#include <httplib.h>
+
+#include <ctime>
+#include <thread>
+
+#include "Digest.h"
+
+namespace pedweb::sync {
+namespace {
+
+constexpr const char* kApiPrefix = "/wp-json/wc/v3/";
+
+std::string encodeQuery(const QueryParams& params) {
+    std::string out;
+    for (const auto& [key, value] : params) {
+        out += out.empty() ? '?' : '&';
+        out += percentEncode(key) + "=" + percentEncode(value);
+    }
+    return out;
+}
+
+long long headerNumber(const httplib::Response& response, const char* name) {
+    if (!response.has_header(name)) return -1;
+    try {
+        return std::stoll(response.get_header_value(name));
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// Retry-After in seconds (the shop sends seconds; a date is taken as absent).
+std::optional<std::chrono::milliseconds> retryAfter(const httplib::Response& response) {
+    if (!response.has_header("Retry-After")) return std::nullopt;
+    const std::string text = response.get_header_value("Retry-After");
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::chrono::seconds(std::stoll(text.substr(0, 6)));
+}
+
+bool retryable(int status) { return status == 429 || status >= 500; }
+
+// The shop's error body: {"code": ..., "message": ..., "data": {"status": ...}}.
+ShopError errorFrom(int status, const std::string& body, const std::string& what) {
+    std::string code;
+    std::string message;
+    try {
+        const Json json = Json::parse(body);
+        if (json.is_object()) {
+            if (json.contains("code") && json["code"].is_string()) code = json["code"];
+            if (json.contains("message") && json["message"].is_string()) message = json["message"];
+        }
+    } catch (const Json::exception&) {
+    }
+    std::string text;
+    if (status == 401)
+        text = "a loja recusou a chave ou o segredo do consumidor (HTTP 401)";
+    else if (status == 403)
+        text = "a chave do consumidor não tem permissão para esta operação (HTTP 403)";
+    else
+        text = "a loja respondeu HTTP " + std::to_string(status);
+    text += " em " + what;
+    if (!message.empty()) text += ": " + message;
+    if (!code.empty()) text += " [" + code + "]";
+    return ShopError(status, code, text);
+}
+
+}  // namespace
+
+ShopClient::ShopClient(const ShopUrl& url, Credentials credentials, TransportOptions options)
+    : url_(url), credentials_(std::move(credentials)), options_(std::move(options)) {
+    if (url_.scheme == "http" && !url_.loopback() && !options_.allowHttp)
+        throw ShopError(0, ShopError::kTransportRefused, "endereço http:// sem criptografia recusado para " + url_.host +
+                                   " (use https://, ou --allow-http para aceitá-lo)");
+    http_ = std::make_unique<httplib::Client>(url_.origin());
+    const auto timeout = static_cast<time_t>(options_.timeoutSeconds);
+    http_->set_connection_timeout(timeout);
+    http_->set_read_timeout(timeout);
+    http_->set_write_timeout(timeout);
+    http_->set_keep_alive(true);
+    http_->set_follow_location(false);
+    if (url_.scheme == "https") {
+        http_->enable_server_certificate_verification(true);
+        if (!options_.caFile.empty()) http_->set_ca_cert_path(options_.caFile);
+        // The documented form over HTTPS: the key and secret as Basic credentials.
+        http_->set_basic_auth(credentials_.consumerKey, credentials_.consumerSecret);
+    }
+    if (!options_.sleep)
+        options_.sleep = [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); };
+}
+
+ShopClient::~ShopClient() = default;
+
+std::string ShopClient::pathWithQuery(const std::string& method, const std::string& path,
+                                      const QueryParams& params) const {
+    if (url_.scheme == "https") return path + encodeQuery(params);
+    // Plain HTTP: the secret never travels, the request is signed instead.
+    const bool defaultPort = url_.port == 80;
+    const std::string base = url_.scheme + "://" + url_.host +
+                             (defaultPort ? "" : ":" + std::to_string(url_.port)) + path;
+    const auto signedParams =
+        oauthSign(method, base, params, credentials_.consumerKey, credentials_.consumerSecret,
+                  std::to_string(std::time(nullptr)), randomHex(16));
+    return path + encodeQuery(signedParams);
+}
+
+ShopReply ShopClient::get(const std::string& route, const QueryParams& params) {
+    return send("GET", route, params, nullptr);
+}
+
+ShopReply ShopClient::post(const std::string& route, const std::function<Json(int)>& body) {
+    return send("POST", route, {}, &body);
+}
+
+ShopReply ShopClient::send(const std::string& method, const std::string& route,
+                           const QueryParams& params, const std::function<Json(int)>* body) {
+    const std::string path = url_.basePath + kApiPrefix + route;
+    const std::string what = method + " " + route;
+    std::chrono::milliseconds backoff = options_.firstBackoff;
+    for (int attempt = 1;; ++attempt) {
+        const std::string target = pathWithQuery(method, path, params);
+        ++requests_;
+        httplib::Result result = body ? http_->Post(target.c_str(), (*body)(attempt).dump(),
+                                                    "application/json; charset=utf-8")
+                                      : http_->Get(target.c_str());
+        const bool last = attempt >= options_.maxAttempts;
+        if (!result) {
+            const auto error = result.error();
+            std::string text = "sem resposta da loja em " + what + ": " + httplib::to_string(error);
+            if (error == httplib::Error::SSLServerVerification)
+                text = "o certificado da loja " + url_.host + " não foi aceito em " + what;
+            if (error == httplib::Error::SSLServerVerification || error == httplib::Error::SSLConnection)
+                throw ShopError(0, ShopError::kTransportRefused, text);
+            if (last) throw ShopError(0, "", text);
+        } else {
+            const httplib::Response& response = *result;
+            if (response.status >= 200 && response.status < 300) {
+                ShopReply reply;
+                reply.status = response.status;
+                reply.total = headerNumber(response, "X-WP-Total");
+                reply.totalPages = headerNumber(response, "X-WP-TotalPages");
+                try {
+                    reply.body = Json::parse(response.body);
+                } catch (const Json::exception&) {
+                    throw ShopError(response.status, "",
+                                    "a loja devolveu uma resposta que não é JSON válido em " + what);
+                }
+                return reply;
+            }
+            if (!retryable(response.status) || last) throw errorFrom(response.status, response.body, what);
+            if (const auto wait = retryAfter(response)) backoff = std::min(*wait, options_.maxBackoff);
+        }
+        options_.sleep(backoff);
+        backoff = std::min(backoff * 2, options_.maxBackoff);
+    }
+}
+
+}  // namespace pedweb::sync

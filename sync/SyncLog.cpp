@@ -1,0 +1,112 @@
+#include "SyncLog.h"
+
+#include "StoreRows.h"
+
+namespace pedweb::sync {
+namespace {
+
+std::string clip(const std::string& text, std::size_t size) {
+    if (text.size() <= size) return text;
+    std::size_t cut = size;
+    // Never split a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
+
+}  // namespace
+
+SyncLog::SyncLog(sql::SqlConnection& db, std::string ws) : db_(db), ws_(std::move(ws)) {
+    sql::SqlTransaction tx(db_);
+    const data::Value last =
+        db_.scalar("SELECT MAX(NRSEQLOG) FROM WSSINCLOG WHERE NRSEQWEBSERVICE = ?", {ws_});
+    run_ = data::isNull(last) ? 1 : static_cast<int>(std::get<double>(last)) + 1;
+    db_.execute(
+        "INSERT INTO WSSINCLOG (NRSEQWEBSERVICE, NRSEQLOG, DTINICIO, IDRESULTADO) VALUES (?, ?, ?, 'E')",
+        {ws_, static_cast<double>(run_), data::DateTime::now()});
+    tx.commit();
+}
+
+void SyncLog::error(const std::string& object, const std::string& text) {
+    ++counts_.errors;
+    sql::SqlTransaction tx(db_);
+    db_.execute(
+        "INSERT INTO WSSINCERRO (NRSEQWEBSERVICE, NRSEQLOG, NRSEQERRO, DSOBJETO, DSERRO)"
+        " VALUES (?, ?, ?, ?, ?)",
+        {ws_, static_cast<double>(run_), static_cast<double>(++errorNumber_),
+         textOrNull(clip(object, 100)), clip(text, 1000)});
+    tx.commit();
+}
+
+void SyncLog::finish(bool success, const std::string& message, const std::string& orderCutoff) {
+    sql::SqlTransaction tx(db_);
+    db_.execute(
+        "UPDATE WSSINCLOG SET DTFIM = ?, IDRESULTADO = ?, NRPRODENVIADO = ?, NRCLIEENVIADO = ?,"
+        "       NRPEDRECEBIDO = ?, NRERROS = ?, DTCORTEGMT = ?, DSMENSAGEM = ?"
+        " WHERE NRSEQWEBSERVICE = ? AND NRSEQLOG = ?",
+        {data::DateTime::now(), success ? "S" : "F", static_cast<double>(counts_.productsSent),
+         static_cast<double>(counts_.clientsSent), static_cast<double>(counts_.ordersPulled),
+         static_cast<double>(counts_.errors), textOrNull(orderCutoff),
+         textOrNull(clip(message, 1000)), ws_, static_cast<double>(run_)});
+    if (success)
+        db_.execute("UPDATE PEDIDOWEB SET DTULTSINC = ? WHERE NRSEQWEBSERVICE = ?",
+                    {data::DateTime::now(), ws_});
+    tx.commit();
+}
+
+std::string lastOrderCutoff(sql::SqlConnection& db, const std::string& ws) {
+    const data::Value cutoff = db.scalar(
+        "SELECT MAX(DTCORTEGMT) FROM WSSINCLOG WHERE NRSEQWEBSERVICE = ? AND DTCORTEGMT IS NOT NULL",
+        {ws});
+    return data::isNull(cutoff) ? std::string() : data::valueToString(cutoff);
+}
+
+void writeStatus(sql::SqlConnection& db, std::ostream& out) {
+    sql::SqlTransaction tx(db, sql::SqlTransaction::Mode::Read);
+    auto services = db.prepare(
+        "SELECT W.NRSEQWEBSERVICE, W.DSWEBSERVICE, L.NRSEQLOG, L.DTINICIO, L.DTFIM, L.IDRESULTADO,"
+        "       L.NRPRODENVIADO, L.NRCLIEENVIADO, L.NRPEDRECEBIDO, L.NRERROS, L.DSMENSAGEM"
+        "  FROM PEDIDOWEB W"
+        "  LEFT JOIN WSSINCLOG L ON L.NRSEQWEBSERVICE = W.NRSEQWEBSERVICE AND L.NRSEQLOG ="
+        "       (SELECT MAX(NRSEQLOG) FROM WSSINCLOG X WHERE X.NRSEQWEBSERVICE = W.NRSEQWEBSERVICE)"
+        " ORDER BY W.NRSEQWEBSERVICE");
+    struct Last {
+        std::string ws;
+        double run;
+    };
+    std::vector<Last> withErrors;
+    while (services->step()) {
+        const std::string ws = textAt(*services, 0);
+        out << ws << " " << textAt(*services, 1) << ": ";
+        if (services->isNull(2)) {
+            out << "nunca sincronizado\n";
+            continue;
+        }
+        const std::string result = textAt(*services, 5);
+        out << (result == "S"   ? "sucesso"
+                : result == "F" ? "falhou"
+                                : "em execução ou interrompida")
+            << " — execução " << textAt(*services, 2) << ", início " << textAt(*services, 3);
+        if (!services->isNull(4)) out << ", fim " << textAt(*services, 4);
+        out << "; produtos enviados " << textAt(*services, 6) << ", clientes enviados "
+            << textAt(*services, 7) << ", pedidos recebidos " << textAt(*services, 8)
+            << ", erros " << textAt(*services, 9) << "\n";
+        if (!services->isNull(10)) out << "  " << textAt(*services, 10) << "\n";
+        if (numberAt(*services, 9).value_or(0) > 0)
+            withErrors.push_back({ws, numberAt(*services, 2).value_or(0)});
+    }
+    for (const auto& last : withErrors) {
+        auto errors = db.prepare(
+            "SELECT DSOBJETO, DSERRO FROM WSSINCERRO WHERE NRSEQWEBSERVICE = ? AND NRSEQLOG = ?"
+            " ORDER BY NRSEQERRO");
+        errors->bindAll({last.ws, last.run});
+        int shown = 0;
+        while (errors->step() && shown++ < 20) {
+            out << "  " << last.ws << " erro";
+            if (!errors->isNull(0)) out << " (" << textAt(*errors, 0) << ")";
+            out << ": " << textAt(*errors, 1) << "\n";
+        }
+    }
+    tx.commit();
+}
+
+}  // namespace pedweb::sync

@@ -1,0 +1,165 @@
+// pedweb-sync: the shop connector. Pushes the products and clients of each
+// web-service record to its shop and pulls the shop's orders into the store.
+#include <signal.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "Connector.h"
+#include "SyncLog.h"
+#include "platform/adapters/sql/SqlConnection.h"
+#include "server/Schema.h"
+#include "server/SecretBox.h"
+
+namespace {
+
+using namespace pedweb;
+
+constexpr const char* kUsage = R"(Uso: pedweb-sync --db URL --secret-key-file ARQUIVO (--once | --interval SEGUNDOS) [opções]
+       pedweb-sync --db URL --secret-key-file ARQUIVO --status
+       pedweb-sync --db URL --secret-key-file ARQUIVO --test NÚMERO
+
+  --db URL                sqlite:CAMINHO ou postgresql://usuario@servidor/banco
+  --secret-key-file ARQ   chave dos segredos gravados (a mesma do pedweb-server)
+  --once                  sincroniza uma vez e termina
+  --interval SEGUNDOS     sincroniza de novo a cada SEGUNDOS, até ser interrompido
+  --only NÚMERO           só o web-service deste número
+  --ca-file ARQ           certificados de autoridade aceitos além dos do sistema
+  --timeout SEGUNDOS      limite de cada requisição à loja (padrão 30)
+  --allow-http            aceita lojas em http:// fora do próprio computador
+                          (as requisições vão assinadas, sem o segredo)
+  --status                mostra a última execução de cada web-service
+  --test NÚMERO           confere endereço e credenciais com uma leitura
+  --help                  mostra esta ajuda
+
+Termina com 0 só quando a execução de todos os web-services deu certo.
+)";
+
+enum class Mode { None, Once, Interval, Status, Test };
+
+struct Options {
+    std::string db, keyFile, testNumber;
+    Mode mode = Mode::None;
+    long interval = 0;
+    sync::RunOptions run;
+};
+
+[[noreturn]] void usageError(const std::string& message) {
+    std::cerr << "pedweb-sync: " << message << "\n\n" << kUsage;
+    std::exit(2);
+}
+
+std::optional<Options> parse(int argc, char** argv) {
+    Options o;
+    auto setMode = [&](Mode mode) {
+        if (o.mode != Mode::None && o.mode != mode)
+            usageError("use só uma de --once, --interval, --status e --test");
+        o.mode = mode;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) usageError(arg + " precisa de um valor");
+            return argv[++i];
+        };
+        auto number = [&]() -> long {
+            const std::string text = value();
+            try {
+                std::size_t used = 0;
+                const long n = std::stol(text, &used);
+                if (used == text.size() && n > 0 && n <= 86400 * 7) return n;
+            } catch (const std::exception&) {
+            }
+            usageError(arg + " espera um número de segundos positivo");
+        };
+        if (arg == "--help") {
+            std::cout << kUsage;
+            return std::nullopt;
+        } else if (arg == "--db") {
+            o.db = value();
+        } else if (arg == "--secret-key-file") {
+            o.keyFile = value();
+        } else if (arg == "--once") {
+            setMode(Mode::Once);
+        } else if (arg == "--interval") {
+            setMode(Mode::Interval);
+            o.interval = number();
+        } else if (arg == "--status") {
+            setMode(Mode::Status);
+        } else if (arg == "--test") {
+            setMode(Mode::Test);
+            o.testNumber = value();
+        } else if (arg == "--only") {
+            o.run.only = value();
+        } else if (arg == "--ca-file") {
+            o.run.transport.caFile = value();
+        } else if (arg == "--timeout") {
+            o.run.transport.timeoutSeconds = static_cast<int>(number());
+        } else if (arg == "--allow-http") {
+            o.run.transport.allowHttp = true;
+        } else {
+            usageError("opção desconhecida: " + arg);
+        }
+    }
+    if (o.db.empty()) usageError("falta --db");
+    if (o.keyFile.empty()) usageError("falta --secret-key-file");
+    if (o.mode == Mode::None) usageError("falta --once, --interval, --status ou --test");
+    return o;
+}
+
+int runAll(sql::SqlConnection& db, const server::SecretBox& secrets, const Options& o) {
+    const auto outcomes = sync::runOnce(db, secrets, o.run, std::cout);
+    int code = 0;
+    for (const auto& outcome : outcomes) {
+        if (outcome.success) continue;
+        std::cerr << "pedweb-sync: " << outcome.ws << ": " << outcome.message << std::endl;
+        code = outcome.busy && code == 0 ? 3 : 1;
+    }
+    std::cout.flush();
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto options = parse(argc, argv);
+    if (!options) return 0;
+    try {
+        const auto secrets = server::SecretBox::fromKeyFile(options->keyFile);
+        auto db = sql::openConnection(options->db);
+        server::migrate(*db);
+        switch (options->mode) {
+            case Mode::Status:
+                sync::writeStatus(*db, std::cout);
+                return 0;
+            case Mode::Test:
+                std::cout << sync::testWebService(*db, secrets, options->testNumber,
+                                                  options->run.transport)
+                          << std::endl;
+                return 0;
+            case Mode::Once:
+                return runAll(*db, secrets, *options);
+            case Mode::Interval: {
+                sigset_t stop;
+                sigemptyset(&stop);
+                sigaddset(&stop, SIGINT);
+                sigaddset(&stop, SIGTERM);
+                pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+                for (;;) {
+                    const int code = runAll(*db, secrets, *options);
+                    const timespec wait{options->interval, 0};
+                    if (sigtimedwait(&stop, nullptr, &wait) > 0) return code;
+                }
+            }
+            case Mode::None:
+                break;
+        }
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "pedweb-sync: " << e.what() << std::endl;
+        return 1;
+    }
+}

@@ -1,0 +1,143 @@
+// Editing text at the desktop as in any line edit: the caret where the
+// mouse puts it, Home and End, selections with Shift and Ctrl+A, the
+// clipboard, typing over a selection; the text the model holds is always
+// the text shown, and the caret shown is where the next key lands.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
+
+#include "DesktopPerson.h"
+#include "ui/Edits.h"
+#include "ui/Form.h"
+
+namespace pedweb::desktop {
+namespace {
+
+constexpr const char* kUrl = "dbeDSWEBSERVICEURL";
+
+class DesktopEditingTest : public ::testing::Test {
+  protected:
+    DesktopEditingTest() {
+        person.openParameterScreen();
+        person.click("sbtIncluir");
+        person.click(kUrl);
+        person.type("http://loja.com");
+    }
+    ~DesktopEditingTest() override {
+        EXPECT_TRUE(person.dialogs.unexpected().isEmpty())
+            << person.dialogs.unexpected().join('\n').toStdString();
+    }
+
+    QLineEdit& line() { return person.widget<QLineEdit>(kUrl); }
+    // What the widget shows, checked against the model's text first.
+    QString shown() {
+        auto& edit = person.screen().get<ui::DBEdit>(kUrl);
+        EXPECT_EQ(line().text().toStdString(), edit.displayText());
+        EXPECT_EQ(static_cast<std::size_t>(line().cursorPosition()), edit.caret());
+        return line().text();
+    }
+
+    DesktopPerson person;
+};
+
+TEST_F(DesktopEditingTest, ClickInTheMiddleTypesWhereTheCaretIsShown) {
+    person.clickText(kUrl, 11);  // before ".com"
+    EXPECT_EQ(line().cursorPosition(), 11);
+    person.type("Q");
+    EXPECT_EQ(shown(), "http://lojaQ.com");
+    EXPECT_EQ(line().cursorPosition(), 12);
+    person.type("R");
+    EXPECT_EQ(shown(), "http://lojaQR.com");
+}
+
+TEST_F(DesktopEditingTest, HomeAndEndMoveTheCaretShown) {
+    person.key(Qt::Key_Home);
+    EXPECT_EQ(line().cursorPosition(), 0);
+    person.type("x");
+    EXPECT_EQ(shown(), "xhttp://loja.com");
+    person.key(Qt::Key_End);
+    EXPECT_EQ(line().cursorPosition(), 16);
+    person.key(Qt::Key_Left);
+    person.key(Qt::Key_Backspace);
+    EXPECT_EQ(shown(), "xhttp://loja.cm");
+}
+
+struct Selecting {
+    const char* name;
+    std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+    const char* selected;
+    const char* afterTypingZ;
+};
+
+class DesktopSelectionTest : public DesktopEditingTest,
+                             public ::testing::WithParamInterface<Selecting> {};
+
+TEST_P(DesktopSelectionTest, SelectsWhatIsShownAndTypingReplacesIt) {
+    for (auto [key, modifiers] : GetParam().keys) person.key(key, modifiers);
+    EXPECT_EQ(line().selectedText(), GetParam().selected);
+    shown();
+    person.type("Z");
+    EXPECT_EQ(shown(), GetParam().afterTypingZ);
+    EXPECT_FALSE(line().hasSelectedText());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DesktopSelectionTest,
+    ::testing::Values(
+        Selecting{"ShiftLeft", {{Qt::Key_Left, Qt::ShiftModifier}, {Qt::Key_Left, Qt::ShiftModifier}},
+                  "om", "http://loja.cZ"},
+        Selecting{"ShiftHome", {{Qt::Key_Left, {}}, {Qt::Key_Home, Qt::ShiftModifier}},
+                  "http://loja.co", "Zm"},
+        Selecting{"ShiftEnd", {{Qt::Key_Home, {}}, {Qt::Key_Right, {}}, {Qt::Key_End, Qt::ShiftModifier}},
+                  "ttp://loja.com", "hZ"},
+        Selecting{"CtrlA", {{Qt::Key_A, Qt::ControlModifier}}, "http://loja.com", "Z"},
+        Selecting{"ShiftRightThenBack",
+                  {{Qt::Key_Home, {}}, {Qt::Key_Right, Qt::ShiftModifier},
+                   {Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Left, Qt::ShiftModifier}},
+                  "h", "Zttp://loja.com"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DesktopEditingTest, DeleteErasesTheSelectionAndADoubleClickSelectsAWord) {
+    person.key(Qt::Key_Home);
+    for (int i = 0; i < 7; ++i) person.key(Qt::Key_Right, Qt::ShiftModifier);
+    person.key(Qt::Key_Delete);
+    EXPECT_EQ(shown(), "loja.com");
+    person.doubleClickText(kUrl, 2);
+    EXPECT_EQ(line().selectedText(), "loja");
+    person.type("site");
+    EXPECT_EQ(shown(), "site.com");
+}
+
+TEST_F(DesktopEditingTest, CutCopyAndPasteGoThroughTheClipboard) {
+    for (int i = 0; i < 4; ++i) person.key(Qt::Key_Left, Qt::ShiftModifier);
+    person.key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), ".com");
+    EXPECT_EQ(shown(), "http://loja.com");
+    person.key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(shown(), "http://loja");
+    person.key(Qt::Key_Home);
+    person.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(shown(), ".comhttp://loja");
+    EXPECT_EQ(line().cursorPosition(), 4);
+}
+
+TEST_F(DesktopEditingTest, AFieldFilledToItsLengthIsReplacedByTypingOverItsSelection) {
+    person.click("dbeNRSEQWEBSERVICE");
+    person.type("123456789");
+    auto& number = person.widget<QLineEdit>("dbeNRSEQWEBSERVICE");
+    const QString full = number.text();
+    ASSERT_FALSE(full.isEmpty());
+    person.type("9");  // full: refused
+    EXPECT_EQ(number.text(), full);
+    person.key(Qt::Key_A, Qt::ControlModifier);
+    person.type("42");
+    EXPECT_EQ(number.text().trimmed(), "42");
+    EXPECT_EQ(number.text().toStdString(),
+              person.screen().get<ui::DBEdit>("dbeNRSEQWEBSERVICE").displayText());
+}
+
+}  // namespace
+}  // namespace pedweb::desktop

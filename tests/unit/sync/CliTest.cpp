@@ -1,0 +1,174 @@
+// pedweb-sync as a program: exit codes, --status and --test, and a run
+// killed at several points that, run again, ends as one clean run.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "Process.h"
+#include "SyncFixture.h"
+
+namespace pedweb::sync::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SyncCliTest : public SyncTest {
+  protected:
+    void SetUp() override {
+        SyncTest::SetUp();
+        keyFile_ = server::testing::tempPath(".key");
+        std::ofstream out(keyFile_);
+        for (int i = 0; i < 32; ++i) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02x", (i * 7 + 1) & 0xff);
+            out << hex;
+        }
+        out << "\n";
+        out.close();
+        ::chmod(keyFile_.c_str(), 0600);
+    }
+    void TearDown() override {
+        std::filesystem::remove(keyFile_);
+        SyncTest::TearDown();
+    }
+
+    std::vector<std::string> args(std::vector<std::string> extra) const {
+        std::vector<std::string> all = {"--db", store_->url(), "--secret-key-file", keyFile_.string(),
+                                        "--ca-file", TestCertificates::shared().caFile.string(),
+                                        "--timeout", "5"};
+        all.insert(all.end(), extra.begin(), extra.end());
+        return all;
+    }
+
+    struct Result {
+        int code;
+        std::string out, err;
+    };
+    Result run(std::vector<std::string> extra) {
+        e2e::Process p(PEDWEB_SYNC_BIN, args(std::move(extra)));
+        Result r;
+        while (auto line = p.readLine(20s)) r.out += *line + "\n";
+        while (auto line = p.readErrorLine(1s)) r.err += *line + "\n";
+        r.code = p.wait(20s);
+        return r;
+    }
+
+    std::filesystem::path keyFile_;
+};
+
+TEST_F(SyncCliTest, OnceStatusAndTest) {
+    const Result tested = run({"--test", "1"});
+    EXPECT_EQ(tested.code, 0) << tested.err;
+    EXPECT_NE(tested.out.find("credenciais aceitos"), std::string::npos) << tested.out;
+
+    const Result once = run({"--once"});
+    EXPECT_EQ(once.code, 0) << once.err;
+    EXPECT_NE(once.out.find("produtos, lote 3 de 3"), std::string::npos) << once.out;
+
+    const Result status = run({"--status"});
+    EXPECT_EQ(status.code, 0);
+    EXPECT_NE(status.out.find("sucesso"), std::string::npos) << status.out;
+    EXPECT_NE(status.out.find("produtos enviados 250"), std::string::npos) << status.out;
+
+    exec("UPDATE PEDIDOWEB SET DSSENHACIFRADA = ?", {secrets_.seal("cs_errado", "PEDIDOWEB.DSSENHACIFRADA")});
+    const Result refused = run({"--once"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("401"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find("cs_errado"), std::string::npos);
+    EXPECT_EQ(refused.out.find("cs_errado"), std::string::npos);
+    const Result badTest = run({"--test", "0001"});
+    EXPECT_EQ(badTest.code, 1);
+
+    EXPECT_EQ(run({"--only", "0009", "--once"}).code, 1);
+    EXPECT_EQ(run({"--once", "--status"}).code, 2);
+}
+
+// Rows that a clean run and a killed-then-rerun one must share.
+std::string storeDump(sql::SqlConnection& db) {
+    std::string dump;
+    for (const char* query :
+         {"SELECT CDPRODUTO, CDPRODEXTERNO, IDATUALIZADO FROM WSPRODUTO ORDER BY CDPRODUTO",
+          "SELECT CDCLIENTE, CDCLIEEXTERNO, IDATUALIZADO FROM WSCLIENTE ORDER BY CDCLIENTE",
+          // The password part hashes a sealed text, which differs in each store.
+          "SELECT IDOBJETO, CDOBJETO, CDEXTERNO, DSHASHENVIO, IDSITUACAO FROM WSSINCESTADO"
+          " ORDER BY IDOBJETO, CDOBJETO",
+          "SELECT CDFILIAL, NRPEDIDO, CDPEDEXTERNO, CDCLIENTE, CDMODPGTO, IDSITPEDIDO, IDPENDENCIA"
+          "  FROM WSPEDIDO ORDER BY NRPEDIDO",
+          "SELECT NRPEDIDO, NRITEMPED, CDITPEDEXTERNO, CDPRODUTO, QTITEMPED FROM WSITEMPED"
+          " ORDER BY NRPEDIDO, NRITEMPED"}) {
+        auto s = db.prepare(query);
+        while (s->step()) {
+            for (int i = 0; i < s->columnCount(); ++i) dump += std::string(s->text(i)) + "|";
+            dump += "\n";
+        }
+    }
+    return dump;
+}
+
+std::string shopDump(const FakeShop& shop) {
+    std::string dump;
+    for (const Json& p : shop.products())
+        dump += p["id"].dump() + p["sku"].dump() + p["regular_price"].dump() + "\n";
+    for (const Json& c : shop.customers()) dump += c["id"].dump() + c["email"].dump() + "\n";
+    return dump;
+}
+
+struct KillPoint {
+    const char* name;
+    const char* route;
+    int call;
+};
+
+class KilledRunTest : public SyncCliTest, public ::testing::WithParamInterface<KillPoint> {};
+
+TEST_P(KilledRunTest, RerunMatchesACleanRun) {
+    for (int n = 1; n <= 120; ++n) shop_->addOrder(order(5000 + n, 1 + n % 40, true, "pix"));
+    const KillPoint point = GetParam();
+    std::atomic<bool> reached{false}, release{false};
+    shop_->setFault([&](const ShopCall& call, int n) -> std::optional<CannedReply> {
+        const bool orders = std::string(point.route) == "orders";
+        const bool hit = call.route == point.route &&
+                         (orders ? call.query.count("page") && call.query.at("page") == "2"
+                                 : n == point.call);
+        if (hit && !reached.exchange(true)) {
+            // Held until the program is killed; the shop then goes on as a
+            // real one would, with no one left to hear its answer.
+            for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(10ms);
+        }
+        return std::nullopt;
+    });
+    {
+        e2e::Process p(PEDWEB_SYNC_BIN, args({"--once"}));
+        for (int i = 0; i < 1000 && !reached; ++i) std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(reached);
+        ::kill(p.pid(), SIGKILL);
+        p.wait(10s);
+    }
+    release = true;
+    std::this_thread::sleep_for(100ms);
+    const Result rerun = run({"--once"});
+    EXPECT_EQ(rerun.code, 0) << rerun.out << rerun.err;
+    const std::string killedStore = storeDump(*db_), killedShop = shopDump(*shop_);
+
+    // The same from scratch, in one clean run.
+    TearDown();
+    SetUp();
+    for (int n = 1; n <= 120; ++n) shop_->addOrder(order(5000 + n, 1 + n % 40, true, "pix"));
+    const Result clean = run({"--once"});
+    EXPECT_EQ(clean.code, 0) << clean.err;
+    EXPECT_EQ(storeDump(*db_), killedStore);
+    EXPECT_EQ(shopDump(*shop_), killedShop);
+    EXPECT_EQ(count("WSPEDIDO"), 120);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, KilledRunTest,
+                         ::testing::Values(KillPoint{"secondProductBatch", "products/batch", 2},
+                                           KillPoint{"customerBatch", "customers/batch", 1},
+                                           KillPoint{"secondOrderPage", "orders", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pedweb::sync::testing

@@ -1,0 +1,321 @@
+#include "FakeShop.h"
+
+#include <httplib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "sync/Digest.h"
+#include "sync/OAuthSignature.h"
+
+namespace pedweb::sync::testing {
+namespace {
+
+constexpr const char* kPrefix = "/wp-json/wc/v3/";
+
+void run(const std::string& command) {
+    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
+        throw std::runtime_error("falhou: " + command);
+}
+
+Json errorBody(const std::string& code, const std::string& message, int status) {
+    return {{"code", code}, {"message", message}, {"data", {{"status", status}}}};
+}
+
+std::string nowGmt() {
+    std::time_t t = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &utc);
+    return buffer;
+}
+
+}  // namespace
+
+const TestCertificates& TestCertificates::shared() {
+    static const TestCertificates certs = [] {
+        TestCertificates c;
+        c.dir = std::filesystem::temp_directory_path() /
+                ("pedweb-shop-ca-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(c.dir);
+        c.caFile = c.dir / "ca.pem";
+        c.certFile = c.dir / "server.pem";
+        c.keyFile = c.dir / "server.key";
+        const std::string d = c.dir.string();
+        const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+        run("openssl req -x509" + ec + " -keyout " + d + "/ca.key -out " + d +
+            "/ca.pem -days 2 -subj '/CN=Loja de Teste CA'");
+        run("openssl req" + ec + " -keyout " + d + "/server.key -out " + d +
+            "/server.csr -subj '/CN=127.0.0.1'");
+        {
+            std::FILE* f = std::fopen((d + "/ext.cnf").c_str(), "w");
+            std::fputs("subjectAltName=IP:127.0.0.1\n", f);
+            std::fclose(f);
+        }
+        run("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d +
+            "/ca.key -CAcreateserial -out " + d + "/server.pem -days 2 -extfile " + d + "/ext.cnf");
+        std::filesystem::remove(c.dir / "ca.key");
+        return c;
+    }();
+    return certs;
+}
+
+FakeShop::FakeShop(std::string key, std::string secret, Transport transport)
+    : key_(std::move(key)), secret_(std::move(secret)), transport_(transport) {
+    if (transport_ == Transport::Https) {
+        const auto& certs = TestCertificates::shared();
+        server_ = std::make_unique<httplib::SSLServer>(certs.certFile.c_str(), certs.keyFile.c_str());
+    } else {
+        server_ = std::make_unique<httplib::Server>();
+    }
+    auto handler = [this](const httplib::Request& q, httplib::Response& r) { handle(q, r); };
+    server_->Get(".*", handler);
+    server_->Post(".*", handler);
+    server_->Put(".*", handler);
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) throw std::runtime_error("a loja de teste não abriu uma porta");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+FakeShop::~FakeShop() {
+    server_->stop();
+    thread_.join();
+}
+
+std::string FakeShop::url() const {
+    return std::string(transport_ == Transport::Https ? "https" : "http") + "://127.0.0.1:" +
+           std::to_string(port_);
+}
+
+void FakeShop::setFault(Fault fault) {
+    std::lock_guard lock(mutex_);
+    fault_ = std::move(fault);
+}
+
+void FakeShop::addOrder(Json order) {
+    std::lock_guard lock(mutex_);
+    if (!order.contains("id")) order["id"] = nextId_++;
+    if (!order.contains("status")) order["status"] = "processing";
+    if (!order.contains("date_created")) order["date_created"] = "2026-12-18T10:00:00";
+    order["date_modified_gmt"] = nowGmt();
+    const long long id = order["id"].get<long long>();
+    orders_[id] = std::move(order);
+}
+
+std::vector<ShopCall> FakeShop::calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+void FakeShop::clearCalls() {
+    std::lock_guard lock(mutex_);
+    calls_.clear();
+}
+
+Json FakeShop::products() const {
+    std::lock_guard lock(mutex_);
+    Json all = Json::array();
+    for (const auto& [id, p] : products_) all.push_back(p);
+    return all;
+}
+
+Json FakeShop::customers() const {
+    std::lock_guard lock(mutex_);
+    Json all = Json::array();
+    for (const auto& [id, c] : customers_) all.push_back(c);
+    return all;
+}
+
+Json FakeShop::product(long long id) const {
+    std::lock_guard lock(mutex_);
+    const auto found = products_.find(id);
+    return found == products_.end() ? Json() : found->second;
+}
+
+bool FakeShop::authorized(const httplib::Request& request) const {
+    if (transport_ == Transport::Https) {
+        // Basic credentials, as the shop takes them over HTTPS.
+        const std::string expected =
+            "Basic " + base64(key_ + ":" + secret_);
+        return request.get_header_value("Authorization") == expected;
+    }
+    // Over plain HTTP only a signed request passes; Basic credentials never do.
+    if (request.has_header("Authorization")) return false;
+    if (request.get_param_value("oauth_consumer_key") != key_) return false;
+    QueryParams params;
+    for (const auto& [k, v] : request.params) params.emplace_back(k, v);
+    const std::string base =
+        oauthBaseString(request.method, "http://127.0.0.1:" + std::to_string(port_) + request.path,
+                        params);
+    return oauthSignature(base, secret_) == request.get_param_value("oauth_signature") &&
+           request.get_param_value("oauth_signature_method") == "HMAC-SHA256";
+}
+
+void FakeShop::handle(const httplib::Request& request, httplib::Response& response) {
+    ShopCall call;
+    call.method = request.method;
+    call.route = request.path.rfind(kPrefix, 0) == 0 ? request.path.substr(std::string(kPrefix).size())
+                                                     : request.path;
+    for (const auto& [k, v] : request.params)
+        if (k.rfind("oauth_", 0) != 0) call.query[k] = v;
+    Json body;
+    if (request.method == "POST") {
+        try {
+            body = Json::parse(request.body);
+        } catch (const Json::exception&) {
+            body = Json();
+        }
+        call.creates = body.is_object() && body.contains("create") ? static_cast<int>(body["create"].size()) : 0;
+        call.updates = body.is_object() && body.contains("update") ? static_cast<int>(body["update"].size()) : 0;
+    }
+    std::unique_lock lock(mutex_);
+    const int number = ++counts_[call.method + " " + call.route];
+    Fault fault = fault_;
+    lock.unlock();
+    std::optional<CannedReply> canned = fault ? fault(call, number) : std::nullopt;
+    lock.lock();
+    auto reply = [&](int status, const Json& json) {
+        call.status = status;
+        response.status = status;
+        response.set_content(json.dump(), "application/json; charset=UTF-8");
+        calls_.push_back(call);
+    };
+    if (canned && !canned->applyFirst) {
+        call.status = canned->status;
+        response.status = canned->status;
+        for (const auto& [k, v] : canned->headers) response.set_header(k, v);
+        response.set_content(canned->body, "application/json; charset=UTF-8");
+        calls_.push_back(call);
+        return;
+    }
+    if (!authorized(request)) {
+        reply(401, errorBody("woocommerce_rest_authentication_error",
+                             "Invalid signature - provided signature does not match.", 401));
+        return;
+    }
+    Json result;
+    int status = 200;
+    if (request.method == "POST" && (call.route == "products/batch" || call.route == "customers/batch")) {
+        if (call.creates + call.updates > 100) {
+            reply(413, errorBody("rest_batch_too_large", "Unable to accept more than 100 items for this request.", 413));
+            return;
+        }
+        result = batch(call.route.substr(0, call.route.find('/')), body);
+    } else if (request.method == "GET" &&
+               (call.route == "products" || call.route == "customers" || call.route == "orders")) {
+        list(call.route, request, response);
+        call.status = 200;
+        calls_.push_back(call);
+        if (canned) {
+            response.status = canned->status;
+            response.set_content(canned->body, "application/json; charset=UTF-8");
+        }
+        return;
+    } else {
+        reply(404, errorBody("rest_no_route", "No route was found matching the URL and request method.", 404));
+        return;
+    }
+    if (canned) {
+        call.status = canned->status;
+        response.status = canned->status;
+        for (const auto& [k, v] : canned->headers) response.set_header(k, v);
+        response.set_content(canned->body, "application/json; charset=UTF-8");
+        calls_.push_back(call);
+        return;
+    }
+    reply(status, result);
+}
+
+Json FakeShop::batch(const std::string& kind, const Json& body) {
+    auto& store = kind == "products" ? products_ : customers_;
+    const char* unique = kind == "products" ? "sku" : "email";
+    Json result = {{"create", Json::array()}, {"update", Json::array()}};
+    auto taken = [&](const std::string& value, long long except) {
+        for (const auto& [id, item] : store)
+            if (id != except && item.value(unique, std::string()) == value) return true;
+        return false;
+    };
+    for (const Json& item : body.value("create", Json::array())) {
+        if (taken(item.value(unique, std::string()), -1)) {
+            result["create"].push_back(
+                {{"id", 0},
+                 {"error", kind == "products"
+                               ? errorBody("product_invalid_sku", "Invalid or duplicated SKU.", 400)
+                               : errorBody("registration-error-email-exists",
+                                           "An account is already registered with your email address.", 400)}});
+            continue;
+        }
+        Json stored = item;
+        stored["id"] = nextId_++;
+        stored["date_modified_gmt"] = nowGmt();
+        if (kind == "products" && !stored.contains("status")) stored["status"] = "publish";
+        store[stored["id"].get<long long>()] = stored;
+        stored.erase("password");
+        result["create"].push_back(stored);
+    }
+    for (const Json& item : body.value("update", Json::array())) {
+        const long long id = item.value("id", 0LL);
+        const auto found = store.find(id);
+        if (found == store.end()) {
+            result["update"].push_back(
+                {{"id", id}, {"error", errorBody("woocommerce_rest_" + kind.substr(0, kind.size() - 1) + "_invalid_id", "Invalid ID.", 400)}});
+            continue;
+        }
+        for (const auto& [k, v] : item.items()) found->second[k] = v;
+        found->second["date_modified_gmt"] = nowGmt();
+        Json shown = found->second;
+        shown.erase("password");
+        result["update"].push_back(shown);
+    }
+    return result;
+}
+
+void FakeShop::list(const std::string& kind, const httplib::Request& request,
+                    httplib::Response& response) {
+    const auto& store = kind == "products" ? products_ : kind == "customers" ? customers_ : orders_;
+    const int perPage = request.has_param("per_page") ? std::stoi(request.get_param_value("per_page")) : 10;
+    const int page = request.has_param("page") ? std::stoi(request.get_param_value("page")) : 1;
+    if (perPage < 1 || perPage > 100) {
+        response.status = 400;
+        response.set_content(errorBody("rest_invalid_param", "Invalid parameter(s): per_page", 400).dump(),
+                             "application/json");
+        return;
+    }
+    std::vector<std::string> skus;
+    if (request.has_param("sku")) {
+        std::string all = request.get_param_value("sku");
+        for (std::size_t start = 0; start <= all.size();) {
+            const auto comma = all.find(',', start);
+            skus.push_back(all.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+    const std::string email = request.get_param_value("email");
+    const std::string after = request.get_param_value("modified_after");
+    std::vector<Json> matched;
+    for (const auto& [id, item] : store) {
+        if (!skus.empty() &&
+            std::find(skus.begin(), skus.end(), item.value("sku", std::string())) == skus.end())
+            continue;
+        if (!email.empty() && item.value("email", std::string()) != email) continue;
+        if (!after.empty() && item.value("date_modified_gmt", std::string()) <= after) continue;
+        matched.push_back(item);
+    }
+    const long long total = static_cast<long long>(matched.size());
+    const long long pages = (total + perPage - 1) / perPage;
+    Json body = Json::array();
+    for (long long i = static_cast<long long>(page - 1) * perPage; i < std::min<long long>(total, page * perPage); ++i) {
+        Json shown = matched[static_cast<std::size_t>(i)];
+        shown.erase("password");
+        body.push_back(shown);
+    }
+    response.set_header("X-WP-Total", std::to_string(total));
+    response.set_header("X-WP-TotalPages", std::to_string(pages));
+    response.set_content(body.dump(), "application/json; charset=UTF-8");
+}
+
+}  // namespace pedweb::sync::testing

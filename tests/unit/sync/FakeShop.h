@@ -1,0 +1,89 @@
+#pragma once
+// A shop of our own for the connector's tests and benchmark: the products,
+// customers and orders routes of the shop REST API (version 3), its
+// authentication, pagination headers and error bodies, on loopback over
+// HTTPS with a test CA made at start (or plain HTTP with signed requests).
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace pedweb::sync::testing {
+
+using Json = nlohmann::json;
+
+// A CA and a server certificate for 127.0.0.1, made with the openssl tool in
+// a temporary folder.
+struct TestCertificates {
+    std::filesystem::path dir, caFile, certFile, keyFile;
+    static const TestCertificates& shared();
+};
+
+struct ShopCall {
+    std::string method;
+    std::string route;  // after /wp-json/wc/v3/
+    std::map<std::string, std::string> query;
+    int creates = 0, updates = 0;
+    int status = 0;
+};
+
+// What a fault hook answers instead of the shop; nullopt lets the call through.
+struct CannedReply {
+    int status = 200;
+    std::string body;
+    std::map<std::string, std::string> headers;
+    bool applyFirst = false;  // handle the call, then answer this instead
+};
+
+class FakeShop {
+  public:
+    enum class Transport { Https, Http };
+    FakeShop(std::string key, std::string secret, Transport transport = Transport::Https);
+    ~FakeShop();
+
+    std::string url() const;
+    int port() const { return port_; }
+
+    // Seen before every call; the number counts calls to the same route.
+    using Fault = std::function<std::optional<CannedReply>(const ShopCall& call, int number)>;
+    void setFault(Fault fault);
+
+    void addOrder(Json order);  // id, dates and status filled when missing
+    std::vector<ShopCall> calls() const;
+    void clearCalls();
+    Json products() const;
+    Json customers() const;
+    Json product(long long id) const;
+
+  private:
+    void handle(const httplib::Request& request, httplib::Response& response);
+    bool authorized(const httplib::Request& request) const;
+    Json batch(const std::string& kind, const Json& body);
+    void list(const std::string& kind, const httplib::Request& request, httplib::Response& response);
+
+    std::string key_, secret_;
+    Transport transport_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    std::map<long long, Json> products_, customers_, orders_;
+    long long nextId_ = 100;
+    std::vector<ShopCall> calls_;
+    std::map<std::string, int> counts_;
+    Fault fault_;
+};
+
+}  // namespace pedweb::sync::testing
