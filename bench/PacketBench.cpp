@@ -1,7 +1,8 @@
-// The cost of a whole read through the application server against the same
-// SELECT run directly on SQLite, at growing client counts; the two JSON
-// libraries on the packet's decoding; a single-row write against a no-op
-// call on the same connection.
+// The cost of a whole read through the application server against a fair
+// floor (the same SELECT on the same store in a bare SQLite step loop), and
+// the server alone on a bare connection, at growing client counts; the two
+// JSON libraries on the packet's decoding; a single-row write against a
+// no-op call on the same connection.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -11,7 +12,16 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "BenchStore.h"
+#include "RawHttp.h"
 #include "platform/adapters/http/JsonCodec.h"
+#include "platform/adapters/sql/SqliteConnection.h"
+#include "server/methods/Methods.h"
 #include "platform/adapters/http/RpcClient.h"
 #include "platform/data/ClientDataSet.h"
 #include "server/AppServer.h"
@@ -23,63 +33,20 @@ namespace {
 
 using namespace pedweb;
 
-// The SELECT behind GetCliente("T").
-constexpr const char* kClientQuery =
-    "SELECT 'N' AS IDMARCADO, C.CDCLIENTE, C.IDTPIJURCLIE, C.NRINSJURCLIE, C.NMRAZSOCCLIE,"
-    "       C.NMFANTCLIE, E.DSEMAILCLIE, E.DSENDECLIE, C.IDCLIEATIV"
-    "  FROM CLIENTE C"
-    "  LEFT JOIN ENDECLIE E ON E.CDCLIENTE = C.CDCLIENTE AND E.IDTPENDECLIE = 'P'"
-    " WHERE C.IDCLIEATIV = 'S' AND (? = 'T' OR C.CDCLIENTE = ?)"
-    " ORDER BY C.NMRAZSOCCLIE, C.CDCLIENTE";
-
-server::SecretBox benchSecrets() {
-    return server::SecretBox(server::SecretBox::Key{});
+// The times of the floor, by row count, for the end-to-end ratio.
+std::map<int, double>& floorMs() {
+    static std::map<int, double> times;
+    return times;
 }
 
-// A store with the demo data and `clients` clients in all.
-struct Store {
-    std::filesystem::path path;
-    explicit Store(int clients) {
-        path = std::filesystem::temp_directory_path() / ("pedweb-bench-" + std::to_string(clients) +
-                                                         "-" + std::to_string(::getpid()) + ".db");
-        for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + s);
-        auto db = sql::openConnection("sqlite:" + path.string());
-        server::prepareStore(*db, benchSecrets(), true);
-        sql::SqlTransaction tx(*db);
-        auto client = db->prepare(
-            "INSERT INTO CLIENTE (CDCLIENTE, IDTPIJURCLIE, NRINSJURCLIE, NMRAZSOCCLIE, NMFANTCLIE,"
-            " IDCLIEATIV) VALUES (?, 'F', ?, ?, ?, 'S')");
-        auto address = db->prepare(
-            "INSERT INTO ENDECLIE (CDCLIENTE, IDTPENDECLIE, DSENDECLIE, DSEMAILCLIE) VALUES (?, "
-            "'P', "
-            "?, ?)");
-        const int existing = static_cast<int>(
-            std::get<double>(db->scalar("SELECT COUNT(*) FROM CLIENTE WHERE IDCLIEATIV = 'S'")));
-        for (int i = existing; i < clients; ++i) {
-            const std::string code = "B" + std::to_string(100000 + i);
-            std::string digits = std::to_string(100000000 + i * 7);
-            client->reset();
-            client->bindAll({code, server::withCheckDigits(digits.substr(0, 9)),
-                             "Cliente de Medição Número " + std::to_string(i) + " Ltda",
-                             "Medição " + std::to_string(i)});
-            client->step();
-            address->reset();
-            address->bindAll({code, "Rua das Medições, " + std::to_string(i),
-                              "cliente" + std::to_string(i) + "@exemplo.com.br"});
-            address->step();
-        }
-        tx.commit();
-    }
-    ~Store() {
-        for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + s);
-    }
-};
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
-Store& storeFor(int clients) {
-    static std::map<int, std::unique_ptr<Store>> stores;
-    auto& s = stores[clients];
-    if (!s) s = std::make_unique<Store>(clients);
-    return *s;
+bench::BenchStore& storeFor(int clients) {
+    return bench::benchStore(clients);
 }
 
 void defineClientFields(data::ClientDataSet& ds) {
@@ -112,24 +79,81 @@ std::size_t valueBytes(const data::DataPacket& packet) {
     return bytes;
 }
 
-void BM_DirectQuery(benchmark::State& state) {
-    auto db =
-        sql::openConnection("sqlite:" + storeFor(static_cast<int>(state.range(0))).path.string());
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        auto s = db->prepare(kClientQuery);
-        s->bindAll({std::string("T"), std::string("T")});
-        std::vector<std::vector<data::Value>> result;
-        while (s->step()) {
-            std::vector<data::Value> row;
-            row.reserve(9);
-            for (int c = 0; c < 9; ++c) row.push_back(s->value(c));
-            result.push_back(std::move(row));
-        }
-        rows = result.size();
-        benchmark::DoNotOptimize(result);
+// The floor: GetCliente's own SELECT on the same store, with the server's
+// connection settings, in a plain step loop that reads every column as text
+// and keeps nothing.
+void runFloor(benchmark::State& state, int clients, const sql::SqliteSettings& settings,
+              bool record) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(storeFor(clients).path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        state.SkipWithError("store");
+        sqlite3_close(db);
+        return;
     }
+    sqlite3_exec(db, sql::sqliteSettingsPragmas(settings).c_str(), nullptr, nullptr, nullptr);
+    const std::string sql = server::methods::clienteSql("sqlite", "1 = 1");
+    std::size_t rows = 0, bytes = 0;
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
+        rows = bytes = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < 9; ++c) {
+                benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+                bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, c));
+            }
+            ++rows;
+        }
+        sqlite3_finalize(stmt);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    sqlite3_close(db);
+    if (record) floorMs()[clients] = median(times);
     state.counters["rows"] = static_cast<double>(rows);
+    state.counters["value_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_Floor(benchmark::State& state) {
+    runFloor(state, static_cast<int>(state.range(0)), {}, true);
+}
+
+// The floor at 100k under other page cache and file mapping sizes (MiB), for
+// the choice of the defaults.
+void BM_FloorSettings(benchmark::State& state) {
+    sql::SqliteSettings settings;
+    settings.cacheBytes = state.range(0) << 20;
+    settings.mmapBytes = state.range(1) << 20;
+    runFloor(state, 100000, settings, false);
+}
+
+// The server alone: the request on a bare connection, the reply counted and
+// dropped, with the times of its first and last byte.
+void BM_ServerAlone(benchmark::State& state) {
+    auto& store = storeFor(static_cast<int>(state.range(0)));
+    server::EmbeddedServerOptions o;
+    o.database = store.path;
+    o.key = server::SecretBox::Key{};
+    server::EmbeddedServer server(o);
+    bench::RawHttpConnection connection(server.port(), bench::rpcHeaders());
+    const std::string request = bench::rpcRequest("GetCliente", {"T"});
+    std::vector<double> first, last;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const auto reply = connection.post("/rpc", request);
+        if (reply.status != 200) {
+            state.SkipWithError("call failed");
+            return;
+        }
+        bytes = reply.bytes;
+        first.push_back(reply.firstByteMs);
+        last.push_back(reply.lastByteMs);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["first_byte_ms"] = median(first);
+    state.counters["last_byte_ms"] = median(last);
 }
 
 void BM_GetClienteEndToEnd(benchmark::State& state) {
@@ -145,12 +169,15 @@ void BM_GetClienteEndToEnd(benchmark::State& state) {
     http::RpcClient client(co);
     std::size_t rows = 0;
     double dsBytes = 0, values = 0;
+    std::vector<double> times;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         data::ClientDataSet ds("cdsCliente");
         defineClientFields(ds);
         const auto result = client.call("GetCliente", {data::Value(std::string("T"))});
         const auto before = mallinfo2().uordblks;
         ds.loadPacket(*result.packet);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
         dsBytes = static_cast<double>(mallinfo2().uordblks - before);
         values = static_cast<double>(valueBytes(*result.packet));
@@ -159,12 +186,15 @@ void BM_GetClienteEndToEnd(benchmark::State& state) {
     }
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["dataset_bytes_per_value_byte"] = values ? dsBytes / values : 0;
+    // Against the floor measured in the same run.
+    const auto floor = floorMs().find(static_cast<int>(state.range(0)));
+    if (floor != floorMs().end() && floor->second > 0)
+        state.counters["x_floor"] = median(times) / floor->second;
 }
 
 std::string packetJson(int clients) {
     auto db = sql::openConnection("sqlite:" + storeFor(clients).path.string());
-    auto s = db->prepare(kClientQuery);
-    s->bindAll({std::string("T"), std::string("T")});
+    auto s = db->prepare(server::methods::clienteSql("sqlite", "1 = 1"));
     data::DataPacket packet;
     for (const char* name :
          {"IDMARCADO", "CDCLIENTE", "IDTPIJURCLIE", "NRINSJURCLIE", "NMRAZSOCCLIE", "NMFANTCLIE",
@@ -182,6 +212,18 @@ void BM_DecodeRapidjson(benchmark::State& state) {
     const std::string json = packetJson(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(http::decodePacket(json));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * json.size()));
+}
+
+// Loading a decoded packet into a client data set (its rows packed), the
+// client's other step after decoding.
+void BM_LoadPacket(benchmark::State& state) {
+    const auto packet = http::decodePacket(packetJson(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        data::ClientDataSet ds("cdsCliente");
+        defineClientFields(ds);
+        ds.loadPacket(packet);
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
 }
 
 // The same decoding over nlohmann-json, for the choice of library.
@@ -259,9 +301,19 @@ void BM_NoOpCall(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DirectQuery)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorSettings)
+    ->ArgNames({"cache_mb", "mmap_mb"})
+    ->Args({2, 0})
+    ->Args({8, 0})
+    ->Args({32, 0})
+    ->Args({2, 256})
+    ->Args({8, 256})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerAlone)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetClienteEndToEnd)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeRapidjson)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPacket)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeNlohmann)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleRowWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NoOpCall)->Unit(benchmark::kMicrosecond);

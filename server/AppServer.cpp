@@ -19,7 +19,8 @@ bool prepareStore(sql::SqlConnection& db, const SecretBox& secrets, bool seedDem
 
 AppServer::AppServer(AppServerConfig config, SecretBox secrets)
     : config_(std::move(config)), secrets_(std::move(secrets)), log_(config_.log) {
-    pool_ = std::make_unique<ConnectionPool>(config_.databaseUrl, config_.connections);
+    pool_ = std::make_unique<ConnectionPool>(config_.databaseUrl, config_.connections,
+                                             config_.sqlite);
     {
         auto lease = pool_->acquire();
         prepareStore(*lease, secrets_, config_.seedDemoData);

@@ -9,6 +9,7 @@
 #include "HttpServer.h"
 #include "Metrics.h"
 #include "SecretBox.h"
+#include "platform/adapters/sql/SqlConnection.h"
 
 namespace pedweb::server {
 
@@ -16,6 +17,7 @@ struct AppServerConfig {
     std::string databaseUrl;  // "sqlite:PATH" or "postgresql://..."
     HttpOptions http;
     std::size_t connections = 8;
+    sql::SqliteSettings sqlite;  // page cache and file mapping of each store connection
     bool seedDemoData = false;  // seed when the store is new (or still empty)
     std::ostream* log = nullptr;
     // GET /metrics on an address of its own; off while the port is -1.

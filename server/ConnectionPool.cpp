@@ -2,8 +2,8 @@
 
 namespace pedweb::server {
 
-ConnectionPool::ConnectionPool(std::string url, std::size_t size)
-    : url_(std::move(url)), size_(size ? size : 1) {}
+ConnectionPool::ConnectionPool(std::string url, std::size_t size, sql::SqliteSettings sqlite)
+    : url_(std::move(url)), size_(size ? size : 1), sqlite_(sqlite) {}
 
 ConnectionPool::Lease::~Lease() {
     if (pool_) pool_->release(std::move(connection_));
@@ -23,7 +23,7 @@ ConnectionPool::Lease ConnectionPool::acquire() {
     ++open_;
     lock.unlock();
     try {
-        return Lease(*this, sql::openConnection(url_));
+        return Lease(*this, sql::openConnection(url_, sql::OpenMode::Store, sqlite_));
     } catch (...) {
         lock.lock();
         --open_;

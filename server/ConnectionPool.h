@@ -15,7 +15,7 @@ namespace pedweb::server {
 
 class ConnectionPool {
   public:
-    ConnectionPool(std::string url, std::size_t size);
+    ConnectionPool(std::string url, std::size_t size, sql::SqliteSettings sqlite = {});
     ConnectionPool(const ConnectionPool&) = delete;
     ConnectionPool& operator=(const ConnectionPool&) = delete;
 
@@ -51,6 +51,7 @@ class ConnectionPool {
 
     std::string url_;
     std::size_t size_;
+    sql::SqliteSettings sqlite_;
     std::size_t open_ = 0;
     std::vector<std::unique_ptr<sql::SqlConnection>> idle_;
     std::mutex mutex_;

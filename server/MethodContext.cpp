@@ -18,7 +18,10 @@ std::vector<data::Value> CodeFilter::after(std::vector<data::Value> leading) con
 }
 
 CodeFilter codeFilter(std::string_view column, const std::string& code) {
-    return {"(? = 'T' OR " + std::string(column) + " = ?)", {code, code}};
+    // Two texts rather than one "(? = 'T' OR column = ?)": a plan made for
+    // both cases could use no index for a single code.
+    if (code == "T") return {"1 = 1", {}};
+    return {std::string(column) + " = ?", {code}};
 }
 
 }  // namespace pedweb::server

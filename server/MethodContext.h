@@ -22,7 +22,8 @@ using Params = std::vector<http::RpcParam>;
 std::string textArg(const Params& params, std::size_t index);
 const data::Delta& deltaArg(const Params& params, std::size_t index);
 
-// (? = 'T' OR column = ?) with its two parameters: "T" means all rows.
+// The rows of one code, or all of them for "T": `column = ?` with the code,
+// or a condition always true and no parameter.
 struct CodeFilter {
     std::string sql;
     std::vector<data::Value> params;

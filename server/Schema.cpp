@@ -243,16 +243,25 @@ CREATE TABLE WSSINCTRAVA (
     DTVALIDADE TIMESTAMP NOT NULL);
 )SQL";
 
+// Orders are listed, and their items asked for, by order number within a web
+// service whatever the branch; the keys put the branch before the number, so
+// without these an order's items meant reading every item of the web
+// service. Both indexes also hold the lists' sort order.
+constexpr std::string_view kVersion3 = R"SQL(
+CREATE INDEX WSPEDIDO_NRPEDIDO ON WSPEDIDO (NRSEQWEBSERVICE, NRPEDIDO, CDFILIAL);
+CREATE INDEX WSITEMPED_NRPEDIDO ON WSITEMPED (NRSEQWEBSERVICE, NRPEDIDO, CDFILIAL, NRITEMPED);
+)SQL";
+
 // The store remembers the key that seals its secrets: one value sealed
 // under it, which any other key fails to open.
-constexpr std::string_view kVersion3 = R"SQL(
+constexpr std::string_view kVersion4 = R"SQL(
 CREATE TABLE SECRET_KEY_CHECK (
     ID INTEGER NOT NULL PRIMARY KEY CHECK (ID = 1),
     SEALED VARCHAR(200) NOT NULL);
 )SQL";
 
 const std::vector<std::string_view>& migrations() {
-    static const std::vector<std::string_view> list = {kVersion1, kVersion2, kVersion3};
+    static const std::vector<std::string_view> list = {kVersion1, kVersion2, kVersion3, kVersion4};
     return list;
 }
 

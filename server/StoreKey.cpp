@@ -97,8 +97,11 @@ void adoptStoreKey(sql::SqlConnection& db, const SecretBox& secrets) {
         throw SecretError("o banco de dados guarda segredos selados com mais de uma chave (" +
                           std::to_string(foreign) + " de " + std::to_string(secrets_.size()) +
                           " não abrem com a chave do servidor)");
-    db.execute("INSERT INTO SECRET_KEY_CHECK (ID, SEALED) VALUES (1, ?)",
+    // Servers starting together may record it at once: the first one stays,
+    // and must be this key as well.
+    db.execute("INSERT INTO SECRET_KEY_CHECK (ID, SEALED) VALUES (1, ?) ON CONFLICT (ID) DO NOTHING",
                {secrets.seal(kCheckPlain, kCheckContext)});
+    if (!opens(secrets, readCheck(db, false), kCheckContext)) throw SecretError(kMismatch);
     tx.commit();
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "AppServer.h"
+#include "MemorySettings.h"
 #include "Schema.h"
 #include "StoreBackup.h"
 #include "StoreKey.h"
@@ -42,6 +43,9 @@ constexpr const char* kUsage = R"(Uso: pedweb-server --db URL --secret-key-file 
                           por padrão)
   --threads N             trabalhadores HTTP e conexões ao banco (padrão 8)
   --max-body BYTES        maior corpo de requisição aceito (padrão 67108864)
+  --sqlite-cache-mb N     cache de páginas de cada conexão SQLite, em MiB (padrão 2)
+  --sqlite-mmap-mb N      arquivo SQLite mapeado em memória até N MiB em cada
+                          conexão; 0 desliga (padrão 0)
   --init                  cria ou atualiza o esquema do banco e termina
   --init-if-new           na primeira partida (sem banco e sem chave) cria a
                           chave, as fichas e o banco; depois só atende
@@ -128,6 +132,10 @@ std::optional<Options> parse(int argc, char** argv) {
             o.config.http.threads = std::max(1ull, number(value()));
         } else if (arg == "--max-body") {
             o.config.http.maxBodyBytes = number(value());
+        } else if (arg == "--sqlite-cache-mb") {
+            o.config.sqlite.cacheBytes = static_cast<std::int64_t>(std::min(number(value()), 1ull << 20)) << 20;
+        } else if (arg == "--sqlite-mmap-mb") {
+            o.config.sqlite.mmapBytes = static_cast<std::int64_t>(std::min(number(value()), 1ull << 24)) << 20;
         } else if (arg == "--init") {
             setCommand(Command::Init, arg);
         } else if (arg == "--init-if-new") {
@@ -222,6 +230,7 @@ int serve(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pedweb::server::returnLargeBlocksToSystem();
     const auto options = parse(argc, argv);
     if (!options) return 0;
     const std::string& url = options->config.databaseUrl;

@@ -32,7 +32,7 @@ DesktopSession::DesktopSession(const Settings& settings)
             .arg(runtime_.hostDatabaseUrl().empty() ? QStringLiteral("(nenhum)")
                                                     : withoutPassword(runtime_.hostDatabaseUrl())),
     };
-    window_ = std::make_unique<qtui::MainWindow>(gate_, QStringLiteral("pedweb — Pedidos Web"),
+    window_ = std::make_unique<qtui::MainWindow>(gate_, QStringLiteral("Pedidos Web"),
                                                  status, std::move(entries));
     frontEnd_.setWindow(window_.get());
 }

@@ -81,13 +81,23 @@ RpcResult getCliente(MethodContext& ctx, const Params& p) {
         {textField("IDMARCADO", 1), textField("CDCLIENTE", 21), textField("IDTPIJURCLIE", 1),
          textField("NRINSJURCLIE", 20), textField("NMRAZSOCCLIE", 50), textField("NMFANTCLIE", 50),
          textField("DSEMAILCLIE", 100), textField("DSENDECLIE", 50), textField("IDCLIEATIV", 1)},
-        "SELECT 'N' AS IDMARCADO, C.CDCLIENTE, C.IDTPIJURCLIE, C.NRINSJURCLIE, C.NMRAZSOCCLIE,"
-        "       C.NMFANTCLIE, E.DSEMAILCLIE, E.DSENDECLIE, C.IDCLIEATIV"
-        "  FROM CLIENTE C"
-        "  LEFT JOIN ENDECLIE E ON E.CDCLIENTE = C.CDCLIENTE AND E.IDTPENDECLIE = 'P'"
-        " WHERE C.IDCLIEATIV = 'S' AND " +
-            filter.sql + " ORDER BY C.NMRAZSOCCLIE, C.CDCLIENTE",
-        filter.params));
+        clienteSql(ctx.db.dialect(), filter.sql), filter.params));
+}
+
+std::string clienteSql(std::string_view dialect, const std::string& filter) {
+    // On SQLite, walking the name index costs two random lookups per row
+    // (the client, then its address); reading the table in its own order and
+    // sorting once is several times faster for the whole list. The unary +
+    // keeps the index out of the ORDER BY without changing the order.
+    // PostgreSQL chooses by its statistics and has no unary + on text.
+    const char* byName = dialect == "sqlite" ? "+C.NMRAZSOCCLIE" : "C.NMRAZSOCCLIE";
+    return std::string(
+               "SELECT 'N' AS IDMARCADO, C.CDCLIENTE, C.IDTPIJURCLIE, C.NRINSJURCLIE,"
+               "       C.NMRAZSOCCLIE, C.NMFANTCLIE, E.DSEMAILCLIE, E.DSENDECLIE, C.IDCLIEATIV"
+               "  FROM CLIENTE C"
+               "  LEFT JOIN ENDECLIE E ON E.CDCLIENTE = C.CDCLIENTE AND E.IDTPENDECLIE = 'P'"
+               " WHERE C.IDCLIEATIV = 'S' AND ") +
+           filter + " ORDER BY " + byName + ", C.CDCLIENTE";
 }
 
 }  // namespace pedweb::server::methods

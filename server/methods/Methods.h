@@ -32,6 +32,9 @@ RpcResult getClieAux(MethodContext& ctx, const Params& p);
 RpcResult getCliePedWeb(MethodContext& ctx, const Params& p);
 RpcResult setClieWeb(MethodContext& ctx, const Params& p);
 RpcResult getCliente(MethodContext& ctx, const Params& p);
+// GetCliente's SELECT for a database dialect, with `filter` as its code
+// condition; shared with the benchmarks, which run it bare as their floor.
+std::string clienteSql(std::string_view dialect, const std::string& filter);
 const TableMap& clientTable();
 
 // Every table that keeps sealed secrets.

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "Appearance.h"
 #include "ui/Control.h"
 
 namespace pedweb::qtui {
@@ -49,7 +50,9 @@ void AlignLayout::setExtent(const ui::Control& control, int extent) {
 int AlignLayout::extentOf(const ui::Control& control) const {
     if (auto it = extents_.find(&control); it != extents_.end()) return it->second;
     Align a = control.align();
-    return a == Align::Left || a == Align::Right ? control.width() : control.height();
+    LayoutScale scale = layoutScale();
+    return a == Align::Left || a == Align::Right ? scale.w(control.width())
+                                                 : scale.h(control.height());
 }
 
 std::vector<const AlignLayout::Item*> AlignLayout::docked(int align) const {
@@ -71,8 +74,15 @@ const ui::Control* AlignLayout::outerNeighbour(const ui::Control& splitter) cons
 }
 
 QSize AlignLayout::sizeHint() const {
-    QSize declared(owner_.width(), owner_.height());
+    LayoutScale scale = layoutScale();
+    QSize declared(scale.w(owner_.width()), scale.h(owner_.height()));
     return declared.expandedTo(minimumSize());
+}
+
+QRect AlignLayout::placeOf(const ui::Control& c, const QRect& area) {
+    LayoutScale scale = layoutScale();
+    return {area.left() + scale.w(c.left()), area.top() + scale.h(c.top()),
+            std::max(scale.w(c.width()), 1), std::max(scale.h(c.height()), 1)};
 }
 
 QSize AlignLayout::minimumSize() const {
@@ -81,10 +91,12 @@ QSize AlignLayout::minimumSize() const {
         if (i.item->isEmpty()) continue;
         if (!i.control) continue;
         switch (i.control->align()) {
-            case Align::None:
-                freeW = std::max(freeW, i.control->left() + i.control->width());
-                freeH = std::max(freeH, i.control->top() + i.control->height());
+            case Align::None: {
+                QRect at = placeOf(*i.control, {});
+                freeW = std::max(freeW, at.right() + 1);
+                freeH = std::max(freeH, at.bottom() + 1);
                 break;
+            }
             case Align::Top:
             case Align::Bottom:
                 dockH += extentOf(*i.control);
@@ -126,11 +138,10 @@ void AlignLayout::setGeometry(const QRect& rect) {
         rest.setRight(rest.right() - w);
     }
     for (const Item* i : docked(static_cast<int>(Align::Client))) i->item->setGeometry(rest);
+    const QRect origin = fromCorner_ && parentWidget() ? parentWidget()->rect() : rect;
     for (const Item& i : items_) {
         if (!i.control || i.control->align() != Align::None || i.item->isEmpty()) continue;
-        const ui::Control& c = *i.control;
-        i.item->setGeometry({rect.left() + c.left(), rect.top() + c.top(), std::max(c.width(), 1),
-                             std::max(c.height(), 1)});
+        i.item->setGeometry(placeOf(*i.control, origin));
     }
 }
 

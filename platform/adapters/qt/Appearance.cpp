@@ -1,6 +1,7 @@
 #include "Appearance.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
@@ -85,6 +86,19 @@ QIcon glyphIcon(std::string_view glyph) {
     std::string letter = glyph.empty() ? std::string("?") : std::string(1, glyph[0]);
     for (char& c : letter) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return drawnSign(letter.c_str(), QColor(0x45, 0x5a, 0x64));
+}
+
+}  // namespace pedweb::qtui
+
+namespace pedweb::qtui {
+
+LayoutScale layoutScale() {
+    constexpr double kDrawnHeight = 13.0, kDrawnCharWidth = 5.0;
+    QFontMetricsF metrics(QApplication::font());
+    LayoutScale scale;
+    scale.x = std::max(1.0, metrics.averageCharWidth() / kDrawnCharWidth);
+    scale.y = std::max(1.0, metrics.height() / kDrawnHeight);
+    return scale;
 }
 
 }  // namespace pedweb::qtui

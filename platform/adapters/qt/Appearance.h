@@ -19,6 +19,17 @@ void applyColor(QWidget& widget, std::string_view color, QPalette::ColorRole rol
 // the icon theme's when it has one, else a drawn sign.
 QIcon glyphIcon(std::string_view glyph);
 
+// The screens' positions and sizes are pixels at the small dialog font they
+// were drawn for (13 pixels high, 5 wide on average); laid out at the font
+// in use they grow by these factors, so that no caption or text is cut.
+// Never below 1: a smaller font keeps the declared pixels.
+struct LayoutScale {
+    double x = 1, y = 1;
+    int w(int px) const { return static_cast<int>(px * x + 0.5); }
+    int h(int px) const { return static_cast<int>(px * y + 0.5); }
+};
+LayoutScale layoutScale();
+
 // Text of the model (UTF-8) for Qt, and back.
 inline QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

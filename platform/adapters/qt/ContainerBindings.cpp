@@ -65,6 +65,7 @@ class GroupBoxBinding : public ControlBinding {
         box_ = new QGroupBox;
         box_->setObjectName(qs(control.name()));
         makeContainer(*box_);
+        childLayout()->placeFromWidgetCorner(true);
     }
     QWidget* widget() const override { return box_; }
     void refresh(std::string_view property) override {

@@ -49,8 +49,10 @@ void ControlBinding::refresh(std::string_view property) {
     if (all || property == "hint") w->setToolTip(qs(control_.hint()));
     if (all || property == "color") applyColor(*w, control_.color(), colorRole());
     if (all || property == "bounds" || property == "align") {
-        if (control_.width() > 0 && control_.height() > 0)
-            w->resize(control_.width(), control_.height());
+        if (control_.width() > 0 && control_.height() > 0) {
+            LayoutScale scale = layoutScale();
+            w->resize(scale.w(control_.width()), scale.h(control_.height()));
+        }
         relayoutParent();
     }
 }

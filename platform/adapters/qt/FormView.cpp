@@ -76,7 +76,10 @@ QMenuBar& FormView::menuBar() {
 }
 
 QSize FormView::sizeHint() const {
-    if (form_.width() > 0 && form_.height() > 0) return {form_.width(), form_.height()};
+    if (form_.width() > 0 && form_.height() > 0) {
+        LayoutScale scale = layoutScale();
+        return QSize(scale.w(form_.width()), scale.h(form_.height())).expandedTo(minimumSizeHint());
+    }
     return QWidget::sizeHint();
 }
 

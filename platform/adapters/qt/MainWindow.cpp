@@ -7,9 +7,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "AppIcon.h"
 #include "Appearance.h"
 #include "BusyOverlay.h"
 #include "FormView.h"
@@ -74,6 +76,8 @@ class ModalWindow : public QDialog {
 MainWindow::MainWindow(InputGate& gate, const QString& title, const QStringList& statusTexts,
                        std::vector<ScreenEntry> entries)
     : gate_(gate), entries_(std::move(entries)) {
+    QApplication::setWindowIcon(appIcon());  // every child window and dialog shows it too
+    setWindowIcon(appIcon());
     setWindowTitle(title);
     setObjectName(QStringLiteral("mainWindow"));
     mdi_ = new QMdiArea(this);
@@ -94,6 +98,10 @@ MainWindow::MainWindow(InputGate& gate, const QString& title, const QStringList&
             &QMdiArea::cascadeSubWindows);
     connect(windows->addAction(QStringLiteral("&Lado a lado")), &QAction::triggered, mdi_,
             &QMdiArea::tileSubWindows);
+    QMenu* help = menuBar()->addMenu(QStringLiteral("A&juda"));
+    QAction* about = help->addAction(QStringLiteral("&Sobre o pedweb…"));
+    about->setObjectName(QStringLiteral("mnuSobre"));
+    connect(about, &QAction::triggered, this, [this, statusTexts] { showAbout(statusTexts); });
 
     for (const QString& text : statusTexts) {
         auto* label = new QLabel(text, this);
@@ -169,7 +177,7 @@ void MainWindow::showChild(ui::Form& form) {
         child->setWindowTitle(qs(form.caption()));
         view->setWindowNotice([this, &form](std::string_view p) { windowNotice(form, p); });
         mdi_->addSubWindow(child);
-        child->resize(child->sizeHint().expandedTo(QSize(form.width(), form.height())));
+        child->resize(child->sizeHint());
         shown_.push_back({&form, view, child, nullptr});
         s = &shown_.back();
     }
@@ -236,6 +244,20 @@ void MainWindow::windowNotice(ui::Form& form, std::string_view property) {
         applyWindowState(form, *s->child);
     }
     syncing_ = false;
+}
+
+void MainWindow::showAbout(const QStringList& inUse) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Sobre o pedweb"), QString(),
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("aboutBox"));
+    box.setIconPixmap(appIcon().pixmap(64, 64));
+    QString text = QStringLiteral("<b>pedweb</b> — Pedidos Web<br>Versão %1<br>Compilação %2")
+                       .arg(QStringLiteral(PEDWEB_VERSION), QStringLiteral(PEDWEB_BUILD));
+    for (const QString& line : inUse) text += QStringLiteral("<br>") + line.toHtmlEscaped();
+    box.setText(text);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
 }
 
 void MainWindow::busyOn(int kind) {

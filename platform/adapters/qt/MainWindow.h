@@ -63,6 +63,8 @@ class MainWindow : public QMainWindow {
     Shown* find(const ui::Form& form);
     const Shown* find(const ui::Form& form) const;
     void windowNotice(ui::Form& form, std::string_view property);
+    // Version, build, and the server and database in use.
+    void showAbout(const QStringList& inUse);
     void drop(Shown& shown);
 
     InputGate& gate_;

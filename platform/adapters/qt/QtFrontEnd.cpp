@@ -1,8 +1,10 @@
 #include "QtFrontEnd.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cctype>
 #include <stdexcept>
 
 #include "Appearance.h"
@@ -52,6 +54,29 @@ class ArrowCursor {
     ArrowCursor& operator=(const ArrowCursor&) = delete;
 };
 
+// A title the screen passed as a bare field or table name ("CDCLIENTE",
+// "CLIENTE") reads as the field's label, or as the word itself.
+std::string readableTitle(const std::string& title, const data::ClientDataSet* ds) {
+    if (title.empty()) return title;
+    for (unsigned char c : title)
+        if (!(std::isupper(c) || std::isdigit(c) || c == '_')) return title;
+    if (ds)
+        if (const data::Field* f = ds->findField(title); f && f->displayLabel() != title)
+            return f->displayLabel();
+    QString word = qs(title).toLower().replace('_', ' ');
+    word[0] = word[0].toUpper();
+    return word.toStdString();
+}
+
+// A message box wide enough for its whole title.
+void fitTitle(QMessageBox& box) {
+    const QString title = box.windowTitle() + QStringLiteral(" — pedweb");
+    const int wanted = box.fontMetrics().horizontalAdvance(title) + 140;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 }  // namespace
 
 QWidget* QtFrontEnd::dialogParent() const {
@@ -67,6 +92,7 @@ void QtFrontEnd::showMessage(host::Severity severity, const std::string& text) {
                     QMessageBox::NoButton, dialogParent());
     box.setObjectName(error ? QStringLiteral("errorMessage") : QStringLiteral("infoMessage"));
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    fitTitle(box);
     box.exec();
 }
 
@@ -84,6 +110,7 @@ host::DialogButton QtFrontEnd::ask(const std::string& title, const std::string& 
         box.setDefaultButton(static_cast<QPushButton*>(made.front().first));
         box.setEscapeButton(made.back().first);
     }
+    fitTitle(box);
     box.exec();
     for (auto& [button, which] : made)
         if (box.clickedButton() == button) return which;
@@ -94,7 +121,9 @@ host::DialogButton QtFrontEnd::ask(const std::string& title, const std::string& 
 bool QtFrontEnd::lookup(const host::LookupRequest& request) {
     if (!request.dataSet || !request.dataSet->active() || request.dataSet->isEmpty()) return false;
     ArrowCursor arrow;
-    auto row = runLookupDialog(dialogParent(), request);
+    host::LookupRequest shown = request;
+    shown.title = readableTitle(request.title, request.dataSet);
+    auto row = runLookupDialog(dialogParent(), shown);
     if (!row) return false;
     request.dataSet->moveTo(*row);
     return true;
@@ -103,7 +132,9 @@ bool QtFrontEnd::lookup(const host::LookupRequest& request) {
 std::optional<std::vector<std::string>> QtFrontEnd::pickList(const host::PickListRequest& request) {
     ArrowCursor arrow;
     data::ClientDataSet& ds = *request.dataSet;
-    auto rows = runPickListDialog(dialogParent(), request);
+    host::PickListRequest shown = request;
+    shown.title = readableTitle(request.title, request.dataSet);
+    auto rows = runPickListDialog(dialogParent(), shown);
     if (!rows) return std::nullopt;
     const data::Field& key = ds.fieldByName(request.keyField);
     std::vector<std::string> keys;

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -20,7 +22,9 @@ namespace pedweb::qtui {
 namespace {
 
 // Keys typed in the table go to the filter; Up/Down in the filter move the
-// highlighted row.
+// highlighted row. In a pick list Space marks the highlighted row wherever
+// the focus is, "Marcar todos" marks the rows the filter shows, and the
+// count of marked rows is always in sight.
 class RowsDialog : public QDialog {
   public:
     RowsDialog(QWidget* parent, const QString& title, data::ClientDataSet& ds,
@@ -57,12 +61,23 @@ class RowsDialog : public QDialog {
                 buttons_->addButton(QStringLiteral("Marcar todos"), QDialogButtonBox::ActionRole);
             auto* none = buttons_->addButton(QStringLiteral("Desmarcar todos"),
                                              QDialogButtonBox::ActionRole);
-            connect(all, &QPushButton::clicked, this, [this] { rows_.markAll(true); });
-            connect(none, &QPushButton::clicked, this, [this] { rows_.markAll(false); });
+            all->setObjectName(QStringLiteral("markShown"));
+            none->setObjectName(QStringLiteral("unmarkShown"));
+            all->setToolTip(QStringLiteral("Marca as linhas mostradas pelo filtro"));
+            none->setToolTip(QStringLiteral("Desmarca as linhas mostradas pelo filtro"));
+            connect(all, &QPushButton::clicked, this, [this] { rows_.mark(shownRows(), true); });
+            connect(none, &QPushButton::clicked, this, [this] { rows_.mark(shownRows(), false); });
+            count_ = new QLabel(this);
+            count_->setObjectName(QStringLiteral("markedCount"));
+            connect(&rows_, &QAbstractItemModel::dataChanged, this, [this] { showCount(); });
+            connect(&proxy_, &QAbstractItemModel::modelReset, this, [this] { showCount(); });
+            connect(&proxy_, &QAbstractItemModel::rowsInserted, this, [this] { showCount(); });
+            connect(&proxy_, &QAbstractItemModel::rowsRemoved, this, [this] { showCount(); });
         }
         box->addWidget(hint);
         box->addWidget(filter_);
         box->addWidget(table_, 1);
+        if (count_) box->addWidget(count_);
         box->addWidget(buttons_);
         connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -77,9 +92,11 @@ class RowsDialog : public QDialog {
         filter_->installEventFilter(this);
         table_->installEventFilter(this);
         for (int c = 0; c < proxy_.columnCount(); ++c) table_->resizeColumnToContents(c);
+        fitToColumns();
         // Start on the data set's current row, as the user left it.
         int current = ds.recNo();
         highlight(current >= 0 ? proxy_.mapFromSource(rows_.index(current, 0)).row() : 0);
+        showCount();
         filter_->setFocus();
     }
 
@@ -113,7 +130,7 @@ class RowsDialog : public QDialog {
                 if (chosenRow() >= 0 || rows_.hasMarks()) accept();
                 return true;
             case Qt::Key_Space:
-                if (rows_.hasMarks() && watched == table_) {
+                if (rows_.hasMarks()) {
                     rows_.toggle(chosenRow());
                     return true;
                 }
@@ -134,10 +151,41 @@ class RowsDialog : public QDialog {
         int count = proxy_.rowCount();
         if (count == 0) return;
         row = std::clamp(row, 0, count - 1);
-        QModelIndex at = proxy_.index(row, rows_.hasMarks() ? 1 : 0);
+        QModelIndex at = proxy_.index(row, 0);
         table_->selectionModel()->setCurrentIndex(
             at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         table_->scrollTo(at);
+        table_->horizontalScrollBar()->setValue(0);  // the first column (the marks) in sight
+    }
+
+    // The data-set rows the filter shows now.
+    std::vector<int> shownRows() const {
+        std::vector<int> rows;
+        for (int r = 0; r < proxy_.rowCount(); ++r)
+            rows.push_back(proxy_.mapToSource(proxy_.index(r, 0)).row());
+        return rows;
+    }
+
+    void showCount() {
+        if (!count_) return;
+        const int marked = rows_.markedCount();
+        count_->setText(marked == 1 ? QStringLiteral("1 linha marcada de %1 (%2 mostradas)")
+                                          .arg(rows_.rowCount())
+                                          .arg(proxy_.rowCount())
+                                    : QStringLiteral("%1 linhas marcadas de %2 (%3 mostradas)")
+                                          .arg(marked)
+                                          .arg(rows_.rowCount())
+                                          .arg(proxy_.rowCount()));
+    }
+
+    // Wide enough for the columns as sized, within the screen.
+    void fitToColumns() {
+        int width = table_->frameWidth() * 2 + table_->verticalScrollBar()->sizeHint().width();
+        for (int c = 0; c < proxy_.columnCount(); ++c) width += table_->columnWidth(c);
+        width += layout()->contentsMargins().left() + layout()->contentsMargins().right();
+        const QScreen* screen = this->screen();
+        const int most = screen ? screen->availableGeometry().width() * 9 / 10 : 1200;
+        resize(std::clamp(width, 480, most), height());
     }
 
     RowsModel rows_;
@@ -145,6 +193,7 @@ class RowsDialog : public QDialog {
     QLineEdit* filter_;
     QTableView* table_;
     QDialogButtonBox* buttons_;
+    QLabel* count_ = nullptr;
 };
 
 }  // namespace

@@ -1,20 +1,34 @@
 #include "RowsModel.h"
 
+#include <algorithm>
+
 #include "Appearance.h"
 #include "data/ClientDataSet.h"
 
 namespace pedweb::qtui {
 
+namespace {
+
+constexpr const char* kMarkField = "IDMARCADO";
+
+}  // namespace
+
 RowsModel::RowsModel(data::ClientDataSet& ds, const std::vector<host::DialogColumn>& columns,
                      bool marks, QObject* parent)
     : QAbstractTableModel(parent), ds_(ds) {
+    const data::Field* markField = ds.findField(kMarkField);
+    auto shown = [&](const data::Field* f) { return !(marks && f == markField); };
     for (const host::DialogColumn& c : columns)
-        if (const data::Field* f = ds.findField(c.field))
+        if (const data::Field* f = ds.findField(c.field); f && shown(f))
             columns_.push_back({f, qs(c.title.empty() ? f->displayLabel() : c.title)});
     if (columns_.empty())
         for (const auto& f : ds.fields())
-            if (f->visible()) columns_.push_back({f.get(), qs(f->displayLabel())});
-    if (marks) marks_.emplace(static_cast<std::size_t>(ds.recordCount()), false);
+            if (f->visible() && shown(f.get())) columns_.push_back({f.get(), qs(f->displayLabel())});
+    if (!marks) return;
+    marks_.emplace(static_cast<std::size_t>(ds.recordCount()), false);
+    if (markField && ds.active())
+        for (int r = 0; r < ds.recordCount(); ++r)
+            (*marks_)[static_cast<std::size_t>(r)] = ds.displayTextAt(r, *markField) == "S";
 }
 
 int RowsModel::rowCount(const QModelIndex& parent) const {
@@ -65,15 +79,20 @@ Qt::ItemFlags RowsModel::flags(const QModelIndex& index) const {
 
 void RowsModel::toggle(int row) {
     if (!marks_ || row < 0 || row >= rowCount()) return;
-    auto mark = (*marks_)[static_cast<std::size_t>(row)];
+    std::vector<bool>::reference mark = (*marks_)[static_cast<std::size_t>(row)];
     mark = !mark;
     emit dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
 }
 
-void RowsModel::markAll(bool on) {
-    if (!marks_ || rowCount() == 0) return;
-    std::fill(marks_->begin(), marks_->end(), on);
+void RowsModel::mark(const std::vector<int>& rows, bool on) {
+    if (!marks_ || rows.empty()) return;
+    for (int r : rows)
+        if (r >= 0 && r < rowCount()) (*marks_)[static_cast<std::size_t>(r)] = on;
     emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+}
+
+int RowsModel::markedCount() const {
+    return marks_ ? static_cast<int>(std::count(marks_->begin(), marks_->end(), true)) : 0;
 }
 
 std::vector<int> RowsModel::markedRows() const {

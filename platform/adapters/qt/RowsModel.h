@@ -1,7 +1,9 @@
 #pragma once
 // The rows of a data set for the host's pick dialogs: the given columns (or
 // every visible field), read through the row display texts, optionally with
-// a mark column in front for the rows the user ticks.
+// a mark column in front for the rows the user ticks. The data set's own
+// mark field (IDMARCADO) is that column: its "S" rows start marked and it
+// is not shown a second time as text.
 #include <QAbstractTableModel>
 #include <optional>
 #include <vector>
@@ -29,8 +31,10 @@ class RowsModel : public QAbstractTableModel {
 
     bool hasMarks() const { return marks_.has_value(); }
     void toggle(int row);
-    void markAll(bool on);
+    // Marks or unmarks the given rows (those the filter shows).
+    void mark(const std::vector<int>& rows, bool on);
     std::vector<int> markedRows() const;
+    int markedCount() const;
 
   private:
     struct Column {

@@ -32,12 +32,13 @@ std::string sqlitePath(const std::string& url) {
     return path;
 }
 
-std::unique_ptr<SqlConnection> openConnection(const std::string& url, OpenMode mode) {
+std::unique_ptr<SqlConnection> openConnection(const std::string& url, OpenMode mode,
+                                              const SqliteSettings& sqlite) {
     if (url.starts_with("sqlite:")) {
         const std::string path = sqlitePath(url);
         if (path.empty())
             throw SqlError(SqlError::Kind::Unavailable, "caminho do banco SQLite vazio");
-        return std::make_unique<SqliteConnection>(path, 5000, mode == OpenMode::Store);
+        return std::make_unique<SqliteConnection>(path, 5000, mode == OpenMode::Store, sqlite);
     }
     if (url.starts_with("postgresql://") || url.starts_with("postgres://")) {
         return std::make_unique<PgConnection>(url);

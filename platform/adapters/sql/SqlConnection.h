@@ -110,9 +110,22 @@ enum class OpenMode { Store, ExistingOnly };
 // The file of a "sqlite:PATH" address; empty for any other kind.
 std::string sqlitePath(const std::string& url);
 
+// How much memory a SQLite connection reads through. Each connection has a
+// page cache of its own (private memory, so it counts once per connection).
+// A memory map of the file saves copying pages, but each connection maps the
+// file on its own and every mapped page counts in the process's resident
+// size once per connection. The lists read their tables in order and sort
+// once, where neither a larger cache nor a map was measured faster, so the
+// defaults keep both small. Not used by PostgreSQL.
+struct SqliteSettings {
+    std::int64_t cacheBytes = 2ll << 20;
+    std::int64_t mmapBytes = 0;  // 0: no map, pages read into the cache
+};
+
 // Opens "sqlite:PATH" or "postgresql://..." (also "postgres://...").
 std::unique_ptr<SqlConnection> openConnection(const std::string& url,
-                                              OpenMode mode = OpenMode::Store);
+                                              OpenMode mode = OpenMode::Store,
+                                              const SqliteSettings& sqlite = {});
 
 // A unit of work: the destructor rolls back unless commit() was called.
 class SqlTransaction {

@@ -191,7 +191,14 @@ class SqliteStatement : public SqlStatement {
 
 }  // namespace
 
-SqliteConnection::SqliteConnection(const std::string& path, int busyTimeoutMs, bool asStore) {
+std::string sqliteSettingsPragmas(const SqliteSettings& settings) {
+    // A negative cache_size is in KiB rather than pages.
+    return "PRAGMA cache_size=" + std::to_string(-std::max<std::int64_t>(settings.cacheBytes >> 10, 64)) +
+           "; PRAGMA mmap_size=" + std::to_string(std::max<std::int64_t>(settings.mmapBytes, 0)) + ";";
+}
+
+SqliteConnection::SqliteConnection(const std::string& path, int busyTimeoutMs, bool asStore,
+                                   const SqliteSettings& settings) {
     const int rc = sqlite3_open_v2(
         path.c_str(), &db_,
         SQLITE_OPEN_READWRITE | (asStore ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX |
@@ -209,6 +216,7 @@ SqliteConnection::SqliteConnection(const std::string& path, int busyTimeoutMs, b
         check(db_, sqlite3_busy_timeout(db_, busyTimeoutMs), "tempo de espera");
         if (asStore)
             exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+        exec(sqliteSettingsPragmas(settings));
     } catch (...) {
         sqlite3_close(db_);
         throw;

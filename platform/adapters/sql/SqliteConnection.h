@@ -1,6 +1,7 @@
 #pragma once
 // SQLite driver: WAL journal, a busy timeout, foreign keys on, every return
-// code checked. One connection serves one thread at a time.
+// code checked; page cache and file mapping as the settings say. One
+// connection serves one thread at a time.
 #include <string>
 
 #include "SqlConnection.h"
@@ -9,10 +10,13 @@ struct sqlite3;
 
 namespace pedweb::sql {
 
+// The PRAGMA text that applies `settings` to a connection.
+std::string sqliteSettingsPragmas(const SqliteSettings& settings);
+
 class SqliteConnection : public SqlConnection {
   public:
     explicit SqliteConnection(const std::string& path, int busyTimeoutMs = 5000,
-                              bool asStore = true);
+                              bool asStore = true, const SqliteSettings& settings = {});
     ~SqliteConnection() override;
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;

@@ -154,5 +154,19 @@ TEST(OpenConnection, UnreachableDatabaseIsUnavailable) {
     }
 }
 
+TEST(SqliteSettingsTest, ConnectionTakesTheCacheAndMapItIsGiven) {
+    const auto path = std::filesystem::path(::testing::TempDir()) /
+                      ("settings." + std::to_string(::getpid()) + ".db");
+    {
+        SqliteSettings settings;
+        settings.cacheBytes = 3 << 20;
+        settings.mmapBytes = 1 << 20;
+        auto db = openConnection("sqlite:" + path.string(), OpenMode::Store, settings);
+        EXPECT_EQ(db->scalar("PRAGMA cache_size"), Value(-3072.0));  // in KiB
+        EXPECT_EQ(db->scalar("PRAGMA mmap_size"), Value(1048576.0));
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+}
+
 }  // namespace
 }  // namespace pedweb::sql

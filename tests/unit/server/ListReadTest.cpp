@@ -1,0 +1,70 @@
+// Every list read asked for one code gives exactly the rows of that code in
+// the whole list ("T"), in the same order; an unknown code gives none.
+#include "StoreFixture.h"
+
+namespace pedweb::server::testing {
+namespace {
+
+struct ListCase {
+    const char* name;
+    const char* method;
+    std::vector<const char*> args;  // with "T" where the code goes
+    std::size_t codeArg;
+    const char* codeField;
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ListReadTest : public StoreTest, public ::testing::WithParamInterface<ListCase> {
+  protected:
+    data::DataPacket readWith(const std::string& code) {
+        Params params;
+        for (std::size_t i = 0; i < GetParam().args.size(); ++i) {
+            const std::string arg = i == GetParam().codeArg ? code : GetParam().args[i];
+            params.emplace_back(std::in_place_type<data::Value>, arg);
+        }
+        return read(GetParam().method, params);
+    }
+};
+
+TEST_P(ListReadTest, OneCodeGivesThatCodesRowsOfTheWholeList) {
+    const auto all = readWith("T");
+    ASSERT_FALSE(all.rows.empty());
+    const int field = fieldIndex(all.fields, GetParam().codeField);
+    ASSERT_GE(field, 0);
+    // The first, a middle and the last row's codes.
+    for (std::size_t at : {std::size_t{0}, all.rows.size() / 2, all.rows.size() - 1}) {
+        const std::string code = std::get<std::string>(all.rows[at][field]);
+        std::vector<std::vector<data::Value>> expected;
+        for (const auto& row : all.rows)
+            if (row[field] == data::Value(code)) expected.push_back(row);
+        const auto one = readWith(code);
+        EXPECT_EQ(one.fields.size(), all.fields.size());
+        EXPECT_EQ(one.rows, expected) << code;
+    }
+    EXPECT_TRUE(readWith("nenhum").rows.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ListReadTest,
+    ::testing::Values(
+        ListCase{"WebServices", "GetPedidoWeb", {"T"}, 0, "NRSEQWEBSERVICE"},
+        ListCase{"WebServiceNames", "GetWeb", {"T"}, 0, "NRSEQWEBSERVICE"},
+        ListCase{"Clients", "GetCliente", {"T"}, 0, "CDCLIENTE"},
+        ListCase{"WebServiceClients", "GetCliePedWeb", {"0001", "T"}, 1, "CDCLIENTE"},
+        ListCase{"Products", "GetProd", {"01", "T"}, 1, "CDPRODUTO"},
+        ListCase{"WebServiceProducts", "GetProdPedWeb", {"0001", "T", "01"}, 1, "CDPRODUTO"},
+        ListCase{"Photos", "GetFotoPedWeb", {"0001", "000002", "T"}, 2, "NRSEQPROD"},
+        ListCase{"PaymentModes", "GetMod", {"T"}, 0, "CDMODPGTO"},
+        ListCase{"WebServicePaymentModes", "GetModPedWeb", {"0001", "T"}, 1, "CDMODPGTO"},
+        ListCase{"ReceiptTypes", "GetTipoRece", {"T"}, 0, "CDTIPORECE"},
+        ListCase{"PaymentForms", "GetFormPgto", {"T"}, 0, "CDFORMPGTO"},
+        ListCase{"PriceTables", "GetPrecoBase", {"T"}, 0, "CDPRECOBASE"},
+        ListCase{"Orders", "GetPedPedWeb", {"0001", "T"}, 1, "NRPEDIDO"},
+        ListCase{"OrderItems", "GetItemPedWeb", {"0001", "0000001002", "T"}, 2, "NRITEMPED"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pedweb::server::testing
