@@ -1,24 +1,7 @@
-// The module's entries and its load and unload: the automatic registration
-// unit starts before the parameter screen unit and stops after it.
+// The module's entries. Its load and unload (the units' start-up and
+// shut-down) are the module state's construction and destruction.
 #include "screens/Cli_ped14000.h"
 #include "screens/Cli_ped14001.h"
-
-namespace {
-
-struct ModuleLifetime {
-    ModuleLifetime() {
-        pedweb::Cli_ped14001::initialization();
-        pedweb::Cli_ped14000::initialization();
-    }
-    ~ModuleLifetime() {
-        pedweb::Cli_ped14000::finalization();
-        pedweb::Cli_ped14001::finalization();
-    }
-};
-
-const ModuleLifetime lifetime;
-
-}  // namespace
 
 extern "C" {
 

@@ -7,8 +7,6 @@ namespace pedweb::Cli_ped14000 {
 screens::TfrmPedWebService* frmPedWebService = nullptr;
 bool boIdCriado = false;
 bool boPrimVez = true;
-std::string stIns;
-std::string stCdClie;
 
 namespace {
 bool started = false;
@@ -21,8 +19,10 @@ void CriaWebService() {
         frmPedWebService = &app.createScreen<screens::TfrmPedWebService>();
         boIdCriado = true;
     }
+    const bool wasActive = frmPedWebService->active();
     frmPedWebService->setWindowState(ui::WindowState::Normal);
     app.showScreen(*frmPedWebService);
+    if (wasActive) frmPedWebService->broughtForward();
     app.frontEnd().setCursor(host::Cursor::Default);
 }
 

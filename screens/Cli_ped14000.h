@@ -2,7 +2,6 @@
 // Unit Cli_ped14000: the web-service parameter screen PED14000 and the
 // module-wide state that outlives it.
 #include <functional>
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -34,6 +33,9 @@ class TfrmPedWebService : public host::TBaseGridScreen {
     void FormClose(ui::Form& sender, ui::CloseAction& action) override;
     void FormDestroy(ui::Control& sender) override;
     void netWebServiceBeforeConnect(host::TServerConnection& sender);
+    // Opening the screen that is already the active one activates nothing:
+    // if its records could not be read yet, this runs the activation again.
+    void broughtForward();
 
     // Pages.
     void pgcPadraoChange(ui::Control& sender);
@@ -329,8 +331,8 @@ class TfrmPedWebService : public host::TBaseGridScreen {
     void clearDescription(ui::DBEdit& descEdit);
 
     std::set<std::string> boundEvents_;
-    // CDPRECOBASE of the current record as last read from the server.
-    std::optional<std::string> savedPrecoBase_;
+    // Whether this screen has read its parameter records.
+    bool recordsRead_ = false;
 };
 
 }  // namespace pedweb::screens
@@ -343,8 +345,8 @@ namespace pedweb::Cli_ped14000 {
 extern screens::TfrmPedWebService* frmPedWebService;
 extern bool boIdCriado;
 extern bool boPrimVez;
-extern std::string stIns;
-extern std::string stCdClie;
+extern std::string& stIns;
+extern std::string& stCdClie;
 
 // Opens the parameter screen, or brings the open one forward.
 void CriaWebService();

@@ -5,9 +5,6 @@
 namespace pedweb::Cli_ped14001 {
 
 screens::TfrmCadAuto* frmCadAuto = nullptr;
-std::string stCliente;
-std::string stProd;
-std::string stModalidade;
 
 namespace {
 bool started = false;

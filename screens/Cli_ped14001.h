@@ -154,9 +154,9 @@ namespace pedweb::Cli_ped14001 {
 // Module-wide state: the screen last created and the selections of the
 // last confirmation or pick.
 extern screens::TfrmCadAuto* frmCadAuto;
-extern std::string stCliente;
-extern std::string stProd;
-extern std::string stModalidade;
+extern std::string& stCliente;
+extern std::string& stProd;
+extern std::string& stModalidade;
 
 // Creates a new PED14001 and shows it modally; returns when it has closed.
 void criaCadAuto();

@@ -254,14 +254,30 @@ CREATE INDEX WSITEMPED_NRPEDIDO ON WSITEMPED (NRSEQWEBSERVICE, NRPEDIDO, CDFILIA
 
 // The store remembers the key that seals its secrets: one value sealed
 // under it, which any other key fails to open.
-constexpr std::string_view kVersion4 = R"SQL(
+constexpr std::string_view kVersion5 = R"SQL(
 CREATE TABLE SECRET_KEY_CHECK (
     ID INTEGER NOT NULL PRIMARY KEY CHECK (ID = 1),
     SEALED VARCHAR(200) NOT NULL);
 )SQL";
 
-const std::vector<std::string_view>& migrations() {
-    static const std::vector<std::string_view> list = {kVersion1, kVersion2, kVersion3, kVersion4};
+// Sealed secrets are longer than their clear text: nonce, tag, base64 and
+// up to 4 bytes per character. A consumer secret of 100 characters seals to
+// at most 575 characters, a client password of 200 to at most 1107.
+// PostgreSQL enforces declared lengths; SQLite does not, so there is nothing
+// to change on it.
+constexpr std::string_view kVersion4Postgres = R"SQL(
+ALTER TABLE PEDIDOWEB ALTER COLUMN DSSENHACIFRADA TYPE VARCHAR(600);
+ALTER TABLE WSCLIENTE ALTER COLUMN CDSENHACIFRADA TYPE VARCHAR(1200);
+)SQL";
+
+struct Migration {
+    std::string_view sql;       // for every database
+    std::string_view postgres;  // PostgreSQL only, after sql
+};
+
+const std::vector<Migration>& migrations() {
+    static const std::vector<Migration> list = {
+        {kVersion1, {}}, {kVersion2, {}}, {kVersion3, {}}, {{}, kVersion4Postgres}, {kVersion5, {}}};
     return list;
 }
 
@@ -293,7 +309,9 @@ int migrate(sql::SqlConnection& db) {
         const int have = data::isNull(current) ? 0 : static_cast<int>(std::get<double>(current));
         if (version == 1) found = have;
         if (have >= version) continue;
-        db.exec(migrations()[version - 1]);
+        const Migration& step = migrations()[version - 1];
+        if (!step.sql.empty()) db.exec(step.sql);
+        if (!step.postgres.empty() && db.dialect() == "postgresql") db.exec(step.postgres);
         db.execute("INSERT INTO SCHEMA_VERSION (VERSION) VALUES (?)",
                    {static_cast<double>(version)});
         tx.commit();

@@ -85,13 +85,10 @@ void storeAccepted(StepContext& ctx, const Work& w, const std::string& id) {
 // Returns the works whose create the shop refused because the e-mail is
 // already a customer there: they are sent again as updates.
 std::vector<Work*> sendBatch(StepContext& ctx, std::vector<Work*> batch) {
-    {
-        sql::SqlTransaction tx(ctx.db);
-        for (const Work* w : batch)
-            if (w->externalId.empty())
-                saveSentState(ctx.db, ctx.ws.number, ObjectKind::Client, w->code, {"", "", "", "T"});
-        tx.commit();
-    }
+    std::vector<std::string> marked;
+    for (const Work* w : batch)
+        if (w->externalId.empty() && !w->tried) marked.push_back(w->code);
+    TriedMarks marks(ctx.db, ctx.ws.number, ObjectKind::Client, marked);
     std::vector<Work*> creates, updates, existing;
     ShopReply reply;
     try {
@@ -119,7 +116,10 @@ std::vector<Work*> sendBatch(StepContext& ctx, std::vector<Work*> batch) {
             return body;
         });
     } catch (const ShopError& e) {
-        if (e.fatal()) throw;
+        if (e.fatal()) {
+            marks.undo();
+            throw;
+        }
         for (const Work* w : batch) ctx.log.error(describe(*w), e.what());
         return {};
     } catch (const server::SecretError&) {

@@ -199,7 +199,7 @@ class OrderStore {
              data::DateTime::now(), textOrNull(ws.salesman), textOrNull(ws.operationType),
              textOrNull(ws.priceTable), textOrNull(ws.operatorCode),
              textOrNull(mode.empty() ? ws.paymentMode : mode), textOrNull(ws.orderKind),
-             textOrNull(shopMethod.substr(0, 40)), textOrNull(documentOf(order).substr(0, 20)),
+             textOrNull(clipUtf8(shopMethod, 40)), textOrNull(documentOf(order).substr(0, 20)),
              number(order, "total") ? data::Value(*number(order, "total")) : data::Value{},
              textOrNull(missing), modified});
         int k = 0;
@@ -217,7 +217,7 @@ class OrderStore {
                 " VRUNITITEM, VRTOTALITEM) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                 {ws.number, ws.branch, nr, itemNr, textOrNull(text(l, "id")),
                  textOrNull(line.product), textOrNull(productId == "0" ? "" : productId), status,
-                 textOrNull(text(l, "name").substr(0, 200)),
+                 textOrNull(clipUtf8(text(l, "name"), 200)),
                  quantity ? data::Value(*quantity) : data::Value{},
                  price ? data::Value(*price) : data::Value{},
                  total ? data::Value(*total) : data::Value{}});

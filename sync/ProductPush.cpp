@@ -139,16 +139,11 @@ void storeAccepted(StepContext& ctx, const Work& w, const std::string& id) {
     tx.commit();
 }
 
-void markTried(StepContext& ctx, const std::vector<Work*>& batch) {
-    sql::SqlTransaction tx(ctx.db);
-    for (const Work* w : batch)
-        if (w->externalId.empty())
-            saveSentState(ctx.db, ctx.ws.number, ObjectKind::Product, w->code, {"", "", "", "T"});
-    tx.commit();
-}
-
 void sendBatch(StepContext& ctx, std::vector<Work*> batch) {
-    markTried(ctx, batch);
+    std::vector<std::string> marked;
+    for (const Work* w : batch)
+        if (w->externalId.empty() && !w->tried) marked.push_back(w->code);
+    TriedMarks marks(ctx.db, ctx.ws.number, ObjectKind::Product, marked);
     std::vector<Work*> creates, updates;
     ShopReply reply;
     try {
@@ -165,7 +160,10 @@ void sendBatch(StepContext& ctx, std::vector<Work*> batch) {
             return body;
         });
     } catch (const ShopError& e) {
-        if (e.fatal()) throw;
+        if (e.fatal()) {
+            marks.undo();
+            throw;
+        }
         for (const Work* w : batch) ctx.log.error(describe(*w), e.what());
         return;
     }

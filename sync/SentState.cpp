@@ -37,4 +37,25 @@ void saveSentState(sql::SqlConnection& db, const std::string& ws, ObjectKind kin
     }
 }
 
+TriedMarks::TriedMarks(sql::SqlConnection& db, std::string ws, ObjectKind kind,
+                       std::vector<std::string> codes)
+    : db_(db), ws_(std::move(ws)), kind_(kind), codes_(std::move(codes)) {
+    if (codes_.empty()) return;
+    sql::SqlTransaction tx(db_);
+    for (const auto& code : codes_) saveSentState(db_, ws_, kind_, code, {"", "", "", "T"});
+    tx.commit();
+}
+
+void TriedMarks::undo() {
+    if (codes_.empty()) return;
+    sql::SqlTransaction tx(db_);
+    for (const auto& code : codes_)
+        db_.execute(
+            "DELETE FROM WSSINCESTADO WHERE NRSEQWEBSERVICE = ? AND IDOBJETO = ? AND CDOBJETO = ?"
+            "   AND IDSITUACAO = 'T' AND CDEXTERNO IS NULL",
+            {ws_, std::string(1, static_cast<char>(kind_)), code});
+    tx.commit();
+    codes_.clear();
+}
+
 }  // namespace pedweb::sync

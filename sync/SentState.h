@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/adapters/sql/SqlConnection.h"
 
@@ -26,5 +27,22 @@ std::map<std::string, SentState> loadSentStates(sql::SqlConnection& db, const st
 // Inside the caller's transaction.
 void saveSentState(sql::SqlConnection& db, const std::string& ws, ObjectKind kind,
                    const std::string& code, const SentState& state);
+
+// Marks creates about to be sent as tried ("T"), in one transaction, so that
+// a run killed before their answer looks them up instead of creating them
+// again. undo() takes the marks back when the shop refused the request as a
+// whole (credentials), which leaves the store as it was.
+class TriedMarks {
+  public:
+    TriedMarks(sql::SqlConnection& db, std::string ws, ObjectKind kind,
+               std::vector<std::string> codes);
+    void undo();
+
+  private:
+    sql::SqlConnection& db_;
+    std::string ws_;
+    ObjectKind kind_;
+    std::vector<std::string> codes_;
+};
 
 }  // namespace pedweb::sync

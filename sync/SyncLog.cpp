@@ -3,17 +3,6 @@
 #include "StoreRows.h"
 
 namespace pedweb::sync {
-namespace {
-
-std::string clip(const std::string& text, std::size_t size) {
-    if (text.size() <= size) return text;
-    std::size_t cut = size;
-    // Never split a UTF-8 sequence.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.substr(0, cut);
-}
-
-}  // namespace
 
 SyncLog::SyncLog(sql::SqlConnection& db, std::string ws) : db_(db), ws_(std::move(ws)) {
     sql::SqlTransaction tx(db_);
@@ -33,7 +22,7 @@ void SyncLog::error(const std::string& object, const std::string& text) {
         "INSERT INTO WSSINCERRO (NRSEQWEBSERVICE, NRSEQLOG, NRSEQERRO, DSOBJETO, DSERRO)"
         " VALUES (?, ?, ?, ?, ?)",
         {ws_, static_cast<double>(run_), static_cast<double>(++errorNumber_),
-         textOrNull(clip(object, 100)), clip(text, 1000)});
+         textOrNull(clipUtf8(object, 100)), clipUtf8(text, 1000)});
     tx.commit();
 }
 
@@ -46,7 +35,7 @@ void SyncLog::finish(bool success, const std::string& message, const std::string
         {data::DateTime::now(), success ? "S" : "F", static_cast<double>(counts_.productsSent),
          static_cast<double>(counts_.clientsSent), static_cast<double>(counts_.ordersPulled),
          static_cast<double>(counts_.errors), textOrNull(orderCutoff),
-         textOrNull(clip(message, 1000)), ws_, static_cast<double>(run_)});
+         textOrNull(clipUtf8(message, 1000)), ws_, static_cast<double>(run_)});
     if (success)
         db_.execute("UPDATE PEDIDOWEB SET DTULTSINC = ? WHERE NRSEQWEBSERVICE = ?",
                     {data::DateTime::now(), ws_});
@@ -100,11 +89,13 @@ void writeStatus(sql::SqlConnection& db, std::ostream& out) {
             " ORDER BY NRSEQERRO");
         errors->bindAll({last.ws, last.run});
         int shown = 0;
-        while (errors->step() && shown++ < 20) {
+        while (errors->step()) {
+            if (++shown > 20) continue;
             out << "  " << last.ws << " erro";
             if (!errors->isNull(0)) out << " (" << textAt(*errors, 0) << ")";
             out << ": " << textAt(*errors, 1) << "\n";
         }
+        if (shown > 20) out << "  " << last.ws << ": e mais " << shown - 20 << " erros\n";
     }
     tx.commit();
 }

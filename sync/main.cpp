@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <iostream>
 #include <optional>
@@ -129,6 +130,11 @@ int main(int argc, char** argv) {
     if (!options) return 0;
     try {
         const auto secrets = server::SecretBox::fromKeyFile(options->keyFile);
+        // The connector works on a store the server made; it never makes one.
+        if (options->db.rfind("sqlite:", 0) == 0 &&
+            !std::filesystem::exists(options->db.substr(std::string("sqlite:").size())))
+            throw std::runtime_error("o banco " + options->db.substr(7) +
+                                     " não existe; crie-o com pedweb-server --init");
         auto db = sql::openConnection(options->db);
         server::migrate(*db);
         switch (options->mode) {

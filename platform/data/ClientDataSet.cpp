@@ -431,6 +431,17 @@ Value ClientDataSet::fieldValue(int fieldIndex) const {
     return rowValue(viewRow_ >= 0 ? viewRow_ : current_, fieldIndex);
 }
 
+Value ClientDataSet::oldFieldValue(int fieldIndex) const {
+    if (current_ < 0 || current_ >= recordCount() || state_ == DataSetState::Insert ||
+        fieldIndex < 0 || fieldIndex >= static_cast<int>(fields_.size()))
+        return {};
+    const Row& row = rows_[current_];
+    const auto index = static_cast<std::size_t>(fieldIndex);
+    if (row.pending == 0) return unpackField(row.values, index);
+    const Pending& change = pending_[row.pending - 1];
+    return change.inserted ? Value{} : unpackField(change.original, index);
+}
+
 std::string ClientDataSet::displayTextAt(int row, const Field& field) const {
     RowView view(*this, row);
     return field.displayText();

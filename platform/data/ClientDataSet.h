@@ -57,6 +57,11 @@ public:
     // Navigation. recNo is 0-based, -1 with no current record.
     int recordCount() const { return static_cast<int>(rows_.size()); }
     bool isEmpty() const { return rows_.empty(); }
+    // No record but, at most, the first one being inserted: the list a
+    // display of "no rows" is about.
+    bool holdsNoRecord() const {
+        return rows_.empty() || (state_ == DataSetState::Insert && rows_.size() == 1);
+    }
     int recNo() const { return current_; }
     bool bof() const { return bof_; }
     bool eof() const { return eof_; }
@@ -116,6 +121,7 @@ public:
 
     // Used by Field and DataSource.
     Value fieldValue(int fieldIndex) const;
+    Value oldFieldValue(int fieldIndex) const;
     void setFieldValue(Field& field, const Value& v);
     void attach(DataSource* source);
     void detach(DataSource* source);

@@ -92,6 +92,8 @@ Value Field::value() const { return owner_.fieldValue(index_); }
 
 void Field::setValue(const Value& v) { owner_.setFieldValue(*this, v); }
 
+Value Field::oldValue() const { return owner_.oldFieldValue(index_); }
+
 bool Field::isNull() const { return data::isNull(value()); }
 
 std::string Field::asString() const {

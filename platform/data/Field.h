@@ -64,6 +64,9 @@ public:
     void setValue(const Value& v);
     bool isNull() const;
     void clear() { setValue(Value{}); }
+    // The current record's value as last loaded or merged, whatever is
+    // being edited: null for a row that has not been sent yet.
+    Value oldValue() const;
 
     std::string asString() const;  // "" for null; floats in plain form
     void setAsString(const std::string& text);

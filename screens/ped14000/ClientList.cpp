@@ -112,7 +112,7 @@ void TfrmPedWebService::cdsPedPedWebNRINSJURCLIEGetText(data::Field&, std::strin
 
 void TfrmPedWebService::cdsCliePedWebIDATUALIZADOGetText(data::Field& field, std::string& text,
                                                          bool) {
-    if (cdsCliePedWeb.isEmpty())
+    if (cdsCliePedWeb.holdsNoRecord())
         text.clear();
     else
         text = host::CatalogText(msgPadrao, field.asString() == "S" ? "Sim" : "Não");

@@ -80,7 +80,6 @@ void TfrmPedWebService::cdsPedidoWebBeforePost(data::ClientDataSet&) {
 void TfrmPedWebService::cdsPedidoWebAfterPost(data::ClientDataSet&) {
     try {
         frame::WriteChanges(netWebService, cdsPedidoWeb, "SetPedidoWeb", [this] {
-            savedPrecoBase_ = field(cdsPedidoWeb, "CDPRECOBASE").asString();
             lockNumberEdit(true);
             tshPadrao.setEnabled(true);
             sbtVerificarClick(sbtVerificar);
@@ -131,9 +130,6 @@ void TfrmPedWebService::showOrderType() {
 }
 
 void TfrmPedWebService::cdsPedidoWebAfterScroll(data::ClientDataSet&) {
-    savedPrecoBase_.reset();
-    if (cdsPedidoWeb.recNo() >= 0 && !field(cdsPedidoWeb, "CDPRECOBASE").isNull())
-        savedPrecoBase_ = field(cdsPedidoWeb, "CDPRECOBASE").asString();
     applyAuxiliaryRule();
     showOrderType();
 }

@@ -24,12 +24,21 @@ void TfrmPedWebService::FormActivate(ui::Control& sender) {
     {
         // Setting the group from the loaded record is no user's click.
         ui::SuspendHandler keep(rdgTpPedidoWeb.onClick);
-        if (Cli_ped14000::boPrimVez)
+        // Each screen reads its records at its first activation, also one
+        // opened again while the module stays loaded; a read that failed is
+        // tried again at the next activation or opening.
+        if (Cli_ped14000::boPrimVez || !recordsRead_) {
             frame::ReadList(netWebService, "GetPedidoWeb", {"T"}, cdsPedidoWeb);
+            recordsRead_ = true;
+        }
         runMaskStep();
         applyAuxiliaryRule();
     }
     Cli_ped14000::boPrimVez = false;
+}
+
+void TfrmPedWebService::broughtForward() {
+    if (!recordsRead_) dispatch([this] { FormActivate(*this); });
 }
 
 void TfrmPedWebService::FormClose(ui::Form& sender, ui::CloseAction& action) {

@@ -102,11 +102,13 @@ void TfrmPedWebService::Vd_TbPr(bool askProducts) {
             putText(dbeDSPRECOBASE, cdsPrecoBase.fieldByName("DSPRECOBASE").asString());
         }
         // A changed price table of a saved record may leave its products
-        // without a price: offer to remove them.
-        if (askProducts && cdsPedidoWeb.state() == data::DataSetState::Edit && savedPrecoBase_ &&
-            *savedPrecoBase_ != code.asString()) {
+        // without a price: offer to remove them. The old table is this
+        // record's own, as the server last sent it, whatever moved the cursor.
+        const data::Value old = code.oldValue();
+        if (askProducts && cdsPedidoWeb.state() == data::DataSetState::Edit && !data::isNull(old) &&
+            data::valueToString(old) != code.asString()) {
             frame::ServerRead read(netWebService, false);
-            read.load("GetProdPedWeb", {nrSeq(), "T", *savedPrecoBase_}, cdsVdProdPedWeb);
+            read.load("GetProdPedWeb", {nrSeq(), "T", data::valueToString(old)}, cdsVdProdPedWeb);
             if (!host::IsBlank(cdsVdProdPedWeb.fieldByName("CDPRODUTO").asString()) &&
                 host::CatalogAsk(msgPadrao, "Alt_PrBase_S_N") == host::DialogButton::Yes)
                 frame::RunCommand(netWebService, "SetDel_TodosProd", {nrSeq()}, false);

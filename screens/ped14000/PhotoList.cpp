@@ -66,7 +66,7 @@ void TfrmPedWebService::cdsFotoPedWebAfterDelete(data::ClientDataSet&) {
 
 void TfrmPedWebService::cdsFotoPedWebIDFOTOPRINCGetText(data::Field& field, std::string& text,
                                                         bool) {
-    if (cdsFotoPedWeb.isEmpty())
+    if (cdsFotoPedWeb.holdsNoRecord())
         text.clear();
     else
         text = host::CatalogText(msgPadrao, field.asString() == "S" ? "Sim" : "Não");

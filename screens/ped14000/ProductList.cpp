@@ -84,7 +84,7 @@ void TfrmPedWebService::cdsProdPedWebCDARVPRODChange(data::Field&) {
 
 void TfrmPedWebService::cdsProdPedWebIDATUALIZADOGetText(data::Field& field, std::string& text,
                                                          bool) {
-    if (cdsProdPedWeb.isEmpty())
+    if (cdsProdPedWeb.holdsNoRecord())
         text.clear();
     else
         text = host::CatalogText(msgPadrao, field.asString() == "S" ? "Sim" : "Não");

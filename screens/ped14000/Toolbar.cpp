@@ -86,10 +86,11 @@ void TfrmPedWebService::dtsPadraoStateChange(data::DataSource&) {
 void TfrmPedWebService::sbtIncluirClick(ui::Control& sender) {
     CurrentList list = currentList();
     if (!list.dataSet) return;
+    // A detail row is inserted where the user is, so Cancel returns there.
     if (list.header)
         TBaseGridScreen::sbtIncluirClick(sender);
     else
-        list.dataSet->append();
+        list.dataSet->insert();
     ControlButtons(*list.source);
 }
 

@@ -1,9 +1,11 @@
 // PED14000's parameter record through the driver: creating, checking the
 // default codes against the host database, the price-table question, and
 // the sends of posts and deletes.
+#include <functional>
 #include <memory>
 
 #include "ScreenSession.h"
+#include "platform/adapters/sql/SqlConnection.h"
 
 using namespace pedweb::e2e;
 
@@ -184,6 +186,119 @@ TEST_F(ParameterRecordTest, ChangedPriceTableWithProductsAsksAndDeletesOnlyOnYes
     EXPECT_EQ(ScreenSession::calls(log, "SetDel_TodosProd").at(0), json::array({"0001"}));
     EXPECT_EQ(ScreenSession::calls(log, "SetPedidoWeb").size(), 1u);
 }
+
+// The price-table question compares with the table the current record had
+// when the server last sent it, however the record became current.
+struct PriceTableCase {
+    const char* name;
+    // Leaves the record to change current and browsing.
+    std::function<void(ScreenSession& s, const TestServer& server)> arrange;
+    const char* typed;  // nullptr: the table is left as it is; "": cleared
+    // The arguments of the product check, or null when there must be none.
+    json productCheck;
+    bool asks;
+};
+
+// Include, then Cancel: the cursor lands on another record than the one
+// the user was on.
+void includeAndCancel(ScreenSession& s, const TestServer&) {
+    s.click("sbtIncluir");
+    s.answer({{"op", "click"}, {"control", "sbtCancelar"}}, "Yes");
+}
+
+// Include of a number that the store refuses when it is sent.
+void refusedInsert(ScreenSession& s, const TestServer& server) {
+    auto db = pedweb::sql::openConnection(server.databaseUrl());
+    if (server.databaseUrl().rfind("sqlite:", 0) == 0) {
+        db->execute("CREATE TRIGGER RECUSA_0007 BEFORE INSERT ON PEDIDOWEB"
+                    " WHEN NEW.NRSEQWEBSERVICE = '0007' BEGIN SELECT RAISE(ABORT, 'recusado'); END");
+    } else {
+        db->execute("CREATE FUNCTION RECUSA_0007() RETURNS trigger LANGUAGE plpgsql AS $$"
+                    " BEGIN IF NEW.NRSEQWEBSERVICE = '0007' THEN RAISE EXCEPTION 'recusado';"
+                    " END IF; RETURN NEW; END $$");
+        db->execute("CREATE TRIGGER RECUSA_0007 BEFORE INSERT ON PEDIDOWEB"
+                    " FOR EACH ROW EXECUTE FUNCTION RECUSA_0007()");
+    }
+    s.click("sbtIncluir");
+    s.type("dbeNRSEQWEBSERVICE", "7");
+    s.type("dbeDSWEBSERVICE", "Recusada");
+    s.driver.log();
+    s.click("sbtConfirmar");
+    ASSERT_EQ(ScreenSession::messages(s.driver.log()).size(), 1u);
+    ASSERT_EQ(s.driver.dataset("cdsPedidoWeb")["state"], "browse");
+}
+
+// A saved record whose web service has no products.
+void savedRecordWithoutProducts(ScreenSession& s, const TestServer&) {
+    s.click("sbtIncluir");
+    s.type("dbeNRSEQWEBSERVICE", "8");
+    s.type("dbeDSWEBSERVICE", "Sem produtos");
+    s.type("dbeCDPRECOBASE", "01");
+    s.click("sbtConfirmar");
+    ASSERT_EQ(s.current("cdsPedidoWeb")["NRSEQWEBSERVICE"], "0008");
+}
+
+void firstRecord(ScreenSession&, const TestServer&) {}
+
+class PriceTableQuestionTest : public ::testing::TestWithParam<PriceTableCase> {
+  protected:
+    PriceTableQuestionTest() : server(std::make_unique<TestServer>()), s(*server) {}
+    std::unique_ptr<TestServer> server;
+    ScreenSession s;
+};
+
+TEST_P(PriceTableQuestionTest, AsksOnlyWhenTheRecordsOwnTableChanged) {
+    const PriceTableCase& c = GetParam();
+    c.arrange(s, *server);
+    if (HasFatalFailure()) return;
+    const json record = s.current("cdsPedidoWeb");
+    s.click("mnuProdutos");
+    if (s.driver.dataset("cdsPedidoWeb")["state"] == "browse") s.click("sbtAlterar");
+    if (c.typed) {
+        s.clear("dbeCDPRECOBASE");
+        if (*c.typed) s.type("dbeCDPRECOBASE", c.typed);
+    }
+    s.driver.log();
+    if (c.asks)
+        s.answer({{"op", "click"}, {"control", "sbtConfirmar"}}, "No");
+    else
+        s.click("sbtConfirmar");
+    json log = s.driver.log();
+    auto checks = ScreenSession::calls(log, "GetProdPedWeb");
+    if (c.productCheck.is_null()) {
+        EXPECT_TRUE(checks.empty()) << log.dump();
+    } else {
+        json expected = c.productCheck;
+        expected[0] = record["NRSEQWEBSERVICE"];
+        ASSERT_EQ(checks.size(), 1u) << log.dump();
+        EXPECT_EQ(checks[0], expected);
+    }
+    EXPECT_EQ(entriesOfType(log, "ask").size(), c.asks ? 1u : 0u) << log.dump();
+    EXPECT_TRUE(ScreenSession::calls(log, "SetDel_TodosProd").empty());
+    EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["state"], "browse") << log.dump();
+    EXPECT_EQ(s.current("cdsPedidoWeb")["NRSEQWEBSERVICE"], record["NRSEQWEBSERVICE"]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PriceTableQuestionTest,
+    ::testing::Values(
+        PriceTableCase{"UnchangedAfterIncludeAndCancel", includeAndCancel, nullptr, nullptr, false},
+        PriceTableCase{"UnchangedAfterARefusedInsert", refusedInsert, nullptr, nullptr, false},
+        // The other record's table, typed on this one, is a real change.
+        PriceTableCase{"ChangedToTheTableOfTheRecordLeft", includeAndCancel, "01",
+                       json::array({"", "T", "02"}), true},
+        PriceTableCase{"NewRecordIsNeverAsked",
+                       [](ScreenSession& s, const TestServer&) {
+                           s.click("sbtIncluir");
+                           s.type("dbeNRSEQWEBSERVICE", "9");
+                           s.type("dbeDSWEBSERVICE", "Nova");
+                       },
+                       "02", nullptr, false},
+        PriceTableCase{"NoProductsUnderTheOldTable", savedRecordWithoutProducts, "02",
+                       json::array({"", "T", "01"}), false},
+        PriceTableCase{"SetBackToItsOldValue", firstRecord, "01", nullptr, false},
+        PriceTableCase{"Cleared", firstRecord, "", json::array({"", "T", "01"}), true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ParameterRecordTest, DeleteReturnsToTheRefreshedList) {
     startNew("5", "Para excluir");

@@ -64,6 +64,7 @@ DriverSession::DriverSession(std::vector<std::string> args) {
 }
 
 DriverSession::~DriverSession() {
+    if (quit_) return;
     try {
         send({{"op", "quit"}});
     } catch (...) {
@@ -133,6 +134,13 @@ json DriverSession::ok(json req) {
     json r = request(req);
     EXPECT_TRUE(r.value("ok", false)) << req.dump() << " -> " << r.dump();
     return r;
+}
+
+int DriverSession::quit() {
+    quit_ = true;
+    send({{"op", "quit"}});
+    process_->closeInput();
+    return process_->wait(std::chrono::seconds(60));
 }
 
 json DriverSession::log() { return ok({{"op", "log"}})["events"]; }

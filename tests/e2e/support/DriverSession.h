@@ -70,6 +70,9 @@ public:
     json log();         // the log's events since the last call
     json dataset(const std::string& name, bool display = false);
     json inspect(const std::string& control);
+    // Ends the host as a person quitting would and returns its exit status
+    // (128 + the signal when it was killed by one, -1 when it did not end).
+    int quit();
 
 private:
     json readMessage();
@@ -80,6 +83,7 @@ private:
     int nextId_ = 1;
     std::vector<json> events_;
     std::vector<json> replies_;
+    bool quit_ = false;
 };
 
 // The log entries of one type.

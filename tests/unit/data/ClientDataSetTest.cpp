@@ -131,6 +131,32 @@ TEST_F(ClientDataSetTest, CancelUpdatesRestoresTheLoadedRows) {
     EXPECT_EQ(names, (std::vector<std::string>{"Ana", "Bruno", "Carla"}));
 }
 
+TEST_F(ClientDataSetTest, OldValueIsTheCurrentRowsValueAsLastLoadedOrMerged) {
+    auto old = [&] { return valueToString(ds.fieldByName("NMCLIENTE").oldValue()); };
+    ds.edit();
+    ds.fieldByName("NMCLIENTE").setAsString("Alice");
+    EXPECT_EQ(old(), "Ana");  // while editing
+    ds.post();
+    EXPECT_EQ(old(), "Ana");  // posted, not merged
+    ds.edit();
+    ds.fieldByName("NMCLIENTE").setAsString("Aline");
+    EXPECT_EQ(old(), "Ana");  // a second edit of a row with a pending change
+    ds.post();
+    ds.next();
+    EXPECT_EQ(old(), "Bruno");  // each row its own
+    ds.first();
+    ds.mergeChangeLog();
+    EXPECT_EQ(old(), "Aline");
+    ds.insert();
+    EXPECT_TRUE(isNull(ds.fieldByName("NMCLIENTE").oldValue()));
+    ds.fieldByName("CDCLIENTE").setAsString("000009");
+    ds.post();
+    EXPECT_TRUE(isNull(ds.fieldByName("NMCLIENTE").oldValue()));  // not sent yet
+    ds.cancelUpdates();
+    ds.first();
+    EXPECT_EQ(old(), "Aline");
+}
+
 TEST_F(ClientDataSetTest, WithoutLogChangesNothingIsRecorded) {
     ds.setLogChanges(false);
     ds.edit();

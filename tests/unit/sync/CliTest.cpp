@@ -67,11 +67,13 @@ TEST_F(SyncCliTest, OnceStatusAndTest) {
     const Result once = run({"--once"});
     EXPECT_EQ(once.code, 0) << once.err;
     EXPECT_NE(once.out.find("produtos, lote 3 de 3"), std::string::npos) << once.out;
+    EXPECT_EQ((once.out + once.err).find(kSecret), std::string::npos);
 
     const Result status = run({"--status"});
     EXPECT_EQ(status.code, 0);
     EXPECT_NE(status.out.find("sucesso"), std::string::npos) << status.out;
     EXPECT_NE(status.out.find("produtos enviados 250"), std::string::npos) << status.out;
+    EXPECT_EQ(status.out.find(kSecret), std::string::npos);
 
     exec("UPDATE PEDIDOWEB SET DSSENHACIFRADA = ?", {secrets_.seal("cs_errado", "PEDIDOWEB.DSSENHACIFRADA")});
     const Result refused = run({"--once"});
@@ -84,6 +86,30 @@ TEST_F(SyncCliTest, OnceStatusAndTest) {
 
     EXPECT_EQ(run({"--only", "0009", "--once"}).code, 1);
     EXPECT_EQ(run({"--once", "--status"}).code, 2);
+}
+
+TEST_F(SyncCliTest, IntervalRunsAgainUntilStopped) {
+    e2e::Process p(PEDWEB_SYNC_BIN, args({"--interval", "1"}));
+    int runs = 0;
+    while (auto line = p.readLine(20s)) {
+        if (line->find("produtos enviados") != std::string::npos && ++runs == 2) break;
+    }
+    EXPECT_EQ(runs, 2);
+    ::kill(p.pid(), SIGTERM);
+    EXPECT_EQ(p.wait(20s), 0);
+    EXPECT_EQ(count("WSSINCLOG WHERE IDRESULTADO = 'S'"), 2);
+    EXPECT_EQ(shop_->products().size(), 250u);
+}
+
+TEST_F(SyncCliTest, MissingStoreIsNeverCreated) {
+    const auto missing = server::testing::tempPath(".missing.db");
+    e2e::Process p(PEDWEB_SYNC_BIN, {"--db", "sqlite:" + missing.string(), "--secret-key-file",
+                                     keyFile_.string(), "--once"});
+    std::string err;
+    while (auto line = p.readErrorLine(20s)) err += *line;
+    EXPECT_EQ(p.wait(20s), 1);
+    EXPECT_NE(err.find("não existe"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 // Rows that a clean run and a killed-then-rerun one must share.

@@ -2,6 +2,7 @@
 // it stores, and how it behaves when the shop or the run fails.
 #include <algorithm>
 #include <set>
+#include <thread>
 
 #include "SyncFixture.h"
 #include "sync/RunLock.h"
@@ -145,6 +146,30 @@ TEST_F(SyncTest, TooManyRequestsWaitsAsTheShopAsks) {
     EXPECT_EQ(shop_->products().size(), 250u);
 }
 
+TEST_F(SyncTest, ShopThatDoesNotAnswerInTimeIsAskedAgainWithoutDuplicates) {
+    shop_->setFault([](const ShopCall& call, int n) -> std::optional<CannedReply> {
+        // The first batch is kept past the client's limit, then applied.
+        if (call.route == "products/batch" && n == 1) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return std::nullopt;
+    });
+    RunOptions o = options();
+    o.transport.timeoutSeconds = 1;
+    const RunOutcome run = runOnce(o);
+    EXPECT_TRUE(run.success) << run.message;
+    EXPECT_EQ(shop_->products().size(), 250u);
+    EXPECT_EQ(count("WSPRODUTO WHERE IDATUALIZADO = 'S'"), 250);
+}
+
+TEST_F(SyncTest, LongItemNamesAreCutOnACharacterBoundary) {
+    Json o = order(4001, 1, true, "pix");
+    std::string name(199, 'a');
+    name += "çç";
+    o["line_items"][0]["name"] = name;
+    shop_->addOrder(o);
+    EXPECT_TRUE(runOnce().success);
+    EXPECT_EQ(text("SELECT DSITEMSITE FROM WSITEMPED WHERE NRITEMPED = '001'"), std::string(199, 'a'));
+}
+
 TEST_F(SyncTest, WrongSecretStopsWithAClearErrorAndChangesNothing) {
     exec("UPDATE PEDIDOWEB SET DSSENHACIFRADA = ?", {secrets_.seal("cs_errado", "PEDIDOWEB.DSSENHACIFRADA")});
     shop_->addOrder(order(9001, 1, true, "pix"));
@@ -154,11 +179,27 @@ TEST_F(SyncTest, WrongSecretStopsWithAClearErrorAndChangesNothing) {
     EXPECT_EQ(shop_->calls().size(), 1u);
     EXPECT_EQ(count("WSPRODUTO WHERE IDATUALIZADO = 'S' OR CDPRODEXTERNO IS NOT NULL"), 0);
     EXPECT_EQ(count("WSPEDIDO"), 0);
+    EXPECT_EQ(count("WSSINCESTADO"), 0);
     EXPECT_EQ(text("SELECT IDRESULTADO FROM WSSINCLOG"), "F");
     const std::string logged = text("SELECT DSERRO FROM WSSINCERRO");
     EXPECT_NE(logged.find("chave ou o segredo"), std::string::npos) << logged;
     EXPECT_EQ(logged.find("cs_errado"), std::string::npos);
     EXPECT_TRUE(shop_->products().empty());
+}
+
+TEST_F(SyncTest, KeyWithoutWritePermissionStopsAtTheFirstBatchAndChangesNothing) {
+    shop_->setFault([](const ShopCall& call, int) -> std::optional<CannedReply> {
+        if (call.method == "POST")
+            return CannedReply{401, R"({"code":"woocommerce_rest_cannot_create","message":"Sorry, you are not allowed to create resources.","data":{"status":401}})"};
+        return std::nullopt;
+    });
+    shop_->addOrder(order(9001, 1, true, "pix"));
+    const RunOutcome run = runOnce();
+    EXPECT_FALSE(run.success);
+    EXPECT_NE(run.message.find("not allowed to create"), std::string::npos) << run.message;
+    EXPECT_EQ(count("WSSINCESTADO"), 0);
+    EXPECT_EQ(count("WSPEDIDO"), 0);
+    EXPECT_EQ(count("WSPRODUTO WHERE IDATUALIZADO = 'S'"), 0);
 }
 
 TEST_F(SyncTest, ServerErrorOnOneBatchKeepsTheOthersAndRerunCompletes) {
@@ -227,6 +268,18 @@ TEST_F(SyncTest, PlainHttpIsRefusedBeyondLoopback) {
     const RunOutcome run = runOnce();
     EXPECT_FALSE(run.success);
     EXPECT_NE(run.message.find("http://"), std::string::npos) << run.message;
+}
+
+TEST_F(SyncTest, ShopOutOfReachStopsTheRunWithOneClearError) {
+    const int closedPort = shop_->port();
+    shop_.reset();
+    exec("UPDATE PEDIDOWEB SET DSWEBSERVICEURL = ?", {"https://127.0.0.1:" + std::to_string(closedPort)});
+    const RunOutcome run = runOnce();
+    EXPECT_FALSE(run.success);
+    EXPECT_NE(run.message.find("não foi possível conectar"), std::string::npos) << run.message;
+    EXPECT_EQ(count("WSSINCERRO"), 1);
+    EXPECT_EQ(count("WSSINCESTADO"), 0);
+    EXPECT_LE(waits_.size(), 5u);
 }
 
 TEST_F(SyncTest, UnknownCertificateIsRefused) {
