@@ -15,24 +15,24 @@ namespace pedweb::bench {
 namespace {
 
 constexpr std::array kFirst = {
-    "Ana",      "Bruno",   "Carla",    "Daniel",   "Eduarda",  "Fábio",   "Gabriela", "Heitor",
-    "Isabela",  "João",    "Karina",   "Lucas",    "Mariana",  "Nicolas", "Otávio",   "Patrícia",
-    "Rafael",   "Sabrina", "Tiago",    "Úrsula",   "Vinícius", "Wagner",  "Yasmin",   "Zeca",
-    "Antônio",  "Beatriz", "Cláudio",  "Débora",   "Élcio",    "Fernanda", "Gustavo", "Helena",
-    "Igor",     "Júlia",   "Leonardo", "Márcia",   "Natália",  "Paulo",   "Renata",   "Sérgio"};
+    "Ana",     "Bruno",   "Carla",    "Daniel", "Eduarda",  "Fábio",    "Gabriela", "Heitor",
+    "Isabela", "João",    "Karina",   "Lucas",  "Mariana",  "Nicolas",  "Otávio",   "Patrícia",
+    "Rafael",  "Sabrina", "Tiago",    "Úrsula", "Vinícius", "Wagner",   "Yasmin",   "Zeca",
+    "Antônio", "Beatriz", "Cláudio",  "Débora", "Élcio",    "Fernanda", "Gustavo",  "Helena",
+    "Igor",    "Júlia",   "Leonardo", "Márcia", "Natália",  "Paulo",    "Renata",   "Sérgio"};
 constexpr std::array kLast = {
-    "Silva",    "Santos",   "Oliveira", "Souza",     "Rodrigues", "Ferreira", "Alves",
-    "Pereira",  "Lima",     "Gomes",    "Costa",     "Ribeiro",   "Martins",  "Carvalho",
-    "Almeida",  "Lopes",    "Soares",   "Fernandes", "Vieira",    "Barbosa",  "Rocha",
-    "Dias",     "Nascimento", "Andrade", "Moreira",  "Nunes",     "Marques",  "Machado",
-    "Mendes",   "Freitas",  "Cardoso",  "Ramos",     "Gonçalves", "Santana",  "Teixeira",
-    "Araújo",   "Pinto",    "Correia",  "Monteiro",  "Batista"};
-constexpr std::array kTrade = {"Comércio",     "Distribuidora", "Mercado",    "Padaria",
-                               "Transportes",  "Construções",   "Farmácia",   "Papelaria",
-                               "Auto Peças",   "Materiais",     "Confecções", "Restaurante"};
-constexpr std::array kStreet = {"Rua das Flores", "Avenida Brasil", "Rua Sete de Setembro",
+    "Silva",   "Santos",     "Oliveira", "Souza",     "Rodrigues", "Ferreira", "Alves",
+    "Pereira", "Lima",       "Gomes",    "Costa",     "Ribeiro",   "Martins",  "Carvalho",
+    "Almeida", "Lopes",      "Soares",   "Fernandes", "Vieira",    "Barbosa",  "Rocha",
+    "Dias",    "Nascimento", "Andrade",  "Moreira",   "Nunes",     "Marques",  "Machado",
+    "Mendes",  "Freitas",    "Cardoso",  "Ramos",     "Gonçalves", "Santana",  "Teixeira",
+    "Araújo",  "Pinto",      "Correia",  "Monteiro",  "Batista"};
+constexpr std::array kTrade = {"Comércio",    "Distribuidora", "Mercado",    "Padaria",
+                               "Transportes", "Construções",   "Farmácia",   "Papelaria",
+                               "Auto Peças",  "Materiais",     "Confecções", "Restaurante"};
+constexpr std::array kStreet = {"Rua das Flores",     "Avenida Brasil",   "Rua Sete de Setembro",
                                 "Rua XV de Novembro", "Avenida Paulista", "Rua da Praia",
-                                "Travessa São José", "Rua Direita"};
+                                "Travessa São José",  "Rua Direita"};
 
 // A small deterministic generator, so every run measures the same data.
 struct Random {
@@ -94,10 +94,10 @@ BenchStore::BenchStore(int wanted, bool keep) : clients(wanted), keep_(keep) {
         client->step();
         std::string mail = first + "." + last + std::to_string(i % 97) + "@exemplo.com.br";
         address->reset();
-        address->bindAll({code,
-                          std::string(random.pick(kStreet)) + ", " +
-                              std::to_string(1 + random.next() % 3000),
-                          mail});
+        address->bindAll(
+            {code,
+             std::string(random.pick(kStreet)) + ", " + std::to_string(1 + random.next() % 3000),
+             mail});
         address->step();
     }
     tx.commit();

@@ -5,6 +5,7 @@
 // percentiles, failed calls and the server's peak resident memory.
 //
 //   concurrency_bench [--clients 1,16,256] [--seconds 3] [--rows 100000]
+//                     [--calls small|list|both]
 //                     [--server PATH] [--quiet-server] [-- SERVER OPTIONS]
 //
 // Traffic goes to 127.0.0.1 only; every run is bounded in time and count.
@@ -41,6 +42,7 @@ struct Options {
     int rows = 100000;
     std::string server;
     bool quietServer = false;
+    std::string calls = "both";           // "small", "list" or "both"
     std::vector<std::string> serverArgs;  // passed on to the server
 };
 
@@ -57,14 +59,18 @@ class ServerProcess {
             std::ofstream key(keyFile_);
             key << std::string(64, '0') << "\n";
         }
-        std::filesystem::permissions(keyFile_, std::filesystem::perms::owner_read |
-                                                   std::filesystem::perms::owner_write);
+        std::filesystem::permissions(
+            keyFile_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         pid_ = ::fork();
         if (pid_ == 0) {
             const int log = ::open(logFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(log, 2);
-            std::vector<std::string> args = {binary,        "--db",          "sqlite:" + database,
-                                             "--secret-key-file", keyFile_.string(), "--listen",
+            std::vector<std::string> args = {binary,
+                                             "--db",
+                                             "sqlite:" + database,
+                                             "--secret-key-file",
+                                             keyFile_.string(),
+                                             "--listen",
                                              "127.0.0.1:0"};
             if (quiet) args.push_back("--quiet");
             args.insert(args.end(), extra.begin(), extra.end());
@@ -84,7 +90,8 @@ class ServerProcess {
                     port_ = std::atoi(line.c_str() + line.rfind(':') + 1);
             if (port_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        if (port_ == 0) throw std::runtime_error("pedweb-server did not start; see " + logFile_.string());
+        if (port_ == 0)
+            throw std::runtime_error("pedweb-server did not start; see " + logFile_.string());
     }
     ~ServerProcess() {
         ::kill(pid_, SIGTERM);
@@ -138,7 +145,10 @@ Figures run(ServerProcess& server, int clients, const std::string& request, doub
     });
     std::atomic<int> ready{0};
     std::atomic<bool> go{false};
-    const auto until = [&] { return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)); };
+    const auto until = [&] {
+        return Clock::now() +
+               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    };
     Clock::time_point deadline;
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
@@ -185,7 +195,8 @@ Figures run(ServerProcess& server, int clients, const std::string& request, doub
 void print(const char* what, int clients, const Figures& f) {
     std::printf("%-12s %8d %8zu %6zu %6zu %10.1f %9.2f %9.2f %9.2f %9.1f %8.1f\n", what, clients,
                 f.calls, f.failed, f.reconnects, static_cast<double>(f.calls) / f.seconds, f.p50,
-                f.p99, f.max, f.peakRss, f.calls ? f.bytes / static_cast<double>(f.calls) / 1e6 : 0);
+                f.p99, f.max, f.peakRss,
+                f.calls ? f.bytes / static_cast<double>(f.calls) / 1e6 : 0);
     std::fflush(stdout);
 }
 
@@ -201,25 +212,41 @@ std::vector<int> parseList(const std::string& text) {
 
 int main(int argc, char** argv) {
     Options o;
-    o.server = (std::filesystem::canonical("/proc/self/exe").parent_path() / "pedweb-server").string();
+    o.server =
+        (std::filesystem::canonical("/proc/self/exe").parent_path() / "pedweb-server").string();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
-        if (arg == "--clients") o.clients = parseList(next());
-        else if (arg == "--seconds") o.seconds = std::atof(next().c_str());
-        else if (arg == "--rows") o.rows = std::atoi(next().c_str());
-        else if (arg == "--server") o.server = next();
-        else if (arg == "--quiet-server") o.quietServer = true;
+        if (arg == "--clients")
+            o.clients = parseList(next());
+        else if (arg == "--seconds")
+            o.seconds = std::atof(next().c_str());
+        else if (arg == "--rows")
+            o.rows = std::atoi(next().c_str());
+        else if (arg == "--server")
+            o.server = next();
+        else if (arg == "--quiet-server")
+            o.quietServer = true;
+        else if (arg == "--calls")
+            o.calls = next();
         else if (arg == "--") {
             while (i + 1 < argc) o.serverArgs.push_back(argv[++i]);
-        }
-        else {
+        } else {
             std::cerr << "usage: concurrency_bench [--clients 1,16,256] [--seconds S] [--rows N]"
-                         " [--server PATH] [--quiet-server] [-- SERVER OPTIONS]\n";
+                         " [--calls small|list|both] [--server PATH] [--quiet-server] [-- SERVER "
+                         "OPTIONS]\n";
             return 2;
         }
     }
     signal(SIGPIPE, SIG_IGN);
+    // A server that asks for tokens lets loopback-only runs go without them.
+    if (std::FILE* help = ::popen((o.server + " --help").c_str(), "r")) {
+        std::string text;
+        char chunk[4096];
+        while (std::size_t n = std::fread(chunk, 1, sizeof chunk, help)) text.append(chunk, n);
+        ::pclose(help);
+        if (text.find("--no-auth") != std::string::npos) o.serverArgs.push_back("--no-auth");
+    }
     bench::BenchStore store(o.rows);
     ServerProcess server(o.server, store.path.string(), o.quietServer, o.serverArgs);
     std::printf("server %s, %d clients in the store, request log %s\n", o.server.c_str(), o.rows,
@@ -231,12 +258,15 @@ int main(int argc, char** argv) {
     std::printf("base RSS %.1f MiB\n", server.rssMiB());
     const std::string small = bench::rpcRequest("GetMod", {"T"});
     const std::string list = bench::rpcRequest("GetCliente", {"T"});
-    for (int clients : o.clients) print("small", clients, run(server, clients, small, o.seconds, 1 << 30));
-    for (int clients : o.clients) {
-        // Enough whole-list fetches to see the spread, bounded in time.
-        const int each = clients == 1 ? 8 : clients <= 16 ? 3 : 1;
-        print("whole list", clients, run(server, clients, list, 120, each));
-    }
+    if (o.calls != "list")
+        for (int clients : o.clients)
+            print("small", clients, run(server, clients, small, o.seconds, 1 << 30));
+    if (o.calls != "small")
+        for (int clients : o.clients) {
+            // Enough whole-list fetches to see the spread, bounded in time.
+            const int each = clients == 1 ? 8 : clients <= 16 ? 3 : 1;
+            print("whole list", clients, run(server, clients, list, 120, each));
+        }
     std::printf("RSS after %.1f MiB (private %.1f, mapped files %.1f)\n", server.rssMiB(),
                 server.rssMiB("RssAnon:"), server.rssMiB("RssFile:"));
 }

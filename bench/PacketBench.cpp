@@ -20,14 +20,14 @@
 #include "BenchStore.h"
 #include "RawHttp.h"
 #include "platform/adapters/http/JsonCodec.h"
-#include "platform/adapters/sql/SqliteConnection.h"
-#include "server/methods/Methods.h"
 #include "platform/adapters/http/RpcClient.h"
+#include "platform/adapters/sql/SqliteConnection.h"
 #include "platform/data/ClientDataSet.h"
 #include "server/AppServer.h"
 #include "server/DocumentNumbers.h"
 #include "server/EmbeddedServer.h"
 #include "server/ServerObject.h"
+#include "server/methods/Methods.h"
 
 namespace {
 
@@ -108,7 +108,9 @@ void runFloor(benchmark::State& state, int clients, const sql::SqliteSettings& s
             ++rows;
         }
         sqlite3_finalize(stmt);
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
     }
     sqlite3_close(db);
     if (record) floorMs()[clients] = median(times);
@@ -177,7 +179,9 @@ void BM_GetClienteEndToEnd(benchmark::State& state) {
         const auto result = client.call("GetCliente", {data::Value(std::string("T"))});
         const auto before = mallinfo2().uordblks;
         ds.loadPacket(*result.packet);
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
         state.PauseTiming();
         dsBytes = static_cast<double>(mallinfo2().uordblks - before);
         values = static_cast<double>(valueBytes(*result.packet));

@@ -6,17 +6,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "server/ServerObject.h"
 
 namespace pedweb::bench {
 namespace {
 
-double msSince(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+double msSince(std::chrono::steady_clock::time_point from,
+               std::chrono::steady_clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
@@ -187,8 +188,7 @@ bool RawHttpConnection::readReply(RawReply& reply, bool keepBody,
 
 std::string rpcRequest(const std::string& method, const std::vector<std::string>& params) {
     std::string body = R"({"jsonrpc":"2.0","id":1,"method":")" + method + R"(","params":[)";
-    for (std::size_t i = 0; i < params.size(); ++i)
-        body += (i ? ",\"" : "\"") + params[i] + "\"";
+    for (std::size_t i = 0; i < params.size(); ++i) body += (i ? ",\"" : "\"") + params[i] + "\"";
     return body + "]}";
 }
 

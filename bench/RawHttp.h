@@ -12,11 +12,11 @@
 namespace pedweb::bench {
 
 struct RawReply {
-    int status = 0;          // 0: the connection failed or the reply was cut
-    std::size_t bytes = 0;   // of the body
-    double firstByteMs = 0;  // from the request's send to the reply's first byte
-    double lastByteMs = 0;   // ... to its last byte
-    std::string body;        // when asked for
+    int status = 0;            // 0: the connection failed or the reply was cut
+    std::size_t bytes = 0;     // of the body
+    double firstByteMs = 0;    // from the request's send to the reply's first byte
+    double lastByteMs = 0;     // ... to its last byte
+    std::string body;          // when asked for
     bool reconnected = false;  // the idle connection had been closed by the server
 };
 

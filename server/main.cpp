@@ -84,9 +84,11 @@ std::optional<Options> parse(int argc, char** argv) {
         } else if (arg == "--max-body") {
             o.config.http.maxBodyBytes = number(value());
         } else if (arg == "--sqlite-cache-mb") {
-            o.config.sqlite.cacheBytes = static_cast<std::int64_t>(std::min(number(value()), 1ull << 20)) << 20;
+            o.config.sqlite.cacheBytes =
+                static_cast<std::int64_t>(std::min(number(value()), 1ull << 20)) << 20;
         } else if (arg == "--sqlite-mmap-mb") {
-            o.config.sqlite.mmapBytes = static_cast<std::int64_t>(std::min(number(value()), 1ull << 24)) << 20;
+            o.config.sqlite.mmapBytes =
+                static_cast<std::int64_t>(std::min(number(value()), 1ull << 24)) << 20;
         } else if (arg == "--init") {
             o.init = true;
         } else if (arg == "--seed-demo") {

@@ -193,8 +193,10 @@ class SqliteStatement : public SqlStatement {
 
 std::string sqliteSettingsPragmas(const SqliteSettings& settings) {
     // A negative cache_size is in KiB rather than pages.
-    return "PRAGMA cache_size=" + std::to_string(-std::max<std::int64_t>(settings.cacheBytes >> 10, 64)) +
-           "; PRAGMA mmap_size=" + std::to_string(std::max<std::int64_t>(settings.mmapBytes, 0)) + ";";
+    return "PRAGMA cache_size=" +
+           std::to_string(-std::max<std::int64_t>(settings.cacheBytes >> 10, 64)) +
+           "; PRAGMA mmap_size=" + std::to_string(std::max<std::int64_t>(settings.mmapBytes, 0)) +
+           ";";
 }
 
 SqliteConnection::SqliteConnection(const std::string& path, int busyTimeoutMs, bool asStore,
