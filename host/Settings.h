@@ -19,6 +19,7 @@ struct Settings {
     std::string modulePath;             // default: beside the executable
     std::string dataDir;                // default: per-user data folder
     bool help = false;
+    bool version = false;
 };
 
 // Reads "key = value" lines (# comments): app_server, app_server_token_file,

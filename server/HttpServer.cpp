@@ -261,6 +261,7 @@ class Connection : public Session {
     void route() {
         phase_ = Phase::Calling;
         lowest().expires_never();
+        const GaugeHold busy(options().metrics ? &options().metrics->busyWorkers : nullptr);
         auto& req = parser_->get();
         if (path_ == "/health") {
             bool ok = false;
@@ -380,6 +381,8 @@ using TlsConnection = Connection<beast::ssl_stream<beast::tcp_stream>>;
 struct HttpServer::Impl {
     Impl(Dispatcher& d, ConnectionPool& p, RequestLog& l, HttpOptions o)
         : shared(d, p, l, std::move(o)), acceptor(io), drainTimer(io) {
+        if (shared.options.metrics)
+            shared.options.metrics->workers = static_cast<long>(shared.options.threads);
         if (!shared.options.tlsCertFile.empty() || !shared.options.tlsKeyFile.empty()) {
             tls.emplace(asio::ssl::context::tls_server);
             tls->set_options(asio::ssl::context::default_workarounds |

@@ -12,6 +12,7 @@
 #include "Authentication.h"
 #include "ConnectionPool.h"
 #include "Dispatcher.h"
+#include "Metrics.h"
 
 namespace pedweb::server {
 
@@ -34,6 +35,7 @@ struct HttpOptions {
     // TLS certificate chain and private key (PEM); both empty: plain HTTP.
     std::string tlsCertFile;
     std::string tlsKeyFile;
+    Metrics* metrics = nullptr;  // threads busy with a request, when given
 };
 
 class HttpServer {

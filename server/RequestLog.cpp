@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <random>
 
 #include "PacketQuery.h"
 
@@ -10,7 +11,8 @@ namespace pedweb::server {
 namespace {
 
 constexpr std::size_t kMaxText = 40;
-constexpr std::size_t kMaxName = 40;      // peers, methods, ids, field names
+constexpr std::size_t kMaxName = 40;        // peers, methods, ids, field names
+constexpr std::size_t kMaxCause = 200;
 constexpr std::size_t kMaxPending = 10000;  // lines queued before callers wait
 
 // Control characters from the wire must not break or forge log lines.
@@ -20,9 +22,16 @@ std::string clean(std::string text) {
     return text;
 }
 
-std::string shortName(std::string_view text) {
-    return clean(utf8Length(text) > kMaxName ? utf8Truncate(text, kMaxName) + "…"
-                                             : std::string(text));
+std::string shortName(std::string_view text, std::size_t most = kMaxName) {
+    return utf8Length(text) > most ? utf8Truncate(text, most) + "…" : std::string(text);
+}
+
+// Cut at a character boundary, saying how much was left out.
+std::string cutBytes(const std::string& text, std::size_t room) {
+    if (text.size() <= room) return text;
+    std::size_t keep = room;
+    while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+    return text.substr(0, keep) + "…(+" + std::to_string(text.size() - keep) + " bytes)";
 }
 
 std::string shortValue(const data::Value& value) {
@@ -41,7 +50,7 @@ void appendNamed(std::string& out, const data::NamedValues& values) {
     for (const auto& [name, value] : values) {
         if (!first) out += ',';
         first = false;
-        out += shortName(name) + ':' + (RequestLog::isSecretField(name) ? "***" : shortValue(value));
+        out += clean(shortName(name)) + ':' + (RequestLog::isSecretField(name) ? "***" : shortValue(value));
     }
     out += '}';
 }
@@ -83,30 +92,49 @@ std::string RequestLog::describeParams(const Params& params) {
     return out + "]";
 }
 
-std::string RequestLog::format(const LogEntry& e) {
-    char time[32];
-    std::snprintf(time, sizeof time, "%.1fms", e.milliseconds);
-    std::string params = e.params;
-    std::string line = data::DateTime::now().toIso() + ' ' +
-                       (e.peer.empty() ? "-" : shortName(e.peer)) + ' ' +
-                       (e.method.empty() ? "-" : shortName(e.method)) +
-                       " id=" + (e.id.empty() ? "-" : shortName(e.id)) + ' ';
-    std::string tail = ' ' + (e.code ? "erro " + std::to_string(e.code) : std::string("ok")) +
-                       ' ' + time;
-    if (!e.detail.empty())
-        tail += " (" + clean(utf8Length(e.detail) > 200 ? utf8Truncate(e.detail, 200) + "…"
-                                                        : e.detail) + ')';
-    // The arguments give way first: the outcome always fits.
-    const std::size_t room = kMaxLine > line.size() + tail.size() + 16
-                                 ? kMaxLine - line.size() - tail.size() - 16
-                                 : 0;
-    if (params.size() > room) {
-        // Cut at a character boundary, and say how much was left out.
-        std::size_t keep = room;
-        while (keep > 0 && (static_cast<unsigned char>(params[keep]) & 0xC0) == 0x80) --keep;
-        params = params.substr(0, keep) + "…(+" + std::to_string(params.size() - keep) + " bytes)";
-    }
-    return line + params + tail;
+std::string RequestLog::newRequestId() {
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(random()));
+    return text;
+}
+
+std::string RequestLog::format(const LogEntry& e, const std::string& when) {
+    // A value goes in quotes when it has a space, a quote, an equals sign
+    // or nothing at all, so each line splits back into its fields.
+    auto field = [](std::string& line, std::string_view key, const std::string& raw) {
+        const std::string value = clean(raw);
+        line += ' ';
+        line += key;
+        line += '=';
+        if (!value.empty() && value.find_first_of(" \"=\\") == std::string::npos) {
+            line += value;
+            return;
+        }
+        line += '"';
+        for (char c : value) {
+            if (c == '"' || c == '\\') line += '\\';
+            line += c;
+        }
+        line += '"';
+    };
+    char duration[32];
+    std::snprintf(duration, sizeof duration, "%.3f", e.milliseconds);
+    std::string line = when;
+    field(line, "request", e.requestId.empty() ? "-" : e.requestId);
+    field(line, "peer", e.peer.empty() ? "-" : shortName(e.peer));
+    field(line, "method", e.method.empty() ? "-" : shortName(e.method));
+    field(line, "id", e.id.empty() ? "-" : shortName(e.id));
+    field(line, "outcome", e.code ? "error" : "ok");
+    if (e.code) field(line, "code", std::to_string(e.code));
+    field(line, "duration_ms", duration);
+    // The arguments give way first: the outcome and the cause always fit.
+    std::string cause;
+    if (!e.detail.empty()) field(cause, "cause", shortName(e.detail, kMaxCause));
+    const std::size_t used = line.size() + cause.size() + 32;
+    if (!e.params.empty())
+        field(line, "params", cutBytes(e.params, kMaxLine > used ? kMaxLine - used : 0));
+    return line + cause;
 }
 
 RequestLog::RequestLog(std::ostream* out) : out_(out) {
@@ -125,8 +153,7 @@ RequestLog::~RequestLog() {
 
 void RequestLog::record(const LogEntry& e) {
     if (!out_) return;
-    std::string line = format(e);
-    line += '\n';
+    std::string line = format(e, data::DateTime::now().toIso()) + '\n';
     std::unique_lock lock(mutex_);
     // Nothing is dropped: past the bound, callers wait for the writer.
     written_.wait(lock, [&] { return lines_.size() < kMaxPending || closing_; });
@@ -150,7 +177,8 @@ void RequestLog::write() {
         inFlight_ = batch.size();
         written_.notify_all();
         lock.unlock();
-        for (const auto& line : batch) out_->write(line.data(), static_cast<std::streamsize>(line.size()));
+        for (const auto& line : batch)
+            out_->write(line.data(), static_cast<std::streamsize>(line.size()));
         out_->flush();
         lock.lock();
         inFlight_ = 0;

@@ -1,7 +1,8 @@
 #pragma once
-// One line per call: who, which method, the arguments with every secret
-// masked, the outcome and the time taken. Bodies are never logged whole,
-// and no line grows past kMaxLine bytes whatever the request held. Lines
+// One line per call, as key=value fields for the journal and log tools:
+// the request's id, who, which method, the outcome, the time taken and the
+// arguments with every secret masked. Bodies are never logged whole, and
+// no line grows past about kMaxLine bytes whatever the request held. Lines
 // are formatted by the caller and written by one writer thread, so a call
 // never waits for the log's stream.
 #include <condition_variable>
@@ -24,6 +25,7 @@ struct LogEntry {
     int code = 0;        // 0 on success, else the JSON-RPC error code
     double milliseconds = 0;
     std::string detail;  // internal cause of an internal error, for the operator
+    std::string requestId;  // shared by the calls of one HTTP request
 };
 
 class RequestLog {
@@ -38,14 +40,16 @@ class RequestLog {
     void record(const LogEntry& entry);
     // Returns once every line recorded so far is written and flushed.
     void flush();
-    // The line as it is written, without its newline.
-    static std::string format(const LogEntry& entry);
     bool enabled() const { return out_ != nullptr; }
 
     // Fields whose values never reach the log (passwords, consumer secrets).
     static bool isSecretField(std::string_view name);
     // The arguments in short form, secrets as "***", long texts cut.
     static std::string describeParams(const Params& params);
+    // A new random id for a request (16 hexadecimal digits).
+    static std::string newRequestId();
+    // The line written for an entry (without its end of line).
+    static std::string format(const LogEntry& entry, const std::string& when);
 
   private:
     void write();

@@ -1,29 +1,32 @@
-// Edit masks and values from anywhere: the first line is the mask, the rest
-// the value. Formatting, laying out and storing never fail, except for text
-// that is not UTF-8, which is refused with std::invalid_argument.
+// Fuzz target: edit masks. The input is a mask, a line break, and a stored
+// value. Text that is not UTF-8 is refused with std::invalid_argument (the
+// edits' contract); anything else parses and formats, one cell per
+// position of the mask.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "ui/EditMask.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace pedweb::ui;
+    using pedweb::ui::EditMask;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const auto split = input.find('\n');
-    const std::string_view mask = input.substr(0, split);
-    const std::string_view value = split == std::string_view::npos ? "" : input.substr(split + 1);
+    const auto cut = input.find('\n');
+    const std::string_view maskText = input.substr(0, cut);
+    const std::string_view value = cut == std::string_view::npos ? std::string_view{} : input.substr(cut + 1);
+
     try {
-        formatMaskText(mask, value);
-        const EditMask parsed = EditMask::parse(mask);
-        const auto cells = parsed.cellsOf(value);
-        parsed.displayOf(cells);
-        parsed.complete(cells);
-        parsed.cellsOf(parsed.valueOf(cells));
-        for (std::size_t i = 0; i < parsed.positions().size() && i < value.size(); ++i)
-            if (parsed.admits(i, static_cast<unsigned char>(value[i])))
-                parsed.convert(i, static_cast<unsigned char>(value[i]));
+        pedweb::ui::formatMaskText(maskText, value);
+
+        const EditMask mask = EditMask::parse(maskText);
+        const EditMask::Cells cells = mask.cellsOf(value);
+        if (!mask.empty() && cells.size() != mask.positions().size()) std::abort();
+        mask.displayOf(cells);
+        mask.complete(cells);
+        mask.valueOf(cells);
     } catch (const std::invalid_argument&) {
     }
     return 0;

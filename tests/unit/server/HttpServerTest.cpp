@@ -227,7 +227,7 @@ TEST(HttpEmbedded, TokensNeverReachTheLog) {
         EXPECT_THROW(wrong.call("GetPedidoWeb", {data::Value("T")}), http::TransportError);
     }
     EXPECT_NE(logged.str().find("GetPedidoWeb"), std::string::npos);
-    EXPECT_NE(logged.str().find(" 401 "), std::string::npos) << logged.str();
+    EXPECT_NE(logged.str().find("code=401"), std::string::npos) << logged.str();
     EXPECT_EQ(logged.str().find(token), std::string::npos) << logged.str();
     EXPECT_EQ(logged.str().find("token-errado"), std::string::npos) << logged.str();
     removeDatabase(path);
