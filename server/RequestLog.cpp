@@ -131,9 +131,21 @@ std::string RequestLog::format(const LogEntry& e, const std::string& when) {
     // The arguments give way first: the outcome and the cause always fit.
     std::string cause;
     if (!e.detail.empty()) field(cause, "cause", shortName(e.detail, kMaxCause));
-    const std::size_t used = line.size() + cause.size() + 32;
-    if (!e.params.empty())
-        field(line, "params", cutBytes(e.params, kMaxLine > used ? kMaxLine - used : 0));
+    if (!e.params.empty()) {
+        // Quoting may lengthen what is kept: cut again until the line fits.
+        std::size_t room = kMaxLine > line.size() + cause.size() + 32
+                               ? kMaxLine - line.size() - cause.size() - 32
+                               : 0;
+        std::string params;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            params.clear();
+            field(params, "params", cutBytes(e.params, room));
+            const std::size_t total = line.size() + params.size() + cause.size();
+            if (total <= kMaxLine || room == 0) break;
+            room = total - kMaxLine >= room ? 0 : room - (total - kMaxLine);
+        }
+        line += params;
+    }
     return line + cause;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/adapters/http/RpcClient.h"
 #include "platform/adapters/http/RpcErrors.h"
 #include "platform/adapters/sql/SqlConnection.h"
+#include "server/Authentication.h"
 #include "server/ServerObject.h"
 
 namespace pedweb::server::testing {
@@ -42,10 +43,12 @@ class ServerOperations : public ::testing::Test {
     std::string key(const char* name = "secret.key") const { return (dir_ / name).string(); }
     std::string tokens() const { return (dir_ / "tokens").string(); }
 
-    // The server with its store and key files, plus `more`.
+    // The server with its store, key and token files, plus `more`.
     std::vector<std::string> args(std::vector<std::string> more, const std::string& keyFile = {}) {
         std::vector<std::string> a = {"--db", db(), "--secret-key-file",
                                       keyFile.empty() ? key() : keyFile};
+        if (std::find(more.begin(), more.end(), "--token-file") == more.end())
+            a.insert(a.end(), {"--token-file", tokens()});
         a.insert(a.end(), more.begin(), more.end());
         return a;
     }
@@ -96,9 +99,11 @@ class ServerOperations : public ::testing::Test {
         return std::nullopt;
     }
 
-    static http::RpcClient client(int port) {
+    // A client sending the first token of the server's token file.
+    http::RpcClient client(int port) const {
         http::RpcClientOptions o;
         o.port = port;
+        o.token = readTokenFile(tokens());
         o.serverName = std::string(kServerName);
         o.serverGuid = std::string(kServerGuid);
         return http::RpcClient(o);
@@ -186,7 +191,8 @@ TEST_F(ServerOperations, BackupWhileServingRestoresIntoANewStore) {
     EXPECT_NE(status, 0);
     EXPECT_NE(err.find("já existe"), std::string::npos) << err;
 
-    auto again = start({"--db", restored, "--secret-key-file", key(), "--listen", "127.0.0.1:0"});
+    auto again = start({"--db", restored, "--secret-key-file", key(), "--token-file", tokens(),
+                        "--listen", "127.0.0.1:0"});
     ASSERT_TRUE(again);
     EXPECT_EQ(client(again->port).call("GetCliePedWeb", {data::Value("0001"), data::Value("T")})
                   .packet->rows.size(),
