@@ -92,6 +92,22 @@ data::Value columnValue(const ChangeRef& ref, const ColumnMap& column, const dat
     return value;
 }
 
+// The rules a value written to a column must keep, beyond its type and size:
+// a key is never empty, and a code of a master must be registered there.
+void checkRules(const ChangeRef& ref, const ColumnMap& column, const data::Value& value,
+                const MethodContext& ctx) {
+    const auto* text = std::get_if<std::string>(&value);
+    if (column.role == ColumnRole::Key && text && text->empty())
+        ref.constraint("não pode ser gravado: o campo " + std::string(column.field) +
+                       " não pode ficar vazio");
+    if (column.master.empty() || !text || text->empty()) return;
+    const std::string sql = "SELECT 1 FROM " + std::string(column.master) + " WHERE " +
+                            std::string(column.column) + " = ?";
+    if (data::isNull(ctx.db.scalar(sql, {value})))
+        ref.constraint("faz referência a um código que não está cadastrado: " +
+                       std::string(column.field) + " " + *text);
+}
+
 struct Keys {
     std::vector<const ColumnMap*> columns;
     std::vector<data::Value> values;
@@ -158,6 +174,7 @@ void applyInsert(const MethodContext& ctx, const TableMap& map, const data::Delt
         const data::Value* value = find(change.newValues, column.field);
         columns.emplace_back(column.column);
         values.push_back(value ? columnValue(ref, column, *value, ctx) : data::Value{});
+        checkRules(ref, column, value ? *value : data::Value{}, ctx);
     }
     appendStamps(map, ctx, columns, values);
     std::string sql = "INSERT INTO " + std::string(map.table) + " (";
@@ -170,11 +187,16 @@ void applyInsert(const MethodContext& ctx, const TableMap& map, const data::Delt
     run(ref, ctx, sql, values, data::ChangeOp::Insert);
 }
 
-// A sealed field the change sets must still hold its old value.
+// A sealed field the change sets must still hold its old value. Sealed
+// texts differ at each sealing, so the check is made on the opened value,
+// with the row locked until the delta's transaction ends: no other writer
+// can change the secret between this check and the update (SQLite's write
+// transaction already holds every other writer off).
 void checkSecret(const ChangeRef& ref, const MethodContext& ctx, const Keys& keys,
                  const ColumnMap& column, const data::Value& old) {
     const std::string sql = "SELECT " + std::string(column.column) + " FROM " +
-                            std::string(ref.map.table) + " WHERE " + keys.where;
+                            std::string(ref.map.table) + " WHERE " + keys.where +
+                            std::string(ctx.db.lockingRead());
     auto statement = ctx.db.prepare(sql);
     statement->bindAll(keys.values);
     if (!statement->step()) ref.conflict();
@@ -197,6 +219,7 @@ void applyUpdate(const MethodContext& ctx, const TableMap& map, const data::Delt
         if (!value) continue;
         columns.emplace_back(column.column);
         values.push_back(columnValue(ref, column, *value, ctx));
+        checkRules(ref, column, *value, ctx);
         if (column.role == ColumnRole::WriteOnlySecret) continue;
         const data::Value* old = find(change.oldValues, column.field);
         if (!old) ref.invalid("falta o valor anterior do campo " + std::string(column.field));

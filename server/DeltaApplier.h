@@ -26,6 +26,9 @@ struct ColumnMap {
     data::FieldType type = data::FieldType::Text;
     int size = 0;
     ColumnRole role = ColumnRole::Stored;
+    // The master table whose column of the same name must hold a code
+    // written here (empty: no master). A null or empty code is not checked.
+    std::string_view master = {};
 };
 
 struct TableMap {

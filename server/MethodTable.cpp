@@ -46,6 +46,28 @@ const MethodSpec* findMethod(std::string_view name) {
     return nullptr;
 }
 
+namespace {
+
+// A NUL character has no place in this system's texts, and PostgreSQL would
+// cut the text there: refused on every store, so that none keeps less than
+// was sent.
+bool holdsNul(const data::Value& value) {
+    const auto* text = std::get_if<std::string>(&value);
+    return text && text->find('\0') != std::string::npos;
+}
+
+void refuseNul(const std::string& where, const data::NamedValues& values, std::size_t change,
+               const char* side) {
+    for (const auto& [field, value] : values)
+        if (holdsNul(value))
+            throw MethodError::invalidParams(where + ", alteração " + std::to_string(change + 1) +
+                                             ": o campo " + field + " em \"" + side +
+                                             "\" contém o caractere nulo (U+0000), que não é "
+                                             "aceito em textos.");
+}
+
+}  // namespace
+
 void checkArguments(const MethodSpec& method, const Params& params) {
     const std::string name(method.name);
     if (params.size() != method.args.size()) {
@@ -56,13 +78,20 @@ void checkArguments(const MethodSpec& method, const Params& params) {
     for (std::size_t i = 0; i < params.size(); ++i) {
         const std::string position = "O parâmetro " + std::to_string(i + 1) + " de " + name;
         if (method.args[i] == ArgKind::Delta) {
-            if (!std::holds_alternative<data::Delta>(params[i]))
-                throw MethodError::invalidParams(position + " deve ser um delta.");
+            const auto* delta = std::get_if<data::Delta>(&params[i]);
+            if (!delta) throw MethodError::invalidParams(position + " deve ser um delta.");
+            for (std::size_t c = 0; c < delta->changes.size(); ++c) {
+                refuseNul(position, delta->changes[c].oldValues, c, "old");
+                refuseNul(position, delta->changes[c].newValues, c, "new");
+            }
             continue;
         }
         const auto* value = std::get_if<data::Value>(&params[i]);
         if (!value || !(std::holds_alternative<std::string>(*value) || data::isNull(*value)))
             throw MethodError::invalidParams(position + " deve ser um texto.");
+        if (holdsNul(*value))
+            throw MethodError::invalidParams(
+                position + " contém o caractere nulo (U+0000), que não é aceito em textos.");
     }
 }
 

@@ -74,15 +74,20 @@ std::string selectPacket(sql::SqlConnection& db, const std::vector<data::FieldSp
             out.endRow();
             continue;
         }
+        // The hook sees each text whole (a sealed secret is longer than its
+        // clear text); what it leaves is cut to the fields afterwards.
         for (int i = 0; i < width; ++i) {
             if (statement->isNull(i))
                 row[i] = data::Value{};
             else if (fields[i].type == data::FieldType::Text)
-                row[i] = std::string(fitted(statement->text(i), fields[i], scratch));
+                row[i] = std::string(statement->text(i));
             else
                 row[i] = typedCell(*statement, i, fields[i].type);
         }
         hook(*statement, row);
+        for (int i = 0; i < width; ++i)
+            if (auto* text = std::get_if<std::string>(&row[i]); text && fields[i].size > 0)
+                if (fitted(*text, fields[i], scratch).size() != text->size()) *text = scratch;
         out.row(row);
     }
     return out.finish();

@@ -252,8 +252,24 @@ CREATE INDEX WSPEDIDO_NRPEDIDO ON WSPEDIDO (NRSEQWEBSERVICE, NRPEDIDO, CDFILIAL)
 CREATE INDEX WSITEMPED_NRPEDIDO ON WSITEMPED (NRSEQWEBSERVICE, NRPEDIDO, CDFILIAL, NRITEMPED);
 )SQL";
 
-const std::vector<std::string_view>& migrations() {
-    static const std::vector<std::string_view> list = {kVersion1, kVersion2, kVersion3};
+// Sealed secrets are longer than their clear text: nonce, tag, base64 and
+// up to 4 bytes per character. A consumer secret of 100 characters seals to
+// at most 575 characters, a client password of 200 to at most 1107.
+// PostgreSQL enforces declared lengths; SQLite does not, so there is nothing
+// to change on it.
+constexpr std::string_view kVersion4Postgres = R"SQL(
+ALTER TABLE PEDIDOWEB ALTER COLUMN DSSENHACIFRADA TYPE VARCHAR(600);
+ALTER TABLE WSCLIENTE ALTER COLUMN CDSENHACIFRADA TYPE VARCHAR(1200);
+)SQL";
+
+struct Migration {
+    std::string_view sql;       // for every database
+    std::string_view postgres;  // PostgreSQL only, after sql
+};
+
+const std::vector<Migration>& migrations() {
+    static const std::vector<Migration> list = {
+        {kVersion1, {}}, {kVersion2, {}}, {kVersion3, {}}, {{}, kVersion4Postgres}};
     return list;
 }
 
@@ -285,7 +301,9 @@ int migrate(sql::SqlConnection& db) {
         const int have = data::isNull(current) ? 0 : static_cast<int>(std::get<double>(current));
         if (version == 1) found = have;
         if (have >= version) continue;
-        db.exec(migrations()[version - 1]);
+        const Migration& step = migrations()[version - 1];
+        if (!step.sql.empty()) db.exec(step.sql);
+        if (!step.postgres.empty() && db.dialect() == "postgresql") db.exec(step.postgres);
         db.execute("INSERT INTO SCHEMA_VERSION (VERSION) VALUES (?)",
                    {static_cast<double>(version)});
         tx.commit();

@@ -70,6 +70,7 @@ std::vector<RunOutcome> runOnce(sql::SqlConnection& db, const server::SecretBox&
         missing.message = "web-service " + missing.ws + " não cadastrado";
         outcomes.push_back(missing);
     }
+    if (records.empty() && !options.only) progress << "nenhum web-service cadastrado\n";
     for (const auto& ws : records) {
         progress << ws.number << ": início (" << ws.name << ")\n";
         RunOutcome outcome = runWebService(db, secrets, ws, options, progress);

@@ -30,13 +30,47 @@ long long headerNumber(const httplib::Response& response, const char* name) {
     }
 }
 
-// Retry-After in seconds (the shop sends seconds; a date is taken as absent).
+}  // namespace
+
+std::optional<std::chrono::milliseconds> retryAfterWait(const std::string& text, std::time_t now) {
+    if (text.empty()) return std::nullopt;
+    if (text.find_first_not_of("0123456789") == std::string::npos)
+        return std::chrono::seconds(std::stoll(text.substr(0, 6)));
+    // An HTTP date: "Fri, 18 Dec 2026 13:05:00 GMT".
+    std::tm when{};
+    const char* end = strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &when);
+    if (!end || *end) return std::nullopt;
+    const std::time_t at = timegm(&when);
+    return std::chrono::seconds(at > now ? at - now : 0);
+}
+
+namespace {
+
 std::optional<std::chrono::milliseconds> retryAfter(const httplib::Response& response) {
     if (!response.has_header("Retry-After")) return std::nullopt;
-    const std::string text = response.get_header_value("Retry-After");
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    return std::chrono::seconds(std::stoll(text.substr(0, 6)));
+    return retryAfterWait(response.get_header_value("Retry-After"), std::time(nullptr));
+}
+
+std::string transportText(httplib::Error error, const ShopUrl& url) {
+    const std::string where = url.host + ":" + std::to_string(url.port);
+    switch (error) {
+        case httplib::Error::Connection:
+            return "não foi possível conectar à loja em " + where;
+        case httplib::Error::ConnectionTimeout:
+            return "tempo esgotado ao conectar à loja em " + where;
+        case httplib::Error::Read:
+            return "a loja em " + where + " não respondeu a tempo ou fechou a conexão";
+        case httplib::Error::Write:
+            return "a conexão com a loja em " + where + " caiu durante o envio";
+        case httplib::Error::SSLConnection:
+            return "falha na conexão segura (TLS) com a loja em " + where;
+        case httplib::Error::SSLLoadingCerts:
+            return "não foi possível carregar os certificados de autoridade";
+        case httplib::Error::SSLServerVerification:
+            return "o certificado da loja " + url.host + " não foi aceito";
+        default:
+            return "sem resposta da loja em " + where + " (" + httplib::to_string(error) + ")";
+    }
 }
 
 bool retryable(int status) { return status == 429 || status >= 500; }
@@ -127,12 +161,13 @@ ShopReply ShopClient::send(const std::string& method, const std::string& route,
         const bool last = attempt >= options_.maxAttempts;
         if (!result) {
             const auto error = result.error();
-            std::string text = "sem resposta da loja em " + what + ": " + httplib::to_string(error);
-            if (error == httplib::Error::SSLServerVerification)
-                text = "o certificado da loja " + url_.host + " não foi aceito em " + what;
-            if (error == httplib::Error::SSLServerVerification || error == httplib::Error::SSLConnection)
-                throw ShopError(0, ShopError::kTransportRefused, text);
-            if (last) throw ShopError(0, "", text);
+            const std::string text = transportText(error, url_) + " em " + what;
+            const bool tls = error == httplib::Error::SSLServerVerification ||
+                             error == httplib::Error::SSLConnection ||
+                             error == httplib::Error::SSLLoadingCerts;
+            // No answer even after the retries: the shop is out of reach,
+            // and so is every other request of the run.
+            if (tls || last) throw ShopError(0, ShopError::kTransportRefused, text);
         } else {
             const httplib::Response& response = *result;
             if (response.status >= 200 && response.status < 300) {

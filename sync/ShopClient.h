@@ -3,6 +3,8 @@
 // authentication as the API documents it for the transport, a timeout on
 // every request, and retries with back-off on 429 and 5xx.
 #include <chrono>
+#include <ctime>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -61,6 +63,9 @@ struct ShopReply {
     long long total = -1;       // X-WP-Total, -1 when absent
     long long totalPages = -1;  // X-WP-TotalPages, -1 when absent
 };
+
+// The wait a Retry-After header asks for: seconds, or an HTTP date.
+std::optional<std::chrono::milliseconds> retryAfterWait(const std::string& text, std::time_t now);
 
 class ShopClient {
   public:

@@ -89,11 +89,13 @@ void writeStatus(sql::SqlConnection& db, std::ostream& out) {
             " ORDER BY NRSEQERRO");
         errors->bindAll({last.ws, last.run});
         int shown = 0;
-        while (errors->step() && shown++ < 20) {
+        while (errors->step()) {
+            if (++shown > 20) continue;
             out << "  " << last.ws << " erro";
             if (!errors->isNull(0)) out << " (" << textAt(*errors, 0) << ")";
             out << ": " << textAt(*errors, 1) << "\n";
         }
+        if (shown > 20) out << "  " << last.ws << ": e mais " << shown - 20 << " erros\n";
     }
     tx.commit();
 }

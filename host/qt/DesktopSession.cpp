@@ -17,6 +17,12 @@ QString withoutPassword(const std::string& url) {
     return text.left(colon + 1) + "***" + text.mid(at);
 }
 
+// The person's window arrangement, beside the rest of their data.
+QString layoutFile(const Settings& settings) {
+    if (settings.dataDir.empty()) return {};
+    return QString::fromStdString(settings.dataDir) + QStringLiteral("/desktop-layout.ini");
+}
+
 }  // namespace
 
 DesktopSession::DesktopSession(const Settings& settings)
@@ -33,7 +39,8 @@ DesktopSession::DesktopSession(const Settings& settings)
                                                     : withoutPassword(runtime_.hostDatabaseUrl())),
     };
     window_ = std::make_unique<qtui::MainWindow>(gate_, QStringLiteral("Pedidos Web"),
-                                                 status, std::move(entries));
+                                                 status, std::move(entries),
+                                                 layoutFile(settings));
     frontEnd_.setWindow(window_.get());
 }
 

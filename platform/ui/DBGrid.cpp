@@ -1,5 +1,7 @@
 #include "ui/DBGrid.h"
 
+#include <algorithm>
+
 #include <stdexcept>
 
 #include "data/Errors.h"
@@ -121,8 +123,16 @@ bool DBGrid::canEditCell() const {
     return c && !c->readOnly() && link_.active() && c->field() && !c->field()->readOnly();
 }
 
+void DBGrid::selectEditor(std::size_t anchor, std::size_t caret) {
+    if (!canEditCell()) return;
+    editorOpen_ = true;
+    editor_.select(anchor, caret);
+    changed("caret");
+}
+
 void DBGrid::loadEditor() {
     editorModified_ = false;
+    editorOpen_ = false;
     data::Field* f = selectedField();
     editor_.setMask(EditMask::parse(f ? f->editMask() : std::string()));
     editor_.setMaxLength(f && f->type() == data::FieldType::Text ? f->size() : 0);
@@ -188,6 +198,13 @@ void DBGrid::moveRow(int delta) {
     cellClick(target, selected_);
 }
 
+void DBGrid::movePage(int direction) {
+    auto* ds = dataSet();
+    if (!ds || !ds->active() || ds->isEmpty()) return;
+    int target = std::clamp(ds->recNo() + direction * pageRows_, 0, ds->recordCount() - 1);
+    if (target != ds->recNo()) cellClick(target, selected_);
+}
+
 void DBGrid::cellClick(int row, int column) {
     auto* ds = dataSet();
     if (!ds || !ds->active()) return;
@@ -217,10 +234,15 @@ void DBGrid::cellChange(Op op) {
     TextBuffer trial = editor_;
     if (!op(trial) || trial.display() == editor_.display()) return;
     std::string before = editor_.display();
+    std::size_t anchor = editor_.anchor(), caret = editor_.caret();
     if (!link_.edit()) return;
-    if (editor_.display() != before) editor_.load(before);  // keep what the user sees
+    if (editor_.display() != before) {
+        editor_.load(before);  // keep what the user sees, caret included
+        editor_.select(anchor, caret);
+    }
     if (!op(editor_)) return;
     editorModified_ = true;
+    editorOpen_ = true;
     changed("text");
 }
 
@@ -247,7 +269,34 @@ void DBGrid::clearText() {
     cellChange([](TextBuffer& b) { return b.clear(); });
 }
 
+bool DBGrid::moveInEditor(KeyCode key, ShiftState shift) {
+    if (!editorOpen_ || shift.ctrl || shift.alt) return false;
+    const std::size_t anchor = editor_.anchor(), caret = editor_.caret();
+    const bool atRest = !shift.shift && !editor_.hasSelection();
+    switch (key) {
+        case keys::Left:
+            if (atRest && caret == 0) return false;
+            editor_.left(shift.shift);
+            break;
+        case keys::Right:
+            if (atRest && caret >= editor_.size()) return false;
+            editor_.right(shift.shift);
+            break;
+        case keys::Home:
+            editor_.home(shift.shift);
+            break;
+        case keys::End:
+            editor_.end(shift.shift);
+            break;
+        default:
+            return false;
+    }
+    if (editor_.anchor() != anchor || editor_.caret() != caret) changed("caret");
+    return true;
+}
+
 bool DBGrid::handleKey(KeyCode key, ShiftState shift) {
+    if (moveInEditor(key, shift)) return true;
     int last = static_cast<int>(columns_.size()) - 1;
     auto* ds = dataSet();
     switch (key) {
@@ -277,6 +326,12 @@ bool DBGrid::handleKey(KeyCode key, ShiftState shift) {
             return true;
         case keys::Down:
             moveRow(+1);
+            return true;
+        case keys::PageUp:
+            movePage(-1);
+            return true;
+        case keys::PageDown:
+            movePage(+1);
             return true;
         case keys::Home:
             if (shift.ctrl)

@@ -14,11 +14,17 @@
 //                    move posts it; Down on the last row does nothing (no
 //                    new row is appended)
 //   Ctrl+Home / End  first / last row
+//   PageUp / Down    a page of rows up / down (as many as the grid shows),
+//                    stopping at the first / last row
 //   Enter            writes the cell text to its field; the row is not posted
 //   Escape           drops the cell's pending text; with none, cancels the
 //                    data set's edit or insert
 //   Ctrl+Delete      deletes the current row (asked first with ConfirmDelete)
 //   Backspace/Delete edit the cell text
+// Once the person has typed in the cell or placed the caret in it (the
+// editor is open), Left / Right / Home / End (with Shift: selecting) move
+// the caret in the cell text instead; Left at its start and Right at its
+// end, with nothing selected, still move to the neighbouring column.
 // Selecting a column, by the user or from code, writes the cell, raises
 // onColExit (a handler that raises keeps the column; one that selects
 // another column wins) and then onColEnter.
@@ -100,6 +106,8 @@ class DBGrid : public Control {
     data::Field* selectedField() const;
     void setSelectedField(std::string_view field);  // a field without a column is ignored
     int row() const;                                // the data set's current row, -1 for none
+    // How many rows PageUp and PageDown move: the rows the grid shows.
+    void setPageRows(int rows) { pageRows_ = rows > 0 ? rows : 1; }
 
     bool hasOption(GridOption o) const { return options_.test(static_cast<std::size_t>(o)); }
     void setOption(GridOption o, bool on);
@@ -108,6 +116,12 @@ class DBGrid : public Control {
 
     // The selected cell's editor.
     std::string editorText() const { return editor_.display(); }
+    std::size_t editorCaret() const { return editor_.caret(); }
+    std::size_t editorSelectionStart() const { return editor_.selectionStart(); }
+    std::size_t editorSelectionEnd() const { return editor_.selectionEnd(); }
+    bool editorOpen() const { return editorOpen_; }
+    // The caret placed in the selected cell (a click on it): the editor opens.
+    void selectEditor(std::size_t anchor, std::size_t caret);
     bool editorModified() const { return editorModified_; }
     void updateField();  // writes the pending cell text now
 
@@ -134,16 +148,21 @@ class DBGrid : public Control {
     void loadEditor();
     void moveColumn(int target);
     void moveRow(int delta);
+    void movePage(int direction);
+    // The caret keys inside an open editor; false when they are the grid's.
+    bool moveInEditor(KeyCode key, ShiftState shift);
     template <class Op>
     void cellChange(Op op);
 
     FieldLink link_;
     std::vector<std::unique_ptr<GridColumn>> columns_;
     int selected_ = 0;
+    int pageRows_ = 10;
     bool inColExit_ = false;
     std::bitset<static_cast<std::size_t>(GridOption::Count_)> options_;
     TextBuffer editor_;
     bool editorModified_ = false;
+    bool editorOpen_ = false;
 };
 
 }  // namespace pedweb::ui

@@ -14,10 +14,10 @@ const TableMap& modeTable() {
         {{"NRSEQWEBSERVICE", "NRSEQWEBSERVICE", FieldType::Text, 4, ColumnRole::Key},
          {"CDMODPGTO", "CDMODPGTO", FieldType::Text, 5, ColumnRole::Key},
          {"CDMODEXTERNO", "CDMODEXTERNO", FieldType::Text, 20},
-         {"CDTIPORECE", "CDTIPORECE", FieldType::Text, 3},
+         {"CDTIPORECE", "CDTIPORECE", FieldType::Text, 3, ColumnRole::Stored, "TIPORECE"},
          {"VRTAXAADMI", "VRTAXAADMI", FieldType::Float, 0},
          {"NRDIASADMI", "NRDIASADMI", FieldType::Text, 3},
-         {"CDFORMPGTO", "CDFORMPGTO", FieldType::Text, 2}},
+         {"CDFORMPGTO", "CDFORMPGTO", FieldType::Text, 2, ColumnRole::Stored, "FORMPGTO"}},
         {"DTULTALT"},
         {},
         [](const std::vector<std::string>& key) {

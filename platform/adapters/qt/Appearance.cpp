@@ -1,6 +1,7 @@
 #include "Appearance.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPixmap>
@@ -99,6 +100,21 @@ LayoutScale layoutScale() {
     scale.x = std::max(1.0, metrics.averageCharWidth() / kDrawnCharWidth);
     scale.y = std::max(1.0, metrics.height() / kDrawnHeight);
     return scale;
+}
+
+}  // namespace pedweb::qtui
+
+namespace pedweb::qtui {
+
+void fadeWhenDisabled(QWidget& button, bool enabled) {
+    if (enabled) {
+        button.setGraphicsEffect(nullptr);
+        return;
+    }
+    if (button.graphicsEffect()) return;
+    auto* faded = new QGraphicsOpacityEffect(&button);  // owned by the button once set
+    faded->setOpacity(0.3);
+    button.setGraphicsEffect(faded);
 }
 
 }  // namespace pedweb::qtui

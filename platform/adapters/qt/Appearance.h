@@ -30,6 +30,10 @@ struct LayoutScale {
 };
 LayoutScale layoutScale();
 
+// A toolbar or navigator button that cannot be used is drawn faded, so it
+// never looks like one that can (grey glyphs look alike either way).
+void fadeWhenDisabled(QWidget& button, bool enabled);
+
 // Text of the model (UTF-8) for Qt, and back.
 inline QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

@@ -34,6 +34,7 @@ class ToolButtonBinding : public ControlBinding {
         ControlBinding::refresh(property);
         const bool all = property.empty();
         if (all || property == "glyph") tool_->setIcon(glyphIcon(button_.glyph()));
+        if (all || property == "enabled") fadeWhenDisabled(*tool_, button_.enabled());
         if (all || property == "flat") tool_->setAutoRaise(button_.flat());
         if (all || property == "hint" || property == "caption") {
             QString tip = qs(button_.hint().empty() ? button_.caption() : button_.hint());
@@ -117,7 +118,10 @@ class NavigatorBinding : public ControlBinding {
     QWidget* widget() const override { return bar_; }
     void refresh(std::string_view property) override {
         ControlBinding::refresh(property);
-        for (auto& [which, b] : buttons_) b->setEnabled(nav_.buttonEnabled(which));
+        for (auto& [which, b] : buttons_) {
+            b->setEnabled(nav_.buttonEnabled(which));
+            fadeWhenDisabled(*b, nav_.buttonEnabled(which));
+        }
     }
 
   private:

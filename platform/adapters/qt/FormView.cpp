@@ -12,8 +12,8 @@
 
 namespace pedweb::qtui {
 
-FormView::FormView(ui::Form& form, InputGate& gate, QWidget* parent)
-    : QWidget(parent), form_(form), gate_(gate) {
+FormView::FormView(ui::Form& form, InputGate& gate, QWidget* parent, LayoutMemory* memory)
+    : QWidget(parent), form_(form), gate_(gate), memory_(memory) {
     setObjectName(qs(form.name()));
     rootLayout_ = new QVBoxLayout(this);
     rootLayout_->setContentsMargins(0, 0, 0, 0);
@@ -119,6 +119,10 @@ void FormView::syncFocus() {
     settingFocus_ = true;
     target->setFocus(Qt::OtherFocusReason);
     settingFocus_ = false;
+    // The model moves the focus for the keyboard (Tab, Enter, a handler):
+    // the style shows it, on check boxes and radio buttons too.
+    if (QWidget* window = target->window()) window->setAttribute(Qt::WA_KeyboardFocusChange);
+    target->update();
 }
 
 void FormView::propertyChanged(ui::Control& control, std::string_view property) {

@@ -25,14 +25,18 @@ namespace pedweb::qtui {
 
 class ControlBinding;
 class InputGate;
+class LayoutMemory;
 
 class FormView : public QWidget, private ui::ControlObserver {
   public:
-    FormView(ui::Form& form, InputGate& gate, QWidget* parent = nullptr);
+    FormView(ui::Form& form, InputGate& gate, QWidget* parent = nullptr,
+             LayoutMemory* memory = nullptr);
     ~FormView() override;
 
     ui::Form& form() const { return form_; }
     InputGate& gate() const { return gate_; }
+    // Where the person's arrangement is kept; null when nothing is.
+    LayoutMemory* memory() const { return memory_; }
     // Stops showing the form: no more notices, no more input. Called when
     // the screen closes, before the form may be destroyed.
     void detach();
@@ -73,6 +77,7 @@ class FormView : public QWidget, private ui::ControlObserver {
 
     ui::Form& form_;
     InputGate& gate_;
+    LayoutMemory* memory_;
     bool attached_ = true;
     bool settingFocus_ = false;
     QVBoxLayout* rootLayout_ = nullptr;

@@ -5,6 +5,7 @@
 // ellipsis column is ui::gridEditButton; a pick-list cell opens a list
 // whose choice is typed into the cell. The view's current cell is always
 // the model's.
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -17,6 +18,10 @@
 #include "ControlBinding.h"
 #include "FormView.h"
 #include "GridModel.h"
+#include "LayoutMemory.h"
+#include "data/Field.h"
+#include "ui/EditMask.h"
+#include "ui/Form.h"
 #include "ui/Actions.h"
 #include "ui/DBGrid.h"
 
@@ -39,6 +44,7 @@ class GridDelegate : public QStyledItemDelegate {
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
+        paintCaret(painter, option, index);
         const bool ellipsis = model_.offersEllipsis(index);
         if (!ellipsis && !model_.offersPickList(index)) return;
         QStyleOptionButton button;
@@ -70,7 +76,58 @@ class GridDelegate : public QStyledItemDelegate {
         choose_(combo->currentText().toStdString());
     }
 
+    // Where, in the cell's text, x falls: the caret position a click puts.
+    int positionAt(const QStyleOptionViewItem& option, const QModelIndex& index, int x) const {
+        const QString text = index.data().toString();
+        const int left = textLeft(option, index);
+        const QFontMetrics metrics(option.font);
+        int best = 0, bestDistance = std::abs(x - left);
+        for (int pos = 1; pos <= text.size(); ++pos) {
+            int distance = std::abs(x - (left + metrics.horizontalAdvance(text.left(pos))));
+            if (distance < bestDistance) best = pos, bestDistance = distance;
+        }
+        return best;
+    }
+
   private:
+    int textLeft(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        auto* w = qobject_cast<QWidget*>(parent());
+        QStyle* style = w ? w->style() : QApplication::style();
+        QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+        return text.left() + style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+    }
+
+    // The open editor of the selected cell shows its caret and selection.
+    void paintCaret(QPainter* painter, const QStyleOptionViewItem& option,
+                    const QModelIndex& index) const {
+        const ui::DBGrid* grid = model_.grid();
+        auto* w = qobject_cast<QWidget*>(parent());
+        if (!grid || !grid->editorOpen() || !model_.isSelectedCell(index) || !w || !w->hasFocus())
+            return;
+        const QString text = index.data().toString();
+        const QFontMetrics metrics(option.font);
+        const int left = textLeft(option, index);
+        auto xOf = [&](std::size_t pos) {
+            return left + metrics.horizontalAdvance(text.left(static_cast<int>(pos)));
+        };
+        const QRect cell = option.rect.adjusted(0, 2, 0, -2);
+        painter->save();
+        const std::size_t from = grid->editorSelectionStart(), to = grid->editorSelectionEnd();
+        if (from != to) {
+            QRect band(xOf(from), cell.top(), xOf(to) - xOf(from), cell.height());
+            painter->fillRect(band, option.palette.base());
+            painter->setPen(option.palette.text().color());
+            painter->setFont(option.font);
+            painter->drawText(band, Qt::AlignVCenter | Qt::AlignLeft,
+                              text.mid(static_cast<int>(from), static_cast<int>(to - from)));
+        }
+        painter->fillRect(QRect(xOf(grid->editorCaret()), cell.top(), 1, cell.height()),
+                          option.palette.highlightedText());
+        painter->restore();
+    }
+
     GridModel& model_;
     std::function<void(std::string)> choose_;
 };
@@ -82,8 +139,9 @@ class GridBinding : public ControlBinding {
         table_->setObjectName(qs(grid.name()));
         model_ = new GridModel(grid, table_);
         table_->setModel(model_);
-        table_->setItemDelegate(new GridDelegate(
-            *model_, [this](std::string item) { choosePick(std::move(item)); }, table_));
+        delegate_ = new GridDelegate(
+            *model_, [this](std::string item) { choosePick(std::move(item)); }, table_);
+        table_->setItemDelegate(delegate_);
         table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table_->setSelectionMode(QAbstractItemView::SingleSelection);
         table_->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -96,8 +154,12 @@ class GridBinding : public ControlBinding {
         rows->setDefaultSectionSize(table_->fontMetrics().height() + 6);
         rows->setSectionsClickable(false);
         rows->setFixedWidth(18);
-        table_->horizontalHeader()->setSectionsClickable(false);
-        table_->horizontalHeader()->setHighlightSections(false);
+        QHeaderView* columns = table_->horizontalHeader();
+        columns->setSectionsClickable(false);
+        columns->setHighlightSections(false);
+        columns->setStretchLastSection(true);  // the last column takes the rest
+        QObject::connect(columns, &QHeaderView::sectionResized, table_,
+                         [this](int section, int, int width) { columnDragged(section, width); });
         watch(*table_);
         watch(*table_->viewport());
     }
@@ -122,6 +184,7 @@ class GridBinding : public ControlBinding {
         if (all || property == "row" || property == "text" || property == "column" ||
             property == "editing")
             scheduleContent();
+        if (property == "caret") table_->viewport()->update();
     }
 
     void detach() override { model_->detach(); }
@@ -132,6 +195,11 @@ class GridBinding : public ControlBinding {
 
     bool handleEvent(QObject* watched, QEvent* event) override {
         if (watched == table_->viewport()) {
+            if (event->type() == QEvent::Resize) {
+                const int rowHeight = std::max(table_->verticalHeader()->defaultSectionSize(), 1);
+                grid_.setPageRows(std::max(1, table_->viewport()->height() / rowHeight - 1));
+                return false;
+            }
             if (event->type() == QEvent::MouseButtonPress)
                 return mousePress(*static_cast<QMouseEvent*>(event));
             if (event->type() == QEvent::MouseButtonDblClick) {
@@ -168,6 +236,20 @@ class GridBinding : public ControlBinding {
         }
         const ui::GridColumn* column = model_->columnAt(at.column());
         if (!column) return true;
+        if (model_->isSelectedCell(at) && table_->hasFocus() && grid_.canEditCell()) {
+            // A click in the selected cell places the caret in its text.
+            QStyleOptionViewItem option;
+            option.initFrom(table_);
+            option.rect = cell;
+            option.font = table_->font();
+            const auto pos =
+                static_cast<std::size_t>(delegate_->positionAt(option, at, me.position().toPoint().x()));
+            this->view().act([g = &grid_, pos] {
+                ui::focus(*g);
+                g->selectEditor(pos, pos);
+            });
+            return true;
+        }
         this->view().act([g = &grid_, row = at.row(), field = column->fieldName()] {
             ui::gridCell(*g, row, field);
         });
@@ -185,10 +267,86 @@ class GridBinding : public ControlBinding {
         });
     }
 
+    // Each column as wide as its heading and its values' format in the font
+    // in use (never narrower than declared), or as the person dragged it.
     void applyWidths() {
-        for (int v = 0; v < model_->columnCount(); ++v)
-            if (const ui::GridColumn* c = model_->columnAt(v))
-                table_->setColumnWidth(v, std::max(c->width(), 16));
+        applying_ = true;
+        LayoutScale scale = layoutScale();
+        const QFontMetrics values = table_->fontMetrics();
+        const QFontMetrics heading = table_->horizontalHeader()->fontMetrics();
+        for (int v = 0; v < model_->columnCount(); ++v) {
+            const ui::GridColumn* c = model_->columnAt(v);
+            if (!c) continue;
+            if (auto kept = remembered(*c)) {
+                table_->setColumnWidth(v, *kept);
+                continue;
+            }
+            int width = std::max(scale.w(c->width()), 16);
+            width = std::max(width, heading.horizontalAdvance(qs(c->title())) + 18);
+            const int extra =
+                c->button() != ui::ColumnButton::None || !c->pickList().empty() ? kButtonWidth : 0;
+            QString sample = sampleOf(c->field());
+            if (!sample.isEmpty())
+                width = std::max(width, values.horizontalAdvance(sample) + 14 + extra);
+            if (formatted(c->field()))
+                for (int r = 0; r < std::min(model_->rowCount(), 50); ++r)
+                    width = std::max(width, values.horizontalAdvance(
+                                                model_->index(r, v).data().toString()) +
+                                                14 + extra);
+            table_->setColumnWidth(v, width);
+        }
+        measuredRows_ = model_->rowCount() > 0;
+        applying_ = false;
+    }
+
+    // Values shown through a format (dates, numbers, masks, short codes):
+    // the rows on hand show how wide the format comes out.
+    static bool formatted(const data::Field* field) {
+        return field && (field->type() != data::FieldType::Text || !field->editMask().empty() ||
+                         (field->size() > 0 && field->size() <= 20));
+    }
+
+    // The widest value a field's format shows: its mask filled, a date, a
+    // number; nothing for free text (its declared width stands).
+    static QString sampleOf(const data::Field* field) {
+        if (!field) return {};
+        if (!field->editMask().empty()) {
+            ui::EditMask mask = ui::EditMask::parse(field->editMask());
+            QString out;
+            for (const auto& p : mask.positions())
+                out += p.editable() ? QChar('0') : QString::fromUcs4(&p.literal, 1).at(0);
+            return out;
+        }
+        switch (field->type()) {
+            case data::FieldType::DateTime:
+                return field->displayFormat().find('h') != std::string::npos ||
+                               field->displayFormat().find('n') != std::string::npos
+                           ? QStringLiteral("00/00/0000 00:00")
+                           : QStringLiteral("00/00/0000");
+            case data::FieldType::Float:
+                return QStringLiteral("000.000,00");
+            case data::FieldType::Text:
+                return field->size() > 0 && field->size() <= 8 ? QString(field->size(), '0')
+                                                                : QString();
+        }
+        return {};
+    }
+
+    QString memoryKey(const ui::GridColumn& c) const {
+        return QStringLiteral("grids/%1.%2/%3")
+            .arg(qs(this->view().form().name()), qs(grid_.name()), qs(c.fieldName()));
+    }
+    std::optional<int> remembered(const ui::GridColumn& c) const {
+        LayoutMemory* memory = this->view().memory();
+        return memory ? memory->number(memoryKey(c)) : std::nullopt;
+    }
+    // A width the person dragged is kept, here and in the next session.
+    void columnDragged(int section, int width) {
+        if (applying_) return;
+        LayoutMemory* memory = this->view().memory();
+        const ui::GridColumn* c = model_->columnAt(section);
+        if (!memory || !c || section == model_->columnCount() - 1) return;
+        memory->setNumber(memoryKey(*c), width);
     }
 
     // Grid notices come in bursts while a data set loads or posts; the view
@@ -200,6 +358,7 @@ class GridBinding : public ControlBinding {
             pending_ = false;
             if (!this->view().attached()) return;
             model_->contentChanged();
+            if (!measuredRows_ && model_->rowCount() > 0) applyWidths();
             syncCurrent();
         });
     }
@@ -222,7 +381,10 @@ class GridBinding : public ControlBinding {
     ui::DBGrid& grid_;
     QTableView* table_;
     GridModel* model_;
+    GridDelegate* delegate_;
     bool pending_ = false;
+    bool applying_ = false;
+    bool measuredRows_ = false;
 };
 
 }  // namespace

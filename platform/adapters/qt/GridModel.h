@@ -38,6 +38,8 @@ class GridModel : public QAbstractTableModel {
     bool offersPickList(const QModelIndex& index) const;
     bool offersEllipsis(const QModelIndex& index) const;
     bool isSelectedCell(const QModelIndex& index) const;
+    // The grid shown; null once it is gone.
+    const ui::DBGrid* grid() const { return grid_; }
 
   private:
     void mapColumns();

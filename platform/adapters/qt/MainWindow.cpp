@@ -74,8 +74,8 @@ class ModalWindow : public QDialog {
 }  // namespace
 
 MainWindow::MainWindow(InputGate& gate, const QString& title, const QStringList& statusTexts,
-                       std::vector<ScreenEntry> entries)
-    : gate_(gate), entries_(std::move(entries)) {
+                       std::vector<ScreenEntry> entries, const QString& layoutFile)
+    : gate_(gate), memory_(layoutFile), entries_(std::move(entries)) {
     QApplication::setWindowIcon(appIcon());  // every child window and dialog shows it too
     setWindowIcon(appIcon());
     setWindowTitle(title);
@@ -119,6 +119,8 @@ MainWindow::MainWindow(InputGate& gate, const QString& title, const QStringList&
             }
     });
     resize(1024, 720);
+    restoreGeometry(memory_.bytes(QStringLiteral("main/geometry")));
+    restoreState(memory_.bytes(QStringLiteral("main/state")));
 }
 
 MainWindow::~MainWindow() {
@@ -172,12 +174,15 @@ void MainWindow::showChild(ui::Form& form) {
     Shown* s = find(form);
     if (!s) {
         auto* child = new ChildWindow(form, gate_);
-        auto* view = new FormView(form, gate_);
+        auto* view = new FormView(form, gate_, nullptr, &memory_);
         child->setWidget(view);
         child->setWindowTitle(qs(form.caption()));
+        child->setWindowIcon(windowIcon());
         view->setWindowNotice([this, &form](std::string_view p) { windowNotice(form, p); });
         mdi_->addSubWindow(child);
         child->resize(child->sizeHint());
+        QByteArray kept = memory_.bytes(screenKey(form));
+        if (!kept.isEmpty()) child->restoreGeometry(kept);
         shown_.push_back({&form, view, child, nullptr});
         s = &shown_.back();
     }
@@ -191,18 +196,26 @@ void MainWindow::runModal(ui::Form& form) {
     QWidget* owner = QApplication::activeModalWidget();
     ModalWindow dialog(form, gate_, owner ? owner : this);
     dialog.setWindowTitle(qs(form.caption()));
+    dialog.setWindowIcon(windowIcon());
     auto* box = new QVBoxLayout(&dialog);
     box->setContentsMargins(0, 0, 0, 0);
-    auto* view = new FormView(form, gate_, &dialog);
+    auto* view = new FormView(form, gate_, &dialog, &memory_);
     box->addWidget(view);
     view->setWindowNotice([](std::string_view) {});
     shown_.push_back({&form, view, nullptr, &dialog});
     dialog.resize(view->sizeHint());
+    QByteArray kept = memory_.bytes(screenKey(form));
+    if (!kept.isEmpty()) dialog.restoreGeometry(kept);
     if (gate_.application().hasScreen(&form) && form.visible()) {
         view->syncFocus();
         dialog.exec();
     }
+    memory_.setBytes(screenKey(form), dialog.saveGeometry());
     if (Shown* s = find(form)) drop(*s);
+}
+
+QString MainWindow::screenKey(const ui::Form& form) {
+    return QStringLiteral("screens/%1/geometry").arg(qs(form.name()));
 }
 
 void MainWindow::drop(Shown& shown) {
@@ -221,6 +234,8 @@ void MainWindow::screenClosed(ui::Form& form) {
     }
     syncing_ = true;
     auto* child = static_cast<ChildWindow*>(s->child);
+    if (!child->isMaximized() && !child->isMinimized())
+        memory_.setBytes(screenKey(form), child->saveGeometry());
     child->closingByModel = true;
     drop(*s);
     mdi_->removeSubWindow(child);
@@ -290,6 +305,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
+    memory_.setBytes(QStringLiteral("main/geometry"), saveGeometry());
+    memory_.setBytes(QStringLiteral("main/state"), saveState());
     event->accept();
 }
 

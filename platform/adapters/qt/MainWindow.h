@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "LayoutMemory.h"
+
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -31,8 +33,10 @@ struct ScreenEntry {
 
 class MainWindow : public QMainWindow {
   public:
+    // layoutFile keeps what the person arranged (windows, column widths)
+    // from one session to the next; empty, nothing is kept.
     MainWindow(InputGate& gate, const QString& title, const QStringList& statusTexts,
-               std::vector<ScreenEntry> entries);
+               std::vector<ScreenEntry> entries, const QString& layoutFile = {});
     ~MainWindow() override;
 
     // What the front end asks of the window.
@@ -66,8 +70,10 @@ class MainWindow : public QMainWindow {
     // Version, build, and the server and database in use.
     void showAbout(const QStringList& inUse);
     void drop(Shown& shown);
+    static QString screenKey(const ui::Form& form);
 
     InputGate& gate_;
+    LayoutMemory memory_;
     QMdiArea* mdi_;
     BusyOverlay* busy_;
     std::vector<ScreenEntry> entries_;

@@ -22,6 +22,7 @@ class PgConnection : public SqlConnection {
     void commit() override;
     void rollback() override;
     void lockUntilTransactionEnds(std::int64_t key) override;
+    std::string_view lockingRead() const override { return " FOR UPDATE"; }
     bool usable() override;
     std::string nullSafeEquals(std::string_view lhs, std::string_view rhs) const override;
     std::string byCharacterCode(std::string_view expression) const override;

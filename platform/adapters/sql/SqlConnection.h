@@ -90,6 +90,11 @@ class SqlConnection {
     // pool replaces the connection instead of lending it again.
     virtual bool usable() = 0;
 
+    // What ends a SELECT so that the rows it reads stay locked against other
+    // writers until the transaction ends ("" where a write transaction
+    // already excludes them).
+    virtual std::string_view lockingRead() const = 0;
+
     // SQL text comparing lhs with rhs where two nulls count as equal.
     virtual std::string nullSafeEquals(std::string_view lhs, std::string_view rhs) const = 0;
     // SQL text of a text expression that compares by character code, whatever

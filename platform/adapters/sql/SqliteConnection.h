@@ -28,6 +28,7 @@ class SqliteConnection : public SqlConnection {
     void commit() override;
     void rollback() override;
     void lockUntilTransactionEnds(std::int64_t) override {}
+    std::string_view lockingRead() const override { return ""; }
     bool usable() override { return true; }
     std::string nullSafeEquals(std::string_view lhs, std::string_view rhs) const override;
     std::string byCharacterCode(std::string_view expression) const override;

@@ -43,6 +43,7 @@ DesktopPerson::~DesktopPerson() {
 }
 
 ui::Form& DesktopPerson::openParameterScreen() {
+    regainActivation();
     QTest::keyClick(&window(), Qt::Key_T, Qt::AltModifier);
     if (!waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }))
         throw std::runtime_error("the Telas menu did not open");

@@ -65,6 +65,7 @@ TEST_F(DesktopScreenshots, HostFinishesTheTourWithoutFault) {
 struct PageCase {
     const char* name;
     const char* file;
+    int minimumWidth = 800;  // the main window; a dialog is smaller
 };
 
 class DesktopPage : public DesktopScreenshots, public ::testing::WithParamInterface<PageCase> {};
@@ -76,7 +77,7 @@ TEST_P(DesktopPage, IsReachedDrawnAndComplete) {
     QImage shot(QString::fromStdString(
         (fs::path(PEDWEB_SCREENSHOT_DIR) / (std::string(page.file) + ".png")).string()));
     ASSERT_FALSE(shot.isNull()) << page.file << ".png was not written";
-    EXPECT_GE(shot.width(), 800);
+    EXPECT_GE(shot.width(), page.minimumWidth);
     EXPECT_FALSE(looksBlank(shot)) << page.file << ".png shows nothing";
 }
 
@@ -86,7 +87,12 @@ INSTANTIATE_TEST_SUITE_P(Pages, DesktopPage,
                                            PageCase{"Dados", "03-dados-clientes"},
                                            PageCase{"DadosProdutos", "04-dados-produtos"},
                                            PageCase{"DadosModalidade", "05-dados-modalidade"},
-                                           PageCase{"DadosPedidos", "06-dados-pedidos"}),
+                                           PageCase{"DadosPedidos", "06-dados-pedidos"},
+                                           PageCase{"ProdutosFotos", "07-produtos-fotos"},
+                                           PageCase{"PedidosItens", "08-pedidos-itens"},
+                                           PageCase{"Pesquisa", "09-pesquisa", 400},
+                                           PageCase{"CadastroAutomatico", "10-cadastro-automatico", 400},
+                                           PageCase{"ListaDeMarcacao", "11-lista-de-marcacao", 400}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

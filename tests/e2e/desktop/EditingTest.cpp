@@ -6,10 +6,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 
 #include "DesktopPerson.h"
+#include "ui/DBGrid.h"
 #include "ui/Edits.h"
 #include "ui/Form.h"
 
@@ -137,6 +140,64 @@ TEST_F(DesktopEditingTest, AFieldFilledToItsLengthIsReplacedByTypingOverItsSelec
     EXPECT_EQ(number.text().trimmed(), "42");
     EXPECT_EQ(number.text().toStdString(),
               person.screen().get<ui::DBEdit>("dbeNRSEQWEBSERVICE").displayText());
+}
+
+}  // namespace
+}  // namespace pedweb::desktop
+
+namespace pedweb::desktop {
+namespace {
+
+// A grid cell's text edited as a line edit's: typing opens the cell's
+// editor, whose caret the arrows and a click then move; Left at the start
+// still goes to the previous column.
+class DesktopGridEditingTest : public ::testing::Test {
+  protected:
+    DesktopGridEditingTest() { person.openParameterScreen(); }
+    ~DesktopGridEditingTest() override {
+        EXPECT_TRUE(person.dialogs.unexpected().isEmpty())
+            << person.dialogs.unexpected().join('\n').toStdString();
+    }
+    ui::DBGrid& grid() { return person.screen().get<ui::DBGrid>("dbgPadrao"); }
+
+    DesktopPerson person;
+};
+
+TEST_F(DesktopGridEditingTest, ArrowsAndClicksMoveTheCaretInTheCellOnceTypedIn) {
+    person.clickCell("dbgPadrao", 0, "DSWEBSERVICE");
+    const std::string name = grid().editorText();
+    ASSERT_FALSE(name.empty());
+    EXPECT_FALSE(grid().editorOpen());
+    person.type("!");
+    EXPECT_EQ(grid().editorText(), name + "!");
+    person.key(Qt::Key_Left);
+    person.key(Qt::Key_Left);
+    EXPECT_EQ(grid().selectedField()->name(), "DSWEBSERVICE");  // still the same column
+    person.type("?");
+    EXPECT_EQ(grid().editorText(), name.substr(0, name.size() - 1) + "?" + name.back() + "!");
+
+    person.key(Qt::Key_Home);
+    person.key(Qt::Key_Right, Qt::ShiftModifier);
+    person.key(Qt::Key_Right, Qt::ShiftModifier);
+    person.type("Xy");  // over the selection
+    EXPECT_EQ(grid().editorText().substr(0, 2), "Xy");
+    EXPECT_EQ(grid().editorText().substr(2), name.substr(2, name.size() - 3) + "?" + name.back() + "!");
+
+    // A click in the cell puts the caret where it lands: at the start, here.
+    auto& table = person.widget<QTableView>("dbgPadrao");
+    const QModelIndex at = table.currentIndex();
+    const QRect cell = table.visualRect(at);
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 2, cell.center().y()));
+    DesktopPerson::settle();
+    EXPECT_EQ(grid().editorCaret(), 0u);
+    person.key(Qt::Key_Left);  // at the start: the previous column
+    EXPECT_EQ(grid().selectedField()->name(), "NRSEQWEBSERVICE");
+
+    person.dialogs.expect([](QWidget& dialog) {
+        for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
+            if (b->text().remove('&') == "Sim") return QTest::mouseClick(b, Qt::LeftButton);
+    });
+    person.click("sbtCancelar");
 }
 
 }  // namespace

@@ -61,13 +61,29 @@ std::filesystem::path writeKeyFile(const std::filesystem::path& dir) {
     return path;
 }
 
+namespace {
+
+// Servers that ask callers for a token are run here without one: they
+// listen on loopback only, for this process's own clients.
+bool serverAsksForTokens() {
+    static const bool asks = [] {
+        Process help(binDir() + "/pedweb-server", {"--help"});
+        while (auto line = help.readLine(std::chrono::seconds(10)))
+            if (line->find("--no-auth") != std::string::npos) return true;
+        return false;
+    }();
+    return asks;
+}
+
+}  // namespace
+
 ServerProcess::ServerProcess(const std::string& databaseUrl, const std::filesystem::path& keyFile,
                              int threads) {
-    process_ = std::make_unique<Process>(
-        binDir() + "/pedweb-server",
-        std::vector<std::string>{"--db", databaseUrl, "--secret-key-file", keyFile.string(),
-                                 "--listen", "127.0.0.1:0", "--threads", std::to_string(threads),
-                                 "--quiet"});
+    std::vector<std::string> args{"--db",     databaseUrl,   "--secret-key-file",
+                                  keyFile.string(), "--listen", "127.0.0.1:0",
+                                  "--threads", std::to_string(threads), "--quiet"};
+    if (serverAsksForTokens()) args.push_back("--no-auth");
+    process_ = std::make_unique<Process>(binDir() + "/pedweb-server", args);
     std::string said;
     while (auto line = process_->readErrorLine(60s)) {
         const auto colon = line->rfind(':');

@@ -1,7 +1,9 @@
 // Consumer secrets and client passwords: sealed in the store, never in the log.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "StoreFixture.h"
 
@@ -74,6 +76,94 @@ TEST_F(StoreTest, ChangedSecretIsSealedAndKeptOutOfTheLog) {
     EXPECT_EQ(logText_.str().find("cs_demo_loja"), std::string::npos) << logText_.str();
     EXPECT_EQ(logText_.str().find("novo"), std::string::npos) << logText_.str();
     EXPECT_NE(logText_.str().find("DSSENHACLIENTE:***"), std::string::npos);
+}
+
+struct SecretSize {
+    const char* name;
+    std::string secret;
+    int code;  // 0: stored and read back
+};
+
+class SecretSizeTest : public StoreTest, public ::testing::WithParamInterface<SecretSize> {};
+
+std::string repeated(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// A secret's size is its clear text's: up to the field's 100 characters,
+// whatever their bytes, it round-trips, and the whole list still reads.
+TEST_P(SecretSizeTest, FitsByItsClearText) {
+    const auto packet = read("GetPedidoWeb", {text("0001")});
+    const data::Delta delta{packet.fields,
+                            {{ChangeOp::Update,
+                              rowValues(packet, 0),
+                              {{"DSSENHACLIENTE", GetParam().secret}}}}};
+    if (GetParam().code) {
+        EXPECT_EQ(fails("SetPedidoWeb", {delta}).code, GetParam().code);
+        return;
+    }
+    ok("SetPedidoWeb", {delta});
+    EXPECT_EQ(cell(read("GetPedidoWeb", {text("0001")}), 0, "DSSENHACLIENTE"),
+              Value(GetParam().secret));
+    EXPECT_EQ(read("GetPedidoWeb", {text("T")}).rows.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SecretSizeTest,
+    ::testing::Values(SecretSize{"Ascii45", std::string(45, 's'), 0},
+                      SecretSize{"Ascii100", std::string(100, 's'), 0},
+                      SecretSize{"ThreeByte100", repeated("€", 100), 0},
+                      SecretSize{"FourByte100", repeated("😀", 100), 0},
+                      SecretSize{"Ascii101", std::string(101, 's'), -32011},
+                      SecretSize{"ThreeByte101", repeated("€", 101), -32011}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreTest, ClientPasswordOfTheFieldsSizeIsStored) {
+    const auto packet = read("GetCliePedWeb", {text("0001"), text("T")});
+    ok("SetClieWeb", {data::Delta{packet.fields,
+                                  {{ChangeOp::Insert,
+                                    {},
+                                    {{"NRSEQWEBSERVICE", "0001"},
+                                     {"CDCLIENTE", "000040"},
+                                     {"CDSENHACLIE", repeated("😀", 200)}}}}}});
+    EXPECT_EQ(count("WSCLIENTE WHERE CDCLIENTE = '000040' AND CDSENHACIFRADA IS NOT NULL"), 1);
+}
+
+// Many users sending the same stale secret at once: one changes it, every
+// other is told the record changed.
+TEST_F(StoreTest, RacingSecretChangesFromOneOriginalHaveOneWinner) {
+    const auto packet = read("GetPedidoWeb", {text("0001")});
+    constexpr int kRacers = 16;
+    ConnectionPool pool(store_->url(), kRacers);
+    RequestLog quiet;
+    Dispatcher racing(pool, secrets_, quiet);
+    for (int round = 0; round < 3; ++round) {
+        const auto before = read("GetPedidoWeb", {text("0001")});
+        std::atomic<int> won{0}, conflicts{0};
+        std::vector<std::thread> racers;
+        std::atomic<int> ready{0};
+        for (int i = 0; i < kRacers; ++i)
+            racers.emplace_back([&, i] {
+                const data::Delta delta{
+                    before.fields,
+                    {{ChangeOp::Update,
+                      rowValues(before, 0),
+                      {{"DSSENHACLIENTE", "segredo " + std::to_string(round) + "." +
+                                              std::to_string(i)}}}}};
+                ++ready;
+                while (ready < kRacers) std::this_thread::yield();
+                const auto outcome = racing.call("SetPedidoWeb", {delta});
+                if (std::holds_alternative<http::RpcResult>(outcome))
+                    ++won;
+                else if (std::get<http::RpcFailure>(outcome).code == -32010)
+                    ++conflicts;
+            });
+        for (auto& r : racers) r.join();
+        EXPECT_EQ(won, 1) << "round " << round;
+        EXPECT_EQ(conflicts, kRacers - 1) << "round " << round;
+    }
 }
 
 TEST_F(StoreTest, SecretChangedBySomeoneElseIsAConflict) {

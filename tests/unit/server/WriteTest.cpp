@@ -120,9 +120,10 @@ class RuleTest : public StoreTest, public ::testing::WithParamInterface<RuleCase
 
 TEST_P(RuleTest, IsRefusedWithItsCode) {
     const auto& c = GetParam();
-    const Params args = std::string_view(c.reader) == "GetPedidoWeb"
-                            ? Params{text("T")}
-                            : Params{text("0001"), text("T")};
+    const std::string_view reader = c.reader;
+    const Params args = reader == "GetPedidoWeb"    ? Params{text("T")}
+                        : reader == "GetFotoPedWeb" ? Params{text("0001"), text("000002"), text("T")}
+                                                    : Params{text("0001"), text("T")};
     const auto packet = read(c.reader, args);
     const auto f = fails(c.method, {deltaOf(packet, {c.change})});
     EXPECT_EQ(f.code, c.code);
@@ -170,6 +171,78 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"NRSEQWEBSERVICE", "0001"}, {"CDMODPGTO", "00003"}, {"VRTAXAADMI", "abc"}}},
                  -32602,
                  "VRTAXAADMI deve ser um número"},
+        RuleCase{"UnknownPriceTable",
+                 "SetPedidoWeb",
+                 "GetPedidoWeb",
+                 {ChangeOp::Insert, {}, {{"NRSEQWEBSERVICE", "0009"}, {"CDPRECOBASE", "99"}}},
+                 -32011,
+                 "não está cadastrado: CDPRECOBASE 99"},
+        RuleCase{"UnknownBranch",
+                 "SetPedidoWeb",
+                 "GetPedidoWeb",
+                 {ChangeOp::Insert, {}, {{"NRSEQWEBSERVICE", "0009"}, {"CDFILIAL", "9999"}}},
+                 -32011,
+                 "não está cadastrado: CDFILIAL 9999"},
+        RuleCase{"UnknownSeller",
+                 "SetPedidoWeb",
+                 "GetPedidoWeb",
+                 {ChangeOp::Insert, {}, {{"NRSEQWEBSERVICE", "0009"}, {"CDVENDEDOR", "9999"}}},
+                 -32011,
+                 "não está cadastrado: CDVENDEDOR 9999"},
+        RuleCase{"UnknownPaymentModeOfTheService",
+                 "SetPedidoWeb",
+                 "GetPedidoWeb",
+                 {ChangeOp::Insert, {}, {{"NRSEQWEBSERVICE", "0009"}, {"CDMODPGTO", "99999"}}},
+                 -32011,
+                 "não está cadastrado: CDMODPGTO 99999"},
+        RuleCase{"UnknownOperatorOnUpdate",
+                 "SetPedidoWeb",
+                 "GetPedidoWeb",
+                 {ChangeOp::Update, {{"NRSEQWEBSERVICE", "0001"}}, {{"CDOPERADOR", "NINGUEM"}}},
+                 -32011,
+                 "não está cadastrado: CDOPERADOR NINGUEM"},
+        RuleCase{"UnknownReceiptType",
+                 "SetModWeb",
+                 "GetModPedWeb",
+                 {ChangeOp::Insert,
+                  {},
+                  {{"NRSEQWEBSERVICE", "0001"}, {"CDMODPGTO", "00003"}, {"CDTIPORECE", "999"}}},
+                 -32011,
+                 "não está cadastrado: CDTIPORECE 999"},
+        RuleCase{"UnknownPaymentForm",
+                 "SetModWeb",
+                 "GetModPedWeb",
+                 {ChangeOp::Insert,
+                  {},
+                  {{"NRSEQWEBSERVICE", "0001"}, {"CDMODPGTO", "00003"}, {"CDFORMPGTO", "99"}}},
+                 -32011,
+                 "não está cadastrado: CDFORMPGTO 99"},
+        RuleCase{"EmptyPhotoNumber",
+                 "SetFotoWeb",
+                 "GetFotoPedWeb",
+                 {ChangeOp::Insert,
+                  {},
+                  {{"NRSEQWEBSERVICE", "0001"}, {"CDPRODUTO", "000002"}, {"NRSEQPROD", ""}}},
+                 -32011,
+                 "o campo NRSEQPROD não pode ficar vazio"},
+        RuleCase{"NulInAText",
+                 "SetClieWeb",
+                 "GetCliePedWeb",
+                 {ChangeOp::Insert,
+                  {},
+                  {{"NRSEQWEBSERVICE", "0001"},
+                   {"CDCLIENTE", "000040"},
+                   {"CDCLIEEXTERNO", std::string("a\0b", 3)}}},
+                 -32602,
+                 "o campo CDCLIEEXTERNO em \"new\" contém o caractere nulo"},
+        RuleCase{"NulInAKey",
+                 "SetClieWeb",
+                 "GetCliePedWeb",
+                 {ChangeOp::Delete,
+                  {{"NRSEQWEBSERVICE", std::string("0001\0", 5)}, {"CDCLIENTE", "000001"}},
+                  {}},
+                 -32602,
+                 "o campo NRSEQWEBSERVICE em \"old\" contém o caractere nulo"},
         RuleCase{"MissingKeyInOld",
                  "SetClieWeb",
                  "GetCliePedWeb",
@@ -177,6 +250,21 @@ INSTANTIATE_TEST_SUITE_P(
                  -32602,
                  "falta o campo-chave CDCLIENTE"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreTest, KnownCodesAreStoredAndNulInAnArgumentIsRefused) {
+    const auto packet = read("GetPedidoWeb", {text("T")});
+    ok("SetPedidoWeb",
+       {deltaOf(packet, {{ChangeOp::Insert,
+                          {},
+                          {{"NRSEQWEBSERVICE", "0009"},
+                           {"CDPRECOBASE", "01"},
+                           {"CDFILIAL", ""},
+                           {"CDVENDEDOR", Value{}}}}})});
+    EXPECT_EQ(count("PEDIDOWEB WHERE NRSEQWEBSERVICE = '0009'"), 1);
+    const auto f = fails("GetPedidoWeb", {Value(std::string("0001\0", 5))});
+    EXPECT_EQ(f.code, -32602);
+    EXPECT_NE(f.message.find("caractere nulo"), std::string::npos) << f.message;
+}
 
 TEST_F(StoreTest, DeletingAllProductsTakesTheirPhotosAndNothingElse) {
     const double otherProducts = count("WSPRODUTO WHERE NRSEQWEBSERVICE = '0002'");

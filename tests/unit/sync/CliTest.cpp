@@ -67,11 +67,13 @@ TEST_F(SyncCliTest, OnceStatusAndTest) {
     const Result once = run({"--once"});
     EXPECT_EQ(once.code, 0) << once.err;
     EXPECT_NE(once.out.find("produtos, lote 3 de 3"), std::string::npos) << once.out;
+    EXPECT_EQ((once.out + once.err).find(kSecret), std::string::npos);
 
     const Result status = run({"--status"});
     EXPECT_EQ(status.code, 0);
     EXPECT_NE(status.out.find("sucesso"), std::string::npos) << status.out;
     EXPECT_NE(status.out.find("produtos enviados 250"), std::string::npos) << status.out;
+    EXPECT_EQ(status.out.find(kSecret), std::string::npos);
 
     exec("UPDATE PEDIDOWEB SET DSSENHACIFRADA = ?", {secrets_.seal("cs_errado", "PEDIDOWEB.DSSENHACIFRADA")});
     const Result refused = run({"--once"});

@@ -270,6 +270,18 @@ TEST_F(SyncTest, PlainHttpIsRefusedBeyondLoopback) {
     EXPECT_NE(run.message.find("http://"), std::string::npos) << run.message;
 }
 
+TEST_F(SyncTest, ShopOutOfReachStopsTheRunWithOneClearError) {
+    const int closedPort = shop_->port();
+    shop_.reset();
+    exec("UPDATE PEDIDOWEB SET DSWEBSERVICEURL = ?", {"https://127.0.0.1:" + std::to_string(closedPort)});
+    const RunOutcome run = runOnce();
+    EXPECT_FALSE(run.success);
+    EXPECT_NE(run.message.find("não foi possível conectar"), std::string::npos) << run.message;
+    EXPECT_EQ(count("WSSINCERRO"), 1);
+    EXPECT_EQ(count("WSSINCESTADO"), 0);
+    EXPECT_LE(waits_.size(), 5u);
+}
+
 TEST_F(SyncTest, UnknownCertificateIsRefused) {
     RunOptions o = options();
     o.transport.caFile.clear();

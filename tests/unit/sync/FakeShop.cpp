@@ -59,6 +59,14 @@ const TestCertificates& TestCertificates::shared() {
         std::filesystem::remove(c.dir / "ca.key");
         return c;
     }();
+    // The folder goes when the test program ends.
+    static const struct Cleanup {
+        std::filesystem::path dir;
+        ~Cleanup() {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        }
+    } cleanup{certs.dir};
     return certs;
 }
 

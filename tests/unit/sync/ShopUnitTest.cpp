@@ -4,6 +4,7 @@
 #include "sync/Digest.h"
 #include "sync/OAuthSignature.h"
 #include "sync/Payloads.h"
+#include "sync/ShopClient.h"
 #include "sync/ShopUrl.h"
 
 namespace pedweb::sync {
@@ -50,6 +51,15 @@ TEST(Digest, HmacSha256MatchesTheStandardVector) {
     }
     EXPECT_EQ(hex, "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
     EXPECT_EQ(base64("ck:cs"), "Y2s6Y3M=");
+}
+
+TEST(RetryAfter, SecondsOrAnHttpDate) {
+    const std::time_t now = 1797598800;  // 2026-12-18T13:00:00Z
+    EXPECT_EQ(retryAfterWait("7", now), std::chrono::seconds(7));
+    EXPECT_EQ(retryAfterWait("Fri, 18 Dec 2026 13:00:30 GMT", now), std::chrono::seconds(30));
+    EXPECT_EQ(retryAfterWait("Fri, 18 Dec 2026 12:00:00 GMT", now), std::chrono::seconds(0));
+    EXPECT_EQ(retryAfterWait("amanhã", now), std::nullopt);
+    EXPECT_EQ(retryAfterWait("", now), std::nullopt);
 }
 
 struct UrlCase {

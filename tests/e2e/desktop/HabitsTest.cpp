@@ -1,0 +1,113 @@
+// What a person expects of the desktop around the screens: grid columns
+// that show their headings and values whole, with the last one taking the
+// rest; widths dragged and windows placed kept when the screen opens again;
+// a title without repeats, pedweb's own icon, and an About box naming the
+// version and what is in use.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTableView>
+#include <QTest>
+
+#include "DesktopPerson.h"
+#include "data/ClientDataSet.h"
+
+namespace pedweb::desktop {
+namespace {
+
+class DesktopHabitsTest : public ::testing::Test {
+  protected:
+    ~DesktopHabitsTest() override {
+        EXPECT_TRUE(person.dialogs.unexpected().isEmpty())
+            << person.dialogs.unexpected().join('\n').toStdString();
+    }
+    QMdiSubWindow& screenWindow() { return *person.window().mdiArea().subWindowList().front(); }
+    void closeAndReopen() {
+        screenWindow().close();
+        DesktopPerson::settle();
+        ASSERT_TRUE(person.window().mdiArea().subWindowList().isEmpty());
+        person.openParameterScreen();
+    }
+
+    DesktopPerson person;
+};
+
+TEST_F(DesktopHabitsTest, GridColumnsShowHeadingAndValuesWholeAndTheLastTakesTheRest) {
+    person.openParameterScreen();
+    auto& grid = person.widget<QTableView>("dbgPadrao");
+    QHeaderView& header = *grid.horizontalHeader();
+    QAbstractItemModel& model = *grid.model();
+    ASSERT_GT(model.rowCount(), 0);
+    int total = 0;
+    for (int c = 0; c < model.columnCount(); ++c) {
+        SCOPED_TRACE(c);
+        const QString heading = model.headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(grid.columnWidth(c), header.fontMetrics().horizontalAdvance(heading));
+        EXPECT_GE(grid.columnWidth(c),
+                  grid.fontMetrics().horizontalAdvance(model.index(0, c).data().toString()));
+        total += grid.columnWidth(c);
+    }
+    EXPECT_GE(total, grid.viewport()->width());  // no empty space after the last column
+}
+
+TEST_F(DesktopHabitsTest, PageDownAndPageUpMoveAPageOfRowsInAGrid) {
+    person.openParameterScreen();
+    person.clickTab("pgcPadrao", 2);  // Dados: the clients of the web service
+    auto& grid = person.widget<QTableView>("dbgCliente");
+    ASSERT_GE(grid.model()->rowCount(), 30);
+    person.clickCell("dbgCliente", 0, "NMRAZSOCCLIE");
+    person.key(Qt::Key_PageDown);
+    const int page = grid.currentIndex().row();
+    EXPECT_GT(page, 3);
+    EXPECT_EQ(person.dataSet("cdsCliePedWeb").recNo(), page);
+    person.key(Qt::Key_PageDown);
+    EXPECT_EQ(grid.currentIndex().row(), std::min(2 * page, grid.model()->rowCount() - 1));
+    person.key(Qt::Key_PageUp);
+    person.key(Qt::Key_PageUp);
+    person.key(Qt::Key_PageUp);  // stops at the first row
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(person.dataSet("cdsCliePedWeb").recNo(), 0);
+}
+
+TEST_F(DesktopHabitsTest, ADraggedWidthAndTheScreenWindowAreKeptWhenItOpensAgain) {
+    person.openParameterScreen();
+    person.widget<QTableView>("dbgPadrao").horizontalHeader()->resizeSection(0, 173);
+    screenWindow().setGeometry(40, 30, 900, 560);
+    const QRect placed = screenWindow().geometry();
+    closeAndReopen();
+    EXPECT_EQ(person.widget<QTableView>("dbgPadrao").columnWidth(0), 173);
+    EXPECT_EQ(screenWindow().geometry(), placed);
+}
+
+TEST_F(DesktopHabitsTest, TitleIconAndAboutBox) {
+    EXPECT_EQ(person.window().windowTitle(), "Pedidos Web");
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    person.openParameterScreen();
+    EXPECT_EQ(screenWindow().windowIcon().pixmap(16).toImage(),
+              QApplication::windowIcon().pixmap(16).toImage());
+
+    QString about;
+    person.dialogs.expect([&](QWidget& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        ASSERT_NE(box, nullptr);
+        about = box->text();
+        box->accept();
+    });
+    auto* action = person.window().findChild<QAction*>("mnuSobre");
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    DesktopPerson::settle();
+    EXPECT_TRUE(about.contains("Versão")) << about.toStdString();
+    EXPECT_TRUE(about.contains("Compilação")) << about.toStdString();
+    EXPECT_TRUE(about.contains("Servidor de aplicação")) << about.toStdString();
+    EXPECT_TRUE(about.contains("Banco do sistema")) << about.toStdString();
+}
+
+}  // namespace
+}  // namespace pedweb::desktop
