@@ -10,4 +10,10 @@ int runDesktop(const Settings&, int, char**) {
     return 1;
 }
 
+int runQtDriver(const Settings&, int, char**) {
+    std::cerr << "pedweb-host: a interface gráfica não foi compilada nesta versão; use --driver "
+                 "sem --front-end qt.\n";
+    return 1;
+}
+
 }  // namespace pedweb::hostapp

@@ -26,10 +26,8 @@ host::DataSetRegistry* registryOf(ui::Form* form) {
 
 }  // namespace
 
-Driver::Driver(std::istream& in, std::ostream& out, ModuleLoader& module)
-    : channel_(in, out),
-      frontEnd_(channel_, [this](const std::function<bool()>& done) { return pumpUntil(done); }),
-      module_(module) {}
+Driver::Driver(DriverChannel& channel, ModuleLoader& module, DriverUser& user)
+    : channel_(channel), module_(module), user_(user) {}
 
 Driver::~Driver() = default;
 
@@ -51,8 +49,7 @@ const std::map<std::string, Driver::Op>& Driver::ops() {
     return table;
 }
 
-int Driver::run(host::Application& app) {
-    app_ = &app;
+int Driver::run() {
     channel_.write({{"event", "ready"}});
     pumpUntil([this] { return quit_; });
     return 0;
@@ -182,7 +179,7 @@ json Driver::opDeactivate(const json& r) {
 }
 
 json Driver::opClose(const json& r) {
-    app_->closeScreen(screenOf(r));
+    user_.close(screenOf(r));
     return {};
 }
 
@@ -194,45 +191,45 @@ json Driver::opClick(const json& r) {
         for (auto button : {ui::NavButton::First, ui::NavButton::Prior, ui::NavButton::Next,
                             ui::NavButton::Last})
             if (ui::navButtonName(button) == b) {
-                ui::navigate(*nav, button);
+                user_.navigate(*nav, button);
                 return {};
             }
         throw RequestError("botão de navegação desconhecido: " + b);
     }
-    ui::click(c);
+    user_.click(c);
     return {};
 }
 
 json Driver::opFocus(const json& r) {
-    ui::focus(controlOf(r));
+    user_.focus(controlOf(r));
     return {};
 }
 
 json Driver::opType(const json& r) {
-    ui::typeText(controlOf(r), text(r, "text"));
+    user_.type(controlOf(r), text(r, "text"));
     return {};
 }
 
 json Driver::opClear(const json& r) {
-    ui::clearText(controlOf(r));
+    user_.clear(controlOf(r));
     return {};
 }
 
 json Driver::opKey(const json& r) {
-    ui::pressKey(controlOf(r), text(r, "key"));
+    user_.key(controlOf(r), text(r, "key"));
     return {};
 }
 
 json Driver::opSelect(const json& r) {
     ui::Control& c = controlOf(r);
     if (auto* pages = dynamic_cast<ui::PageControl*>(&c)) {
-        ui::selectPage(*pages, text(r, "page"));
+        user_.selectPage(*pages, text(r, "page"));
         return {};
     }
     if (auto* group = dynamic_cast<ui::RadioGroup*>(&c)) {
         if (!r.contains("index") || !r["index"].is_number_integer())
             throw RequestError("falta o argumento 'index'");
-        ui::selectIndex(*group, r["index"].get<int>());
+        user_.selectIndex(*group, r["index"].get<int>());
         return {};
     }
     throw RequestError("select serve a controles de páginas e grupos de opções");
@@ -243,27 +240,33 @@ json Driver::opCell(const json& r) {
     if (!grid) throw RequestError("cell serve a grades");
     if (!r.contains("row") || !r["row"].is_number_integer())
         throw RequestError("falta o argumento 'row'");
-    ui::gridCell(*grid, r["row"].get<int>(), text(r, "column"));
+    user_.cell(*grid, r["row"].get<int>(), text(r, "column"));
     return {};
 }
 
 json Driver::opEditButton(const json& r) {
     auto* grid = dynamic_cast<ui::DBGrid*>(&controlOf(r));
     if (!grid) throw RequestError("edit_button serve a grades");
-    ui::gridEditButton(*grid);
+    user_.editButton(*grid);
     return {};
 }
 
 json Driver::opDialog(const json& r) {
-    frontEnd_.answer(r);
+    user_.answer(r);
     return {};
 }
 
-json Driver::opInspect(const json& r) { return {{"control", propToJson(ui::inspect(controlOf(r)))}}; }
+json Driver::described(const ui::Control& c) const {
+    json out = propToJson(ui::inspect(c));
+    if (json widget = user_.widget(c); !widget.is_null()) out["widget"] = std::move(widget);
+    return out;
+}
+
+json Driver::opInspect(const json& r) { return {{"control", described(controlOf(r))}}; }
 
 json Driver::opTree(const json& r) {
     json list = json::array();
-    for (ui::Control* c : screenOf(r).controls()) list.push_back(propToJson(ui::inspect(*c)));
+    for (ui::Control* c : screenOf(r).controls()) list.push_back(described(*c));
     return {{"controls", list}};
 }
 
@@ -319,12 +322,12 @@ json Driver::opDataset(const json& r) {
     return {{"dataset", out}};
 }
 
-json Driver::opLog(const json&) { return {{"events", frontEnd_.takeLog()}}; }
+json Driver::opLog(const json&) { return {{"events", user_.log().take()}}; }
 
 json Driver::opConfig(const json& r) {
     if (r.contains("manual_messages")) {
         if (!r["manual_messages"].is_boolean()) throw RequestError("manual_messages é booleano");
-        frontEnd_.setManualMessages(r["manual_messages"].get<bool>());
+        user_.setManualMessages(r["manual_messages"].get<bool>());
     }
     return {};
 }

@@ -1,14 +1,16 @@
 #pragma once
-// pedweb-host --driver: the host without a display, its user a script on
-// standard input. Each request acts on the control model through the same
-// user actions the desktop front end performs.
+// pedweb-host --driver: the host's user is a script on standard input. Each
+// request names a screen and a control of the control model; its input is
+// carried out by the DriverUser of the front end in use (the model's user
+// actions headless, Qt input events on the desktop's widgets), and its
+// replies are read from the control model and the data sets.
 #include <functional>
 #include <iosfwd>
 #include <map>
 #include <string>
 
-#include "DriverFrontEnd.h"
 #include "DriverProtocol.h"
+#include "DriverUser.h"
 #include "ModuleLoader.h"
 
 namespace pedweb::host {
@@ -23,24 +25,32 @@ namespace pedweb::hostapp {
 
 class Driver {
 public:
-    Driver(std::istream& in, std::ostream& out, ModuleLoader& module);
+    Driver(DriverChannel& channel, ModuleLoader& module, DriverUser& user);
     ~Driver();
 
-    DriverFrontEnd& frontEnd() { return frontEnd_; }
-    // Writes the ready line, then serves requests until quit or end of input.
-    // The application must have been created over frontEnd().
-    int run(host::Application& app);
+    // The application whose screens the requests act on; before the first.
+    void attach(host::Application& app) { app_ = &app; }
+    // Headless: writes the ready line, then serves requests read from the
+    // channel until quit or end of input.
+    int run();
+    // Reads and serves requests until done() holds (the nested loop of a
+    // dialog or modal screen); false when the input ended first.
+    bool pumpUntil(const std::function<bool()>& done);
+
+    // One request line: its reply is written when it is done.
+    void handleLine(const std::string& line);
+    // Requests being served now (nested ones included).
+    int depth() const { return depth_; }
+    bool quitRequested() const { return quit_; }
 
 private:
     using Op = json (Driver::*)(const json& request);
     static const std::map<std::string, Op>& ops();
 
-    bool pumpUntil(const std::function<bool()>& done);
-    void handleLine(const std::string& line);
-
     ui::Form& screenOf(const json& request) const;
     ui::Control& controlOf(const json& request) const;
     static std::string text(const json& request, const char* key);
+    json described(const ui::Control& control) const;
 
     json opCall(const json& r);
     json opUnload(const json& r);
@@ -66,9 +76,9 @@ private:
     json opConfig(const json& r);
     json opQuit(const json& r);
 
-    DriverChannel channel_;
-    DriverFrontEnd frontEnd_;
+    DriverChannel& channel_;
     ModuleLoader& module_;
+    DriverUser& user_;
     host::Application* app_ = nullptr;
     int depth_ = 0;
     bool quit_ = false;

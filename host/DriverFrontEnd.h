@@ -1,13 +1,12 @@
 #pragma once
-// The scripted user of pedweb-host --driver: dialogs become "dialog" events
-// answered by later requests, and everything the user would see goes to the
-// driver's log.
+// The scripted user of pedweb-host --driver on the headless front end:
+// dialogs become "dialog" events answered by later requests, and
+// everything the user would see goes to the driver's log.
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "DriverProtocol.h"
-#include "host/FrontEnd.h"
+#include "DriverLog.h"
 
 namespace pedweb::hostapp {
 
@@ -26,9 +25,7 @@ public:
     void answer(const json& request);
     bool dialogOpen() const { return !pending_.empty(); }
 
-    // The log since the last call, emptied.
-    json takeLog();
-    void log(json entry);
+    DriverLog& log() { return log_; }
 
     void showMessage(host::Severity severity, const std::string& text) override;
     host::DialogButton ask(const std::string& title, const std::string& text,
@@ -50,26 +47,14 @@ public:
     void noteFocus(const std::string& control) override;
 
 private:
-    struct Pending {
-        std::string kind;
-        data::ClientDataSet* dataSet = nullptr;
-        std::string keyField;
-        std::vector<host::DialogButton> buttons;
-        std::optional<json> answer;
-    };
     // Opens a dialog: writes its event and waits for the answer.
-    json waitForAnswer(Pending pending, json event);
+    json waitForAnswer(OpenDialog pending, json event);
 
     DriverChannel& channel_;
     Pump pump_;
     bool manualMessages_ = false;
-    std::vector<Pending> pending_;  // open dialogs, innermost last
-    json log_ = json::array();
+    std::vector<OpenDialog> pending_;  // open dialogs, innermost last
+    DriverLog log_;
 };
-
-// JSON forms shared by the driver's replies and log.
-json valueToJson(const data::Value& v);
-json rowsToJson(const data::ClientDataSet& ds, bool display);
-json remoteArgsToJson(const std::vector<host::RemoteArg>& args);
 
 }  // namespace pedweb::hostapp

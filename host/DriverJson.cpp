@@ -1,7 +1,7 @@
 // JSON forms of values, rows and remote-call arguments for the driver.
 #include <set>
 
-#include "DriverFrontEnd.h"
+#include "DriverLog.h"
 #include "data/ClientDataSet.h"
 
 namespace pedweb::hostapp {

@@ -99,6 +99,7 @@ Settings parseSettings(const std::vector<std::string>& args, const std::string& 
         };
         if (a == "--driver") s.driver = true;
         else if (a == "--help" || a == "-h") s.help = true;
+        else if (a == "--front-end") s.frontEnd = value();
         else if (a == "--config") value();
         else if (a == "--app-server") setAppServer(s, value());
         else if (a == "--host-db") s.hostDb = value();
@@ -106,6 +107,11 @@ Settings parseSettings(const std::vector<std::string>& args, const std::string& 
         else if (a == "--data-dir") s.dataDir = value();
         else throw std::runtime_error("Argumento desconhecido: " + a + "\n" + usageText());
     }
+    if (s.frontEnd != "headless" && s.frontEnd != "qt")
+        throw std::runtime_error("Interface desconhecida: '" + s.frontEnd +
+                                 "' (use --front-end headless ou --front-end qt).");
+    if (s.frontEnd != "headless" && !s.driver)
+        throw std::runtime_error("--front-end só vale com --driver.");
     if (s.hostDb && s.hostDb->rfind("sqlite:", 0) != 0 && s.hostDb->rfind("postgresql://", 0) != 0 &&
         s.hostDb->rfind("postgres://", 0) != 0)
         throw std::runtime_error("Banco de dados inválido: '" + *s.hostDb +
@@ -114,9 +120,16 @@ Settings parseSettings(const std::vector<std::string>& args, const std::string& 
 }
 
 std::string usageText() {
-    return "uso: pedweb-host [--driver] [--config ARQUIVO] [--app-server HOST:PORTA]\n"
-           "                 [--host-db sqlite:CAMINHO|postgresql://...] [--module CAMINHO]\n"
-           "                 [--data-dir PASTA]\n";
+    return "uso: pedweb-host [--driver [--front-end headless|qt]] [--config ARQUIVO]\n"
+           "                 [--app-server HOST:PORTA] [--host-db sqlite:CAMINHO|postgresql://...]\n"
+           "                 [--module CAMINHO] [--data-dir PASTA]\n"
+           "\n"
+           "  --driver           um roteiro na entrada padrão usa as telas (uma linha JSON por\n"
+           "                     pedido, uma por resposta)\n"
+           "  --front-end qt     com --driver: as telas são os widgets Qt da área de trabalho e\n"
+           "                     cada ação chega a eles como eventos de mouse e teclado (vale\n"
+           "                     QT_QPA_PLATFORM=offscreen ou um servidor X); o padrão é\n"
+           "                     headless, só o modelo de controles, sem tela\n";
 }
 
 }  // namespace pedweb::hostapp

@@ -8,6 +8,9 @@ namespace pedweb::hostapp {
 
 struct Settings {
     bool driver = false;
+    // Who shows the screens to the driver's script: "headless" (the control
+    // model alone) or "qt" (the desktop's widgets, input as Qt events).
+    std::string frontEnd = "headless";
     std::optional<std::string> configFile;
     std::optional<std::string> appServerHost;  // unset: embedded server
     int appServerPort = 0;

@@ -8,6 +8,7 @@
 
 #include "Desktop.h"
 #include "Driver.h"
+#include "DriverFrontEnd.h"
 #include "HostRuntime.h"
 #include "ModuleLoader.h"
 #include "Settings.h"
@@ -24,9 +25,17 @@ std::string executableDir(const char* argv0) {
 int runDriver(const pedweb::hostapp::Settings& settings) {
     using namespace pedweb::hostapp;
     ModuleLoader module(settings.modulePath);  // outlives the screens it holds code for
-    Driver driver(std::cin, std::cout, module);
-    HostRuntime runtime(settings, driver.frontEnd());
-    return driver.run(runtime.application());
+    DriverChannel channel(std::cin, std::cout);
+    Driver* driver = nullptr;
+    DriverFrontEnd frontEnd(channel, [&driver](const std::function<bool()>& done) {
+        return driver->pumpUntil(done);
+    });
+    ModelUser user(frontEnd);
+    HostRuntime runtime(settings, frontEnd);
+    Driver served(channel, module, user);
+    driver = &served;
+    served.attach(runtime.application());
+    return served.run();
 }
 
 }  // namespace
@@ -46,6 +55,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
+        if (settings.driver && settings.frontEnd == "qt") return runQtDriver(settings, argc, argv);
         if (settings.driver) return runDriver(settings);
         return runDesktop(settings, argc, argv);
     } catch (const std::exception& e) {

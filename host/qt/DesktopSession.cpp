@@ -26,7 +26,17 @@ QString layoutFile(const Settings& settings) {
 }  // namespace
 
 DesktopSession::DesktopSession(const Settings& settings)
-    : module_(settings.modulePath), runtime_(settings, frontEnd_), gate_(runtime_.application()) {
+    : DesktopSession(settings, nullptr) {}
+
+DesktopSession::DesktopSession(const Settings& settings, qtui::QtFrontEnd& frontEnd)
+    : DesktopSession(settings, &frontEnd) {}
+
+DesktopSession::DesktopSession(const Settings& settings, qtui::QtFrontEnd* frontEnd)
+    : module_(settings.modulePath),
+      ownFrontEnd_(frontEnd ? nullptr : std::make_unique<qtui::QtFrontEnd>()),
+      frontEnd_(frontEnd ? *frontEnd : *ownFrontEnd_),
+      runtime_(settings, frontEnd_),
+      gate_(runtime_.application()) {
     std::vector<qtui::ScreenEntry> entries{
         {QStringLiteral("PED14000 — &Parâmetros de Web-Service"),
          [this] { module_.call("IniProc"); }},

@@ -19,6 +19,9 @@ namespace pedweb::hostapp {
 class DesktopSession {
   public:
     explicit DesktopSession(const Settings& settings);
+    // The same over a front end of the caller's (the driver's, which
+    // records what the user sees); it must outlive the session.
+    DesktopSession(const Settings& settings, qtui::QtFrontEnd& frontEnd);
     ~DesktopSession();
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
@@ -27,10 +30,14 @@ class DesktopSession {
     qtui::InputGate& gate() { return gate_; }
     host::Application& application() { return runtime_.application(); }
     const HostRuntime& runtime() const { return runtime_; }
+    ModuleLoader& module() { return module_; }
 
   private:
+    DesktopSession(const Settings& settings, qtui::QtFrontEnd* frontEnd);
+
     ModuleLoader module_;  // outlives the screens it holds code for
-    qtui::QtFrontEnd frontEnd_;
+    std::unique_ptr<qtui::QtFrontEnd> ownFrontEnd_;
+    qtui::QtFrontEnd& frontEnd_;
     HostRuntime runtime_;
     qtui::InputGate gate_;
     std::unique_ptr<qtui::MainWindow> window_;

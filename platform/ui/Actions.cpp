@@ -87,38 +87,101 @@ char32_t typedBy(const KeyStroke& stroke) {
 
 }  // namespace
 
-void click(Control& control) {
+void checkClick(const Control& control) {
     requireUsable(control);
     if (!control.clickable())
         throw ActionError("o controle " + quoted(control) + " não é clicável");
+}
+
+void checkFocus(const Control& control) {
+    requireUsable(control);
+    if (!control.acceptsFocus())
+        throw ActionError("o controle " + quoted(control) + " não recebe o foco");
+}
+
+void checkType(const Control& control, std::string_view text) {
+    requireUsable(control);
+    if (!control.acceptsText()) throw ActionError("não se digita no controle " + quoted(control));
+    try {
+        decodeUtf8(text);
+    } catch (const std::invalid_argument&) {
+        throw ActionError("texto inválido para digitar");
+    }
+}
+
+void checkClear(const Control& control) {
+    requireUsable(control);
+    if (!control.acceptsText()) throw ActionError("não se apaga o controle " + quoted(control));
+}
+
+void checkKey(const Control& control, std::string_view keyText) {
+    if (!parseKeyStroke(keyText)) throw ActionError("tecla desconhecida: " + std::string(keyText));
+    checkFocus(control);
+}
+
+void checkSelectPage(const PageControl& pages, std::string_view pageName) {
+    requireUsable(pages);
+    Control* named = formOf(pages).findControl(pageName);
+    auto* page = dynamic_cast<Page*>(named);
+    if (!page || page->parent() != &pages)
+        throw ActionError("não há página '" + std::string(pageName) + "' em " + quoted(pages));
+    if (!page->visible()) throw ActionError("a página " + quoted(*page) + " está oculta");
+    if (!page->enabled()) throw ActionError("a página " + quoted(*page) + " está desabilitada");
+}
+
+void checkSelectIndex(const RadioGroup& group, int index) {
+    requireUsable(group);
+    if (index < 0 || index >= static_cast<int>(group.items().size()))
+        throw ActionError("índice " + std::to_string(index) + " fora dos itens de " +
+                          quoted(group));
+}
+
+void checkGridCell(const DBGrid& grid, int row, std::string_view field) {
+    requireUsable(grid);
+    auto* ds = grid.dataSet();
+    if (!ds || !ds->active()) throw ActionError("a grade " + quoted(grid) + " não tem dados");
+    if (row < 0 || row >= ds->recordCount())
+        throw ActionError("linha " + std::to_string(row) + " inexistente em " + quoted(grid));
+    int column = grid.columnIndex(field);
+    if (column < 0 || !grid.column(column).visible())
+        throw ActionError("a grade " + quoted(grid) + " não mostra o campo " + std::string(field));
+}
+
+void checkGridEditButton(const DBGrid& grid) {
+    requireUsable(grid);
+    const GridColumn* column = grid.selectedColumn();
+    if (!column || column->button() != ColumnButton::Ellipsis || !grid.canEditCell())
+        throw ActionError("a célula selecionada de " + quoted(grid) + " não mostra botão");
+}
+
+void checkNavigate(const Navigator& navigator, NavButton button) {
+    requireUsable(navigator);
+    if (!navigator.buttonEnabled(button))
+        throw ActionError("o botão " + std::string(navButtonName(button)) + " de " +
+                          quoted(navigator) + " está desabilitado");
+}
+
+void click(Control& control) {
+    checkClick(control);
     if (control.acceptsFocus() && !enter(control)) return;
     formOf(control).dispatch([&] { control.click(); });
 }
 
 void focus(Control& control) {
-    requireUsable(control);
-    if (!control.acceptsFocus())
-        throw ActionError("o controle " + quoted(control) + " não recebe o foco");
+    checkFocus(control);
     enter(control);
 }
 
 void typeText(Control& control, std::string_view text) {
-    requireUsable(control);
-    if (!control.acceptsText()) throw ActionError("não se digita no controle " + quoted(control));
-    std::u32string chars;
-    try {
-        chars = decodeUtf8(text);
-    } catch (const std::invalid_argument&) {
-        throw ActionError("texto inválido para digitar");
-    }
+    checkType(control, text);
+    std::u32string chars = decodeUtf8(text);
     if (!enter(control)) return;
     Form& f = formOf(control);
     for (char32_t ch : chars) typeOne(f, ch);
 }
 
 void clearText(Control& control) {
-    requireUsable(control);
-    if (!control.acceptsText()) throw ActionError("não se apaga o controle " + quoted(control));
+    checkClear(control);
     if (!enter(control)) return;
     Form& f = formOf(control);
     KeyCode key = keys::Delete;
@@ -128,11 +191,8 @@ void clearText(Control& control) {
 }
 
 void pressKey(Control& control, std::string_view keyText) {
+    checkKey(control, keyText);
     auto stroke = parseKeyStroke(keyText);
-    if (!stroke) throw ActionError("tecla desconhecida: " + std::string(keyText));
-    requireUsable(control);
-    if (!control.acceptsFocus())
-        throw ActionError("o controle " + quoted(control) + " não recebe o foco");
     if (!enter(control)) return;
     Form& f = formOf(control);
     if (MenuItem* item = shortcutItem(f, *stroke)) {
@@ -160,53 +220,33 @@ void pressKey(Control& control, std::string_view keyText) {
 }
 
 void selectPage(PageControl& pages, std::string_view pageName) {
-    requireUsable(pages);
-    Control* named = formOf(pages).findControl(pageName);
-    auto* page = dynamic_cast<Page*>(named);
-    if (!page || page->parent() != &pages)
-        throw ActionError("não há página '" + std::string(pageName) + "' em " + quoted(pages));
-    if (!page->visible()) throw ActionError("a página " + quoted(*page) + " está oculta");
-    if (!page->enabled()) throw ActionError("a página " + quoted(*page) + " está desabilitada");
+    checkSelectPage(pages, pageName);
+    auto* page = dynamic_cast<Page*>(formOf(pages).findControl(pageName));
     if (!enter(pages)) return;
     formOf(pages).dispatch([&] { pages.userSelect(*page); });
 }
 
 void selectIndex(RadioGroup& group, int index) {
-    requireUsable(group);
-    if (index < 0 || index >= static_cast<int>(group.items().size()))
-        throw ActionError("índice " + std::to_string(index) + " fora dos itens de " +
-                          quoted(group));
+    checkSelectIndex(group, index);
     if (!enter(group)) return;
     formOf(group).dispatch([&] { group.choose(index); });
 }
 
 void gridCell(DBGrid& grid, int row, std::string_view field) {
-    requireUsable(grid);
-    auto* ds = grid.dataSet();
-    if (!ds || !ds->active()) throw ActionError("a grade " + quoted(grid) + " não tem dados");
-    if (row < 0 || row >= ds->recordCount())
-        throw ActionError("linha " + std::to_string(row) + " inexistente em " + quoted(grid));
+    checkGridCell(grid, row, field);
     int column = grid.columnIndex(field);
-    if (column < 0 || !grid.column(column).visible())
-        throw ActionError("a grade " + quoted(grid) + " não mostra o campo " + std::string(field));
     if (!enter(grid)) return;
     formOf(grid).dispatch([&] { grid.cellClick(row, column); });
 }
 
 void gridEditButton(DBGrid& grid) {
-    requireUsable(grid);
-    GridColumn* column = grid.selectedColumn();
-    if (!column || column->button() != ColumnButton::Ellipsis || !grid.canEditCell())
-        throw ActionError("a célula selecionada de " + quoted(grid) + " não mostra botão");
+    checkGridEditButton(grid);
     if (!enter(grid)) return;
     formOf(grid).dispatch([&] { grid.editButtonClick(); });
 }
 
 void navigate(Navigator& navigator, NavButton button) {
-    requireUsable(navigator);
-    if (!navigator.buttonEnabled(button))
-        throw ActionError("o botão " + std::string(navButtonName(button)) + " de " +
-                          quoted(navigator) + " está desabilitado");
+    checkNavigate(navigator, button);
     formOf(navigator).dispatch([&] { navigator.press(button); });
 }
 

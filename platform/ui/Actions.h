@@ -45,6 +45,20 @@ void gridCell(DBGrid& grid, int row, std::string_view field);
 void gridEditButton(DBGrid& grid);
 void navigate(Navigator& navigator, NavButton button);
 
+// What each action refuses, without acting: for a front end that delivers
+// the action as input events to its own widgets, so that it refuses exactly
+// what the action would (ActionError with the same text).
+void checkClick(const Control& control);
+void checkFocus(const Control& control);
+void checkType(const Control& control, std::string_view text);
+void checkClear(const Control& control);
+void checkKey(const Control& control, std::string_view key);
+void checkSelectPage(const PageControl& pages, std::string_view pageName);
+void checkSelectIndex(const RadioGroup& group, int index);
+void checkGridCell(const DBGrid& grid, int row, std::string_view field);
+void checkGridEditButton(const DBGrid& grid);
+void checkNavigate(const Navigator& navigator, NavButton button);
+
 // The control's properties, as the driver's inspect reports them.
 PropValue inspect(const Control& control);
 

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include "AlignLayout.h"
@@ -89,8 +90,16 @@ bool ControlBinding::handleEvent(QObject*, QEvent* event) {
             return routeKey(*static_cast<QKeyEvent*>(event));
         case QEvent::FocusIn: {
             auto* fe = static_cast<QFocusEvent*>(event);
-            if (fe->reason() == Qt::MouseFocusReason && !clickActs() && control_.acceptsFocus())
-                view_.actLater([c = &control_] { ui::focus(*c); });
+            if (fe->reason() == Qt::MouseFocusReason) {
+                if (!clickActs() && control_.acceptsFocus())
+                    view_.actLater([c = &control_] { ui::focus(*c); });
+            } else if (!view_.settingFocus()) {
+                // Qt moved its focus by itself (a window was activated and
+                // focused its first widget, a menu closed): back to the
+                // control that has the model's, so that a click is what
+                // moves it.
+                QTimer::singleShot(0, &view_, [v = &view_] { v->syncFocus(); });
+            }
             return false;
         }
         case QEvent::InputMethod: {

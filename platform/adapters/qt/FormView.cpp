@@ -1,5 +1,6 @@
 #include "FormView.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMenuBar>
 #include <QTimer>
@@ -115,6 +116,18 @@ void FormView::syncFocus() {
     ui::Control* focused = form_.focusedControl();
     ControlBinding* b = focused ? bindingOf(*focused) : nullptr;
     QWidget* target = b ? b->focusWidget() : nullptr;
+    if (!focused) {
+        // No control has the model's focus: no widget of this screen has
+        // Qt's (a window that is shown focuses its first widget by itself),
+        // so that a click into any of them is the one that moves the focus.
+        QWidget* qtFocus = QApplication::focusWidget();
+        if (qtFocus && isAncestorOf(qtFocus)) {
+            settingFocus_ = true;
+            qtFocus->clearFocus();
+            settingFocus_ = false;
+        }
+        return;
+    }
     if (!target || target->hasFocus() || !target->isEnabled()) return;
     settingFocus_ = true;
     target->setFocus(Qt::OtherFocusReason);

@@ -27,13 +27,16 @@
 
 namespace pedweb::qtui {
 
+QRect cellButtonRect(const QRect& cell) {
+    constexpr int width = 18;
+    return {cell.right() - width + 1, cell.top() + 1, width - 1, cell.height() - 2};
+}
+
 namespace {
 
 constexpr int kButtonWidth = 18;
 
-QRect buttonRect(const QRect& cell) {
-    return {cell.right() - kButtonWidth + 1, cell.top() + 1, kButtonWidth - 1, cell.height() - 2};
-}
+QRect buttonRect(const QRect& cell) { return cellButtonRect(cell); }
 
 // Paints the cell button and offers the pick list as a combo box.
 class GridDelegate : public QStyledItemDelegate {

@@ -5,6 +5,7 @@
 // record, so a grid of 100 000 rows costs only what is on screen. The cell
 // being edited shows the grid's editor text.
 #include <QAbstractTableModel>
+#include <QRect>
 #include <vector>
 
 namespace pedweb::ui {
@@ -48,5 +49,8 @@ class GridModel : public QAbstractTableModel {
     std::vector<int> visible_;  // view column -> grid column
     int rows_ = 0;
 };
+
+// The small button a selected cell shows at its right (ellipsis or pick list).
+QRect cellButtonRect(const QRect& cell);
 
 }  // namespace pedweb::qtui

@@ -181,6 +181,9 @@ TEST_F(ConfirmationTest, ListPickedInAnEarlierOpeningIsStillSent) {
 }
 
 TEST_F(ConfirmationTest, RejectedReplyLeavesTheDialogOpenWithoutSuccess) {
+    if (onQt())
+        GTEST_SKIP() << "the desktop's pick list marks only the rows it shows; this case sends "
+                        "a client the list does not have, which only a script can";
     click("rbtLCliente");
     pick({{"op", "click"}, {"control", "sbtCliente"}}, {"999999"});
     click("chbMod");

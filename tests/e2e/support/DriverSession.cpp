@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <random>
 #include <stdexcept>
 
@@ -54,11 +55,22 @@ TestServer::~TestServer() {
     process_.reset();
 }
 
+std::string frontEnd() {
+    const char* chosen = std::getenv("PEDWEB_E2E_FRONT_END");
+    return chosen && *chosen ? chosen : "headless";
+}
+
+bool onQt() { return frontEnd() == "qt"; }
+
 DriverSession::DriverSession(std::vector<std::string> args) {
-    std::vector<std::string> full = {"--driver", "--data-dir", (data_.path() / "data").string()};
+    std::vector<std::string> full = {"--driver", "--front-end", frontEnd(), "--data-dir",
+                                     (data_.path() / "data").string()};
     full.insert(full.end(), args.begin(), args.end());
-    process_ = std::make_unique<Process>(binDir() + "/pedweb-host", full,
-                                         std::vector<std::string>{"HOME=" + data_.path().string()});
+    std::vector<std::string> env = {"HOME=" + data_.path().string()};
+    // Without a display the widgets are drawn off screen.
+    if (onQt() && !std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
+        env.push_back("QT_QPA_PLATFORM=offscreen");
+    process_ = std::make_unique<Process>(binDir() + "/pedweb-host", full, env);
     json first = readMessage();
     if (first.value("event", "") != "ready") throw std::runtime_error("no ready line: " + first.dump());
 }

@@ -17,6 +17,17 @@ using json = nlohmann::json;
 
 std::string binDir();  // where the built executables are
 
+// The driver's front end the suite runs on: PEDWEB_E2E_FRONT_END, "headless"
+// unless it says "qt".
+std::string frontEnd();
+bool onQt();
+// A case that meets a known fault of the desktop's widgets is skipped there,
+// with the fault named, until the desktop is fixed.
+#define SKIP_ON_QT(reason) \
+    do { \
+        if (::pedweb::e2e::onQt()) GTEST_SKIP() << "desktop: " << (reason); \
+    } while (0)
+
 // A scratch folder removed at the end.
 class TempDir {
 public:

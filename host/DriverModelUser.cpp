@@ -1,0 +1,23 @@
+#include "DriverFrontEnd.h"
+#include "DriverUser.h"
+#include "host/Application.h"
+#include "ui/Actions.h"
+
+namespace pedweb::hostapp {
+
+void ModelUser::click(ui::Control& c) { ui::click(c); }
+void ModelUser::navigate(ui::Navigator& n, ui::NavButton b) { ui::navigate(n, b); }
+void ModelUser::focus(ui::Control& c) { ui::focus(c); }
+void ModelUser::type(ui::Control& c, const std::string& text) { ui::typeText(c, text); }
+void ModelUser::clear(ui::Control& c) { ui::clearText(c); }
+void ModelUser::key(ui::Control& c, const std::string& key) { ui::pressKey(c, key); }
+void ModelUser::selectPage(ui::PageControl& p, const std::string& page) { ui::selectPage(p, page); }
+void ModelUser::selectIndex(ui::RadioGroup& g, int index) { ui::selectIndex(g, index); }
+void ModelUser::cell(ui::DBGrid& g, int row, const std::string& field) { ui::gridCell(g, row, field); }
+void ModelUser::editButton(ui::DBGrid& g) { ui::gridEditButton(g); }
+void ModelUser::close(ui::Form& form) { host::Application::current().closeScreen(form); }
+void ModelUser::answer(const json& request) { frontEnd_.answer(request); }
+void ModelUser::setManualMessages(bool on) { frontEnd_.setManualMessages(on); }
+DriverLog& ModelUser::log() { return frontEnd_.log(); }
+
+}  // namespace pedweb::hostapp

@@ -1,0 +1,73 @@
+#pragma once
+// Who carries out the driver's input requests on the screens. On the
+// headless front end these are the control model's user actions; on the
+// desktop front end, Qt mouse and keyboard events on the widgets that show
+// the controls. Both refuse (RequestError or ui::ActionError) what a person
+// could not do, and both answer the open dialog.
+#include <string>
+
+#include "DriverLog.h"
+#include "ui/DataControls.h"
+
+namespace pedweb::ui {
+class Control;
+class Form;
+class PageControl;
+class RadioGroup;
+class DBGrid;
+}  // namespace pedweb::ui
+
+namespace pedweb::hostapp {
+
+class DriverUser {
+public:
+    virtual ~DriverUser() = default;
+
+    virtual void click(ui::Control& control) = 0;
+    virtual void navigate(ui::Navigator& navigator, ui::NavButton button) = 0;
+    virtual void focus(ui::Control& control) = 0;
+    virtual void type(ui::Control& control, const std::string& text) = 0;
+    virtual void clear(ui::Control& control) = 0;
+    virtual void key(ui::Control& control, const std::string& key) = 0;
+    virtual void selectPage(ui::PageControl& pages, const std::string& page) = 0;
+    virtual void selectIndex(ui::RadioGroup& group, int index) = 0;
+    virtual void cell(ui::DBGrid& grid, int row, const std::string& field) = 0;
+    virtual void editButton(ui::DBGrid& grid) = 0;
+    // The screen's window button.
+    virtual void close(ui::Form& form) = 0;
+    // The answer to the innermost open dialog.
+    virtual void answer(const json& request) = 0;
+
+    virtual void setManualMessages(bool on) = 0;
+    virtual DriverLog& log() = 0;
+    // What inspect adds about the widget that shows the control; null when
+    // there are no widgets.
+    virtual json widget(const ui::Control&) const { return nullptr; }
+};
+
+// The headless user: the control model's actions, dialogs answered by the
+// driver front end.
+class ModelUser : public DriverUser {
+public:
+    explicit ModelUser(class DriverFrontEnd& frontEnd) : frontEnd_(frontEnd) {}
+
+    void click(ui::Control& control) override;
+    void navigate(ui::Navigator& navigator, ui::NavButton button) override;
+    void focus(ui::Control& control) override;
+    void type(ui::Control& control, const std::string& text) override;
+    void clear(ui::Control& control) override;
+    void key(ui::Control& control, const std::string& key) override;
+    void selectPage(ui::PageControl& pages, const std::string& page) override;
+    void selectIndex(ui::RadioGroup& group, int index) override;
+    void cell(ui::DBGrid& grid, int row, const std::string& field) override;
+    void editButton(ui::DBGrid& grid) override;
+    void close(ui::Form& form) override;
+    void answer(const json& request) override;
+    void setManualMessages(bool on) override;
+    DriverLog& log() override;
+
+private:
+    DriverFrontEnd& frontEnd_;
+};
+
+}  // namespace pedweb::hostapp

@@ -1,0 +1,174 @@
+#include "QtDriverFrontEnd.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include "WidgetInput.h"
+#include "data/ClientDataSet.h"
+#include "host/Application.h"
+#include "ui/Form.h"
+
+namespace pedweb::hostapp {
+
+namespace {
+
+// The driver answers messages itself: OK is clicked once the box is up.
+void clickOkWhenShown(int attempt = 0) {
+    QTimer::singleShot(attempt == 0 ? 0 : 10, [attempt] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        const bool message = box && (box->objectName() == QLatin1String("errorMessage") ||
+                                     box->objectName() == QLatin1String("infoMessage"));
+        if (!message || !box->isVisible()) {
+            if (attempt < 200) clickOkWhenShown(attempt + 1);
+            return;
+        }
+        QPointer<QMessageBox> guard(box);
+        for (QAbstractButton* b : box->buttons()) {
+            try {
+                widgetinput::click(*b, "OK");
+            } catch (const std::exception&) {
+                if (guard) guard->accept();  // no way through the widgets: close it
+            }
+            return;
+        }
+    });
+}
+
+}  // namespace
+
+bool QtDriverFrontEnd::done(const Wait& w) const {
+    if (w.modal) {
+        host::Application& app = host::Application::current();
+        return !app.hasScreen(w.modal) || !w.modal->visible();
+    }
+    return w.dialog.answer.has_value();
+}
+
+bool QtDriverFrontEnd::takesRequests(int depth) const {
+    if (depth == 0) return true;
+    return !waits_.empty() && waits_.back().level == depth && !done(waits_.back());
+}
+
+OpenDialog& QtDriverFrontEnd::openDialog() {
+    for (auto it = waits_.rbegin(); it != waits_.rend(); ++it)
+        if (!it->modal && !it->dialog.answer) return it->dialog;
+    throw RequestError("nenhum diálogo aberto");
+}
+
+json QtDriverFrontEnd::waitFor(Wait wait, const json& event, const std::function<void()>& run) {
+    wait.level = depth_();
+    waits_.push_back(std::move(wait));
+    const std::size_t depth = waits_.size();
+    channel_.write(event);
+    wake_();
+    struct Pop {
+        QtDriverFrontEnd& fe;
+        std::size_t depth;
+        json answer;
+        ~Pop() {
+            if (fe.waits_.size() >= depth) fe.waits_.resize(depth - 1);
+            fe.wake_();
+        }
+    } pop{*this, depth, nullptr};
+    run();
+    if (waits_.size() >= depth && waits_[depth - 1].dialog.answer)
+        return *waits_[depth - 1].dialog.answer;
+    return nullptr;
+}
+
+void QtDriverFrontEnd::showMessage(host::Severity severity, const std::string& text) {
+    log_.message(severity, text);
+    if (!manualMessages_) {
+        clickOkWhenShown();
+        QtFrontEnd::showMessage(severity, text);
+        return;
+    }
+    waitFor({{"message"}}, messageEvent(severity, text),
+            [&] { QtFrontEnd::showMessage(severity, text); });
+}
+
+host::DialogButton QtDriverFrontEnd::ask(const std::string& title, const std::string& text,
+                                         const std::vector<host::DialogButton>& buttons) {
+    Wait w{{"ask"}};
+    w.dialog.buttons = buttons;
+    host::DialogButton chosen = buttons.empty() ? host::DialogButton::Cancel : buttons.back();
+    waitFor(std::move(w), askEvent(title, text, buttons),
+            [&] { chosen = QtFrontEnd::ask(title, text, buttons); });
+    log_.ask(text, chosen);
+    return chosen;
+}
+
+bool QtDriverFrontEnd::lookup(const host::LookupRequest& request) {
+    bool picked = false;
+    json a = waitFor({{"lookup", request.dataSet}}, lookupEvent(request),
+                     [&] { picked = QtFrontEnd::lookup(request); });
+    log_.answered("lookup", request.title, picked && answerGives(a, "pick") ? a["pick"] : json("cancel"));
+    return picked;
+}
+
+std::optional<std::vector<std::string>> QtDriverFrontEnd::pickList(
+    const host::PickListRequest& request) {
+    std::optional<std::vector<std::string>> keys;
+    json a = waitFor({{"picklist", request.dataSet, request.keyField}}, pickListEvent(request),
+                     [&] { keys = QtFrontEnd::pickList(request); });
+    log_.answered("picklist", request.title, keys && answerGives(a, "mark") ? a["mark"] : json("cancel"));
+    return keys;
+}
+
+bool QtDriverFrontEnd::search(data::ClientDataSet& ds) {
+    bool found = false;
+    json a = waitFor({{"search", &ds}}, searchEvent(ds), [&] { found = QtFrontEnd::search(ds); });
+    if (!answerGives(a, "find"))
+        log_.answered("search", "Procurar", "cancel");
+    else
+        log_.answered("search", "Procurar", found ? a["find"] : json("not found"));
+    return found;
+}
+
+void QtDriverFrontEnd::busyOn(int kind) {
+    log_.busyOn(kind);
+    QtFrontEnd::busyOn(kind);
+}
+
+void QtDriverFrontEnd::busyOff() {
+    log_.busyOff();
+    QtFrontEnd::busyOff();
+}
+
+void QtDriverFrontEnd::setCursor(host::Cursor cursor) {
+    log_.cursor(cursor);
+    QtFrontEnd::setCursor(cursor);
+}
+
+void QtDriverFrontEnd::openScreenByCode(const std::string& code) {
+    log_.openScreen(code);
+    QtFrontEnd::openScreenByCode(code);
+}
+
+void QtDriverFrontEnd::runModal(ui::Form& form) {
+    Wait w{{"modal"}};
+    w.modal = &form;
+    waitFor(std::move(w), {{"event", "modal"}, {"screen", form.name()}},
+            [&] { QtFrontEnd::runModal(form); });
+}
+
+void QtDriverFrontEnd::noteScreen(const std::string& screen, host::ScreenEvent what) {
+    log_.screen(screen, what);
+    QtFrontEnd::noteScreen(screen, what);
+}
+
+void QtDriverFrontEnd::noteCall(const std::string& method, const std::vector<host::RemoteArg>& args,
+                                bool ok) {
+    log_.call(method, args, ok);
+}
+
+void QtDriverFrontEnd::noteSql(const std::string& query, const host::LoggedValues& params) {
+    log_.sql(query, params);
+}
+
+void QtDriverFrontEnd::noteFocus(const std::string& control) { log_.focus(control); }
+
+}  // namespace pedweb::hostapp

@@ -1,0 +1,72 @@
+#pragma once
+// The desktop front end with a script for its user: the real Qt dialogs
+// and windows, plus what the driver needs of them. Each dialog that waits
+// for the script writes its "dialog" event (a modal screen its "modal"
+// event) and, while it is open, lets the driver take further requests;
+// everything the user sees goes to the driver's log, as headless.
+#include <functional>
+#include <vector>
+
+#include "DriverLog.h"
+#include "adapters/qt/QtFrontEnd.h"
+
+namespace pedweb::hostapp {
+
+class QtDriverFrontEnd : public qtui::QtFrontEnd {
+public:
+    explicit QtDriverFrontEnd(DriverChannel& channel) : channel_(channel) {}
+
+    // The driver's side: how deep its requests are now, and what to call
+    // when a wait begins or ends (to take queued requests).
+    void connectDriver(std::function<int()> depth, std::function<void()> wake) {
+        depth_ = std::move(depth);
+        wake_ = std::move(wake);
+    }
+    // Whether a request may be served now, at this depth of requests: at
+    // the top, or in the nested loop of a dialog or modal screen opened by
+    // the innermost request and not answered yet.
+    bool takesRequests(int depth) const;
+
+    // The innermost dialog waiting for the script; RequestError when none.
+    OpenDialog& openDialog();
+
+    void setManualMessages(bool on) { manualMessages_ = on; }
+    DriverLog& log() { return log_; }
+
+    void showMessage(host::Severity severity, const std::string& text) override;
+    host::DialogButton ask(const std::string& title, const std::string& text,
+                           const std::vector<host::DialogButton>& buttons) override;
+    bool lookup(const host::LookupRequest& request) override;
+    std::optional<std::vector<std::string>> pickList(const host::PickListRequest& request) override;
+    bool search(data::ClientDataSet& dataSet) override;
+    void busyOn(int kind) override;
+    void busyOff() override;
+    void setCursor(host::Cursor cursor) override;
+    void openScreenByCode(const std::string& code) override;
+    void runModal(ui::Form& form) override;
+    void noteScreen(const std::string& screen, host::ScreenEvent what) override;
+    void noteCall(const std::string& method, const std::vector<host::RemoteArg>& args,
+                  bool ok) override;
+    void noteSql(const std::string& query, const host::LoggedValues& params) override;
+    void noteFocus(const std::string& control) override;
+
+private:
+    struct Wait {
+        OpenDialog dialog;      // kind "modal" for a modal screen
+        ui::Form* modal = nullptr;
+        int level = 0;          // the request depth that opened it
+    };
+    bool done(const Wait& wait) const;
+    // Writes the event, runs the dialog with the driver taking requests
+    // meanwhile; the script's answer (null when there was none).
+    json waitFor(Wait wait, const json& event, const std::function<void()>& run);
+
+    DriverChannel& channel_;
+    std::function<int()> depth_ = [] { return 0; };
+    std::function<void()> wake_ = [] {};
+    bool manualMessages_ = false;
+    std::vector<Wait> waits_;  // innermost last
+    DriverLog log_;
+};
+
+}  // namespace pedweb::hostapp
