@@ -4,7 +4,15 @@
 // Vector instructions scan strings 16 bytes at a time. They may read past the
 // end of a buffer within its aligned block, which the address sanitizer
 // reports, so sanitized builds go without them.
-#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__) && !defined(RAPIDJSON_SSE2)
+// (GCC announces the sanitizer with a macro, clang as a feature.)
+#if defined(__SANITIZE_ADDRESS__)
+#define PEDWEB_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PEDWEB_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SSE2__) && !defined(PEDWEB_ADDRESS_SANITIZER) && !defined(RAPIDJSON_SSE2)
 #define RAPIDJSON_SSE2
 #endif
 

@@ -12,7 +12,7 @@ namespace pedweb::sql {
 namespace {
 
 // Type identifiers of the built-in types (pg_type.oid).
-constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700,
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700,
               kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114,
               kTimestampTz = 1184, kNumeric = 1700;
 
