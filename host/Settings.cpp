@@ -80,7 +80,14 @@ void readSettingsFile(const std::string& path, Settings& s) {
 
 Settings parseSettings(const std::vector<std::string>& args, const std::string& executableDir) {
     Settings s;
+    // Beside the executable in a build tree; in the private library folder
+    // once installed.
     s.modulePath = (fs::path(executableDir) / "libped14000.so").string();
+    if (!fs::exists(s.modulePath)) {
+        const fs::path installed =
+            fs::path(executableDir) / PEDWEB_INSTALLED_MODULE_DIR / "libped14000.so";
+        if (fs::exists(installed)) s.modulePath = installed.lexically_normal().string();
+    }
     s.dataDir = defaultDataDir();
 
     // The settings file comes first so that the command line overrides it.
@@ -99,6 +106,7 @@ Settings parseSettings(const std::vector<std::string>& args, const std::string& 
         };
         if (a == "--driver") s.driver = true;
         else if (a == "--help" || a == "-h") s.help = true;
+        else if (a == "--version") s.version = true;
         else if (a == "--front-end") s.frontEnd = value();
         else if (a == "--config") value();
         else if (a == "--app-server") setAppServer(s, value());
@@ -122,7 +130,7 @@ Settings parseSettings(const std::vector<std::string>& args, const std::string& 
 std::string usageText() {
     return "uso: pedweb-host [--driver [--front-end headless|qt]] [--config ARQUIVO]\n"
            "                 [--app-server HOST:PORTA] [--host-db sqlite:CAMINHO|postgresql://...]\n"
-           "                 [--module CAMINHO] [--data-dir PASTA]\n"
+           "                 [--module CAMINHO] [--data-dir PASTA] [--help] [--version]\n"
            "\n"
            "  --driver           um roteiro na entrada padrão usa as telas (uma linha JSON por\n"
            "                     pedido, uma por resposta)\n"

@@ -18,6 +18,7 @@ struct Settings {
     std::string modulePath;             // default: beside the executable
     std::string dataDir;                // default: per-user data folder
     bool help = false;
+    bool version = false;
 };
 
 // Reads "key = value" lines (# comments): app_server, host_db, module, data_dir.

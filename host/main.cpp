@@ -12,6 +12,7 @@
 #include "HostRuntime.h"
 #include "ModuleLoader.h"
 #include "Settings.h"
+#include "pedweb/Version.h"
 
 namespace {
 
@@ -49,6 +50,10 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::cerr << "pedweb-host: " << e.what() << '\n';
         return 2;
+    }
+    if (settings.version) {
+        std::cout << "pedweb-host " << pedweb::kVersion << '\n';
+        return 0;
     }
     if (settings.help) {
         std::cout << usageText();

@@ -1,12 +1,15 @@
 #include "AppServer.h"
 
+#include "MetricsServer.h"
 #include "Schema.h"
 #include "Seed.h"
+#include "StoreKey.h"
 
 namespace pedweb::server {
 
 bool prepareStore(sql::SqlConnection& db, const SecretBox& secrets, bool seedDemoData) {
     migrate(db);
+    adoptStoreKey(db, secrets);
     if (!seedDemoData) return false;
     if (!data::isNull(db.scalar("SELECT 1 FROM PEDIDOWEB UNION SELECT 1 FROM CLIENTE")))
         return false;
@@ -22,9 +25,19 @@ AppServer::AppServer(AppServerConfig config, SecretBox secrets)
         auto lease = pool_->acquire();
         prepareStore(*lease, secrets_, config_.seedDemoData);
     }
-    dispatcher_ = std::make_unique<Dispatcher>(*pool_, secrets_, log_);
+    metrics_.poolUse = [pool = pool_.get()] {
+        const auto use = pool->use();
+        return Metrics::PoolUse{use.inUse, use.open, use.size};
+    };
+    dispatcher_ = std::make_unique<Dispatcher>(*pool_, secrets_, log_, &metrics_);
+    config_.http.metrics = &metrics_;
     http_ = std::make_unique<HttpServer>(*dispatcher_, *pool_, log_, config_.http);
     port_ = http_->bind();
+    if (config_.metricsPort >= 0) {
+        metricsServer_ =
+            std::make_unique<MetricsServer>(metrics_, config_.metricsHost, config_.metricsPort);
+        metricsPort_ = metricsServer_->port();
+    }
 }
 
 AppServer::~AppServer() {
@@ -37,6 +50,7 @@ void AppServer::run() {
 
 void AppServer::stop() {
     if (http_) http_->stop();
+    if (metricsServer_) metricsServer_->stop();
 }
 
 }  // namespace pedweb::server

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "HttpServer.h"
+#include "Metrics.h"
 #include "SecretBox.h"
 #include "platform/adapters/sql/SqlConnection.h"
 
@@ -19,7 +20,12 @@ struct AppServerConfig {
     sql::SqliteSettings sqlite;  // page cache and file mapping of each store connection
     bool seedDemoData = false;  // seed when the store is new (or still empty)
     std::ostream* log = nullptr;
+    // GET /metrics on an address of its own; off while the port is -1.
+    std::string metricsHost = "127.0.0.1";
+    int metricsPort = -1;
 };
+
+class MetricsServer;
 
 class AppServer {
   public:
@@ -30,8 +36,10 @@ class AppServer {
     AppServer& operator=(const AppServer&) = delete;
 
     int port() const { return port_; }
+    int metricsPort() const { return metricsPort_; }  // -1 when off
     const std::string& host() const { return config_.http.host; }
     Dispatcher& dispatcher() { return *dispatcher_; }
+    const Metrics& metrics() const { return metrics_; }
 
     void run();  // serves until stop()
     void stop();
@@ -41,10 +49,13 @@ class AppServer {
     AppServerConfig config_;
     SecretBox secrets_;
     RequestLog log_;
+    Metrics metrics_;
     std::unique_ptr<ConnectionPool> pool_;
     std::unique_ptr<Dispatcher> dispatcher_;
     std::unique_ptr<HttpServer> http_;
+    std::unique_ptr<MetricsServer> metricsServer_;
     int port_ = 0;
+    int metricsPort_ = -1;
 };
 
 // Prepares a store without serving it: migrations, then the demo data when

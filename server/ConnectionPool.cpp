@@ -32,6 +32,11 @@ ConnectionPool::Lease ConnectionPool::acquire() {
     }
 }
 
+ConnectionPool::Use ConnectionPool::use() {
+    std::lock_guard lock(mutex_);
+    return {open_ - idle_.size(), open_, size_};
+}
+
 void ConnectionPool::release(std::unique_ptr<sql::SqlConnection> connection) {
     std::lock_guard lock(mutex_);
     if (connection && connection->usable())

@@ -41,6 +41,11 @@ class ConnectionPool {
     // Waits for a free connection, opening a new one while under the size.
     Lease acquire();
 
+    struct Use {
+        std::size_t inUse = 0, open = 0, size = 0;
+    };
+    Use use();
+
   private:
     void release(std::unique_ptr<sql::SqlConnection> connection);
 

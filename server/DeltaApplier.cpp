@@ -3,6 +3,7 @@
 
 #include "MethodError.h"
 #include "PacketQuery.h"
+#include "StoreKey.h"
 
 namespace pedweb::server {
 namespace {
@@ -257,8 +258,23 @@ std::string secretContext(const TableMap& map, const ColumnMap& column) {
     return std::string(map.table) + "." + std::string(column.column);
 }
 
+namespace {
+
+// Whether applying the delta seals a new value.
+bool sealsAValue(const TableMap& map, const data::Delta& delta) {
+    for (const auto& change : delta.changes)
+        for (const auto& [field, value] : change.newValues)
+            for (const auto& column : map.columns)
+                if (sealed(column.role) && column.field == field) return true;
+    return false;
+}
+
+}  // namespace
+
 std::int64_t applyDelta(MethodContext& ctx, const TableMap& map, const data::Delta& delta) {
     sql::SqlTransaction tx(ctx.db);
+    // Never seal under a key that is no longer the store's.
+    if (sealsAValue(map, delta)) confirmStoreKey(ctx.db, ctx.secrets);
     for (std::size_t i = 0; i < delta.changes.size(); ++i) {
         const auto& change = delta.changes[i];
         switch (change.op) {

@@ -36,10 +36,12 @@ std::variant<http::RpcResult, http::RpcFailure> Dispatcher::call(std::string_vie
     }
 }
 
-std::string Dispatcher::answer(const http::RpcCall& c, bool knownObject, const std::string& peer) {
+std::string Dispatcher::answer(const http::RpcCall& c, bool knownObject, const std::string& peer,
+                               const std::string& requestId) {
     const auto started = std::chrono::steady_clock::now();
+    const GaugeHold inFlight(metrics_ ? &metrics_->callsInFlight : nullptr);
     LogEntry entry{peer, c.method, c.id, log_.enabled() ? RequestLog::describeParams(c.params) : "",
-                   0,    0,        {}};
+                   0,    0,        {},   requestId};
     std::variant<http::RpcResult, http::RpcFailure> outcome;
     if (c.invalid) {
         outcome = *c.invalid;
@@ -57,6 +59,7 @@ std::string Dispatcher::answer(const http::RpcCall& c, bool knownObject, const s
     const auto* failure = std::get_if<http::RpcFailure>(&outcome);
     entry.code = failure ? failure->code : 0;
     log_.record(entry);
+    if (metrics_) metrics_->recordCall(c.method, entry.code, entry.milliseconds / 1000);
     // Notifications get no reply, except a request too broken to tell.
     if (c.id.empty() && !(failure && failure->code == http::rpc::kInvalidRequest)) return {};
     const std::string id = c.id.empty() ? "null" : c.id;
@@ -66,12 +69,14 @@ std::string Dispatcher::answer(const http::RpcCall& c, bool knownObject, const s
     } catch (...) {
         std::string cause;
         const auto unwritable = toFailure(std::current_exception(), cause);
-        log_.record({peer, c.method, c.id, {}, unwritable.code, 0, cause});
+        log_.record({peer, c.method, c.id, {}, unwritable.code, 0, cause, requestId});
         return http::encodeFailure(id, unwritable);
     }
 }
 
 std::string Dispatcher::handle(std::string_view body, bool knownObject, const std::string& peer) {
+    // One id per request, shared by the calls of a batch, to find its lines.
+    const std::string requestId = RequestLog::newRequestId();
     const http::RpcBody parsed = http::parseRequestBody(body);
     if (parsed.failure) {
         log_.record({peer,
@@ -80,13 +85,15 @@ std::string Dispatcher::handle(std::string_view body, bool knownObject, const st
                      "(" + std::to_string(body.size()) + " bytes)",
                      parsed.failure->code,
                      0,
-                     {}});
+                     {},
+                     requestId});
+        if (metrics_) metrics_->recordCall({}, parsed.failure->code, 0);
         return http::encodeFailure("null", *parsed.failure);
     }
-    if (!parsed.batch) return answer(parsed.calls.front(), knownObject, peer);
+    if (!parsed.batch) return answer(parsed.calls.front(), knownObject, peer, requestId);
     std::vector<std::string> replies;
     for (const auto& c : parsed.calls) {
-        std::string reply = answer(c, knownObject, peer);
+        std::string reply = answer(c, knownObject, peer, requestId);
         if (!reply.empty()) replies.push_back(std::move(reply));
     }
     return http::joinBatch(replies);

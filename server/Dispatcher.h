@@ -7,14 +7,16 @@
 
 #include "ConnectionPool.h"
 #include "MethodContext.h"
+#include "Metrics.h"
 #include "RequestLog.h"
 
 namespace pedweb::server {
 
 class Dispatcher {
   public:
-    Dispatcher(ConnectionPool& pool, const SecretBox& secrets, RequestLog& log)
-        : pool_(pool), secrets_(secrets), log_(log) {}
+    Dispatcher(ConnectionPool& pool, const SecretBox& secrets, RequestLog& log,
+               Metrics* metrics = nullptr)
+        : pool_(pool), secrets_(secrets), log_(log), metrics_(metrics) {}
 
     // Answers a POST /rpc body; "" when every call was a notification.
     // `knownObject` is false when the request named another remote object.
@@ -26,11 +28,13 @@ class Dispatcher {
                                                          std::string* detail = nullptr);
 
   private:
-    std::string answer(const http::RpcCall& call, bool knownObject, const std::string& peer);
+    std::string answer(const http::RpcCall& call, bool knownObject, const std::string& peer,
+                       const std::string& requestId);
 
     ConnectionPool& pool_;
     const SecretBox& secrets_;
     RequestLog& log_;
+    Metrics* metrics_;
 };
 
 }  // namespace pedweb::server

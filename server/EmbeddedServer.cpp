@@ -1,6 +1,7 @@
 #include "EmbeddedServer.h"
 
 #include "AppServer.h"
+#include "StoreSetup.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -11,7 +12,7 @@ EmbeddedServer::EmbeddedServer(EmbeddedServerOptions options)
     : database_(options.database), host_(options.host) {
     if (database_.has_parent_path()) std::filesystem::create_directories(database_.parent_path());
     SecretBox secrets =
-        options.key ? SecretBox(*options.key) : SecretBox::loadOrCreateKeyFile(options.keyFile);
+        options.key ? SecretBox(*options.key) : keyForInit(databaseUrl(), options.keyFile);
     AppServerConfig config;
     config.databaseUrl = databaseUrl();
     config.http.host = options.host;

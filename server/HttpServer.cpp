@@ -23,9 +23,11 @@ constexpr const char* kJson = "application/json; charset=utf-8";
 // kernel's backlog pushes back instead of memory growing without limit.
 class BoundedPool : public httplib::TaskQueue {
   public:
-    BoundedPool(std::size_t threads, std::size_t limit) : limit_(limit ? limit : 1) {
+    BoundedPool(std::size_t threads, std::size_t limit, Metrics* metrics)
+        : limit_(limit ? limit : 1), metrics_(metrics) {
         for (std::size_t i = 0; i < (threads ? threads : 1); ++i)
             workers_.emplace_back([this] { work(); });
+        if (metrics_) metrics_->workers = static_cast<long>(workers_.size());
     }
     ~BoundedPool() override { shutdown(); }
 
@@ -34,6 +36,7 @@ class BoundedPool : public httplib::TaskQueue {
         roomy_.wait(lock, [&] { return jobs_.size() < limit_ || stopping_; });
         if (stopping_) return;
         jobs_.push_back(std::move(job));
+        if (metrics_) ++metrics_->queuedConnections;
         ready_.notify_one();
     }
 
@@ -60,8 +63,10 @@ class BoundedPool : public httplib::TaskQueue {
                 if (jobs_.empty()) return;
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
+                if (metrics_) --metrics_->queuedConnections;
                 roomy_.notify_one();
             }
+            const GaugeHold busy(metrics_ ? &metrics_->busyWorkers : nullptr);
             job();
         }
     }
@@ -72,6 +77,7 @@ class BoundedPool : public httplib::TaskQueue {
     std::mutex mutex_;
     std::condition_variable ready_, roomy_;
     bool stopping_ = false;
+    Metrics* metrics_;
 };
 
 bool knownObject(const httplib::Request& req) {
@@ -121,7 +127,9 @@ struct HttpServer::Impl {
     void setup() {
         server.new_task_queue = [this] {
             // cpp-httplib takes ownership of the queue it is given.
-            return std::make_unique<BoundedPool>(options.threads, options.queueLimit).release();
+            return std::make_unique<BoundedPool>(options.threads, options.queueLimit,
+                                                 options.metrics)
+                .release();
         };
         server.set_keep_alive_max_count(options.keepAliveMaxCount);
         server.set_keep_alive_timeout(options.keepAliveTimeoutSeconds);

@@ -8,6 +8,7 @@
 
 #include "ConnectionPool.h"
 #include "Dispatcher.h"
+#include "Metrics.h"
 
 namespace pedweb::server {
 
@@ -21,6 +22,7 @@ struct HttpOptions {
     int keepAliveTimeoutSeconds = 5;
     int readTimeoutSeconds = 30;
     int writeTimeoutSeconds = 60;
+    Metrics* metrics = nullptr;  // workers and queue, when given
 };
 
 // What a request's headers say about its body before it is read: 0 when it

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <random>
 
 #include "PacketQuery.h"
 
@@ -76,18 +77,52 @@ std::string RequestLog::describeParams(const Params& params) {
     return out + "]";
 }
 
+std::string RequestLog::newRequestId() {
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(random()));
+    return text;
+}
+
+std::string RequestLog::format(const LogEntry& e, const std::string& when) {
+    // A value goes in quotes when it has a space, a quote, an equals sign
+    // or nothing at all, so each line splits back into its fields.
+    auto field = [](std::string& line, std::string_view key, const std::string& raw) {
+        const std::string value = clean(raw);
+        line += ' ';
+        line += key;
+        line += '=';
+        if (!value.empty() && value.find_first_of(" \"=\\") == std::string::npos) {
+            line += value;
+            return;
+        }
+        line += '"';
+        for (char c : value) {
+            if (c == '"' || c == '\\') line += '\\';
+            line += c;
+        }
+        line += '"';
+    };
+    char duration[32];
+    std::snprintf(duration, sizeof duration, "%.3f", e.milliseconds);
+    std::string line = when;
+    field(line, "request", e.requestId.empty() ? "-" : e.requestId);
+    field(line, "peer", e.peer.empty() ? "-" : e.peer);
+    field(line, "method", e.method.empty() ? "-" : e.method);
+    field(line, "id", e.id.empty() ? "-" : e.id);
+    field(line, "outcome", e.code ? "error" : "ok");
+    if (e.code) field(line, "code", std::to_string(e.code));
+    field(line, "duration_ms", duration);
+    if (!e.params.empty()) field(line, "params", e.params);
+    if (!e.detail.empty()) field(line, "cause", e.detail);
+    return line;
+}
+
 void RequestLog::record(const LogEntry& e) {
     if (!out_) return;
-    const std::string when = data::DateTime::now().toIso();
-    char time[32];
-    std::snprintf(time, sizeof time, "%.1fms", e.milliseconds);
+    const std::string line = format(e, data::DateTime::now().toIso()) + '\n';
     std::lock_guard lock(mutex_);
-    *out_ << when << ' ' << (e.peer.empty() ? "-" : clean(e.peer)) << ' '
-          << (e.method.empty() ? "-" : clean(e.method))
-          << " id=" << (e.id.empty() ? "-" : clean(e.id)) << ' ' << e.params << ' '
-          << (e.code ? "erro " + std::to_string(e.code) : std::string("ok")) << ' ' << time;
-    if (!e.detail.empty()) *out_ << " (" << clean(e.detail) << ')';
-    *out_ << '\n' << std::flush;
+    *out_ << line << std::flush;
 }
 
 }  // namespace pedweb::server

@@ -1,6 +1,7 @@
 #pragma once
-// One line per call: who, which method, the arguments with every secret
-// masked, the outcome and the time taken. Bodies are never logged whole.
+// One line per call, as key=value fields for the journal and log tools:
+// the request's id, who, which method, the outcome, the time taken and the
+// arguments with every secret masked. Bodies are never logged whole.
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -18,6 +19,7 @@ struct LogEntry {
     int code = 0;        // 0 on success, else the JSON-RPC error code
     double milliseconds = 0;
     std::string detail;  // internal cause of an internal error, for the operator
+    std::string requestId;  // shared by the calls of one HTTP request
 };
 
 class RequestLog {
@@ -30,6 +32,10 @@ class RequestLog {
     static bool isSecretField(std::string_view name);
     // The arguments in short form, secrets as "***", long texts cut.
     static std::string describeParams(const Params& params);
+    // A new random id for a request (16 hexadecimal digits).
+    static std::string newRequestId();
+    // The line written for an entry (without its end of line).
+    static std::string format(const LogEntry& entry, const std::string& when);
 
   private:
     std::ostream* out_;

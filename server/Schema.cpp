@@ -252,6 +252,14 @@ CREATE INDEX WSPEDIDO_NRPEDIDO ON WSPEDIDO (NRSEQWEBSERVICE, NRPEDIDO, CDFILIAL)
 CREATE INDEX WSITEMPED_NRPEDIDO ON WSITEMPED (NRSEQWEBSERVICE, NRPEDIDO, CDFILIAL, NRITEMPED);
 )SQL";
 
+// The store remembers the key that seals its secrets: one value sealed
+// under it, which any other key fails to open.
+constexpr std::string_view kVersion5 = R"SQL(
+CREATE TABLE SECRET_KEY_CHECK (
+    ID INTEGER NOT NULL PRIMARY KEY CHECK (ID = 1),
+    SEALED VARCHAR(200) NOT NULL);
+)SQL";
+
 // Sealed secrets are longer than their clear text: nonce, tag, base64 and
 // up to 4 bytes per character. A consumer secret of 100 characters seals to
 // at most 575 characters, a client password of 200 to at most 1107.
@@ -269,7 +277,7 @@ struct Migration {
 
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> list = {
-        {kVersion1, {}}, {kVersion2, {}}, {kVersion3, {}}, {{}, kVersion4Postgres}};
+        {kVersion1, {}}, {kVersion2, {}}, {kVersion3, {}}, {{}, kVersion4Postgres}, {kVersion5, {}}};
     return list;
 }
 

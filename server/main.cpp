@@ -1,14 +1,23 @@
-// pedweb-server: the application server as a service.
+// pedweb-server: the application server as a service, and the commands
+// that create, migrate, back up, restore and re-key its store.
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "AppServer.h"
 #include "MemorySettings.h"
+#include "Schema.h"
+#include "StoreBackup.h"
+#include "StoreKey.h"
+#include "StoreSetup.h"
+#include "pedweb/Version.h"
 #include "platform/adapters/sql/SqlConnection.h"
 
 namespace {
@@ -18,26 +27,49 @@ using pedweb::server::AppServerConfig;
 using pedweb::server::SecretBox;
 
 constexpr const char* kUsage = R"(Uso: pedweb-server --db URL --secret-key-file ARQUIVO [opções]
+     pedweb-server --db URL --backup ARQUIVO
+     pedweb-server --db URL --restore ARQUIVO
+     pedweb-server --db URL --secret-key-file ARQUIVO --rotate-key NOVO_ARQUIVO
 
   --db URL                sqlite:CAMINHO ou postgresql://usuario@servidor/banco
   --secret-key-file ARQ   chave dos segredos gravados (64 dígitos hexadecimais,
-                          permissão 0600); com --init é criada quando falta
+                          permissão 0600); com --init é criada quando falta e
+                          o banco não guarda segredos
+  --token-file ARQ        fichas de acesso aceitas, uma por linha (permissão
+                          0600); com --init é criado quando falta
   --listen ENDEREÇO:PORTA endereço de escuta (padrão 127.0.0.1:8450)
+  --metrics-listen END:PORTA
+                          serve GET /metrics neste outro endereço (desligado
+                          por padrão)
   --threads N             trabalhadores HTTP e conexões ao banco (padrão 8)
   --max-body BYTES        maior corpo de requisição aceito (padrão 67108864)
   --sqlite-cache-mb N     cache de páginas de cada conexão SQLite, em MiB (padrão 2)
   --sqlite-mmap-mb N      arquivo SQLite mapeado em memória até N MiB em cada
                           conexão; 0 desliga (padrão 0)
   --init                  cria ou atualiza o esquema do banco e termina
+  --init-if-new           na primeira partida (sem banco e sem chave) cria a
+                          chave, as fichas e o banco; depois só atende
   --seed-demo             grava os dados de demonstração num banco vazio
   --quiet                 não escreve o registro de requisições
+  --backup ARQ            copia o banco SQLite para ARQ, mesmo em serviço
+  --restore ARQ           grava a cópia ARQ num banco SQLite que ainda não existe
+  --rotate-key NOVO_ARQ   sela de novo todos os segredos com a chave de NOVO_ARQ
+                          (criada quando falta); a chave antiga deixa de abri-los
+  --version               mostra a versão
   --help                  mostra esta ajuda
 )";
 
+// Exit status of a start refused for want of the store or its key (the
+// service manager does not restart on it).
+constexpr int kRefused = 78;
+
+enum class Command { Serve, Init, Backup, Restore, RotateKey };
+
 struct Options {
     AppServerConfig config;
-    std::string keyFile;
-    bool init = false;
+    Command command = Command::Serve;
+    std::string keyFile, tokenFile, file;
+    bool initIfNew = false;
     bool quiet = false;
 };
 
@@ -46,9 +78,23 @@ struct Options {
     std::exit(2);
 }
 
+std::pair<std::string, int> address(const std::string& option, const std::string& text,
+                                    const std::function<unsigned long long(const std::string&)>& number) {
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos) usageError(option + " espera ENDEREÇO:PORTA");
+    const auto port = number(text.substr(colon + 1));
+    if (port > 65535) usageError("porta inválida em " + option);
+    return {text.substr(0, colon), static_cast<int>(port)};
+}
+
 std::optional<Options> parse(int argc, char** argv) {
     Options o;
     o.config.http.threads = 8;
+    auto setCommand = [&](Command c, const std::string& arg) {
+        if (o.command != Command::Serve && o.command != c)
+            usageError(arg + " não combina com outro comando");
+        o.command = c;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -67,18 +113,21 @@ std::optional<Options> parse(int argc, char** argv) {
         if (arg == "--help") {
             std::cout << kUsage;
             return std::nullopt;
+        } else if (arg == "--version") {
+            std::cout << "pedweb-server " << pedweb::kVersion << '\n';
+            return std::nullopt;
         } else if (arg == "--db") {
             o.config.databaseUrl = value();
         } else if (arg == "--secret-key-file") {
             o.keyFile = value();
+        } else if (arg == "--token-file") {
+            o.tokenFile = value();
         } else if (arg == "--listen") {
-            const std::string listen = value();
-            const auto colon = listen.rfind(':');
-            if (colon == std::string::npos) usageError("--listen espera ENDEREÇO:PORTA");
-            o.config.http.host = listen.substr(0, colon);
-            const auto port = number(listen.substr(colon + 1));
-            if (port > 65535) usageError("porta inválida");
-            o.config.http.port = static_cast<int>(port);
+            std::tie(o.config.http.host, o.config.http.port) = address(arg, value(), number);
+        } else if (arg == "--metrics-listen") {
+            auto [host, port] = address(arg, value(), number);
+            o.config.metricsHost = host;
+            o.config.metricsPort = port;
         } else if (arg == "--threads") {
             o.config.http.threads = std::max(1ull, number(value()));
         } else if (arg == "--max-body") {
@@ -90,19 +139,94 @@ std::optional<Options> parse(int argc, char** argv) {
             o.config.sqlite.mmapBytes =
                 static_cast<std::int64_t>(std::min(number(value()), 1ull << 24)) << 20;
         } else if (arg == "--init") {
-            o.init = true;
+            setCommand(Command::Init, arg);
+        } else if (arg == "--init-if-new") {
+            o.initIfNew = true;
         } else if (arg == "--seed-demo") {
             o.config.seedDemoData = true;
         } else if (arg == "--quiet") {
             o.quiet = true;
+        } else if (arg == "--backup") {
+            setCommand(Command::Backup, arg);
+            o.file = value();
+        } else if (arg == "--restore") {
+            setCommand(Command::Restore, arg);
+            o.file = value();
+        } else if (arg == "--rotate-key") {
+            setCommand(Command::RotateKey, arg);
+            o.file = value();
         } else {
             usageError("opção desconhecida: " + arg);
         }
     }
     if (o.config.databaseUrl.empty()) usageError("falta --db");
-    if (o.keyFile.empty()) usageError("falta --secret-key-file");
+    const bool needsKey = o.command == Command::Serve || o.command == Command::Init ||
+                          o.command == Command::RotateKey;
+    if (needsKey && o.keyFile.empty()) usageError("falta --secret-key-file");
     o.config.connections = o.config.http.threads;
     return o;
+}
+
+// Creates or migrates the store, making the key and credentials files that
+// are missing (the key only while the store keeps nothing sealed).
+bool initialise(const Options& o) {
+    const SecretBox secrets = pedweb::server::keyForInit(o.config.databaseUrl, o.keyFile);
+    if (!o.tokenFile.empty()) pedweb::server::createTokenFileIfMissing(o.tokenFile);
+    auto db = pedweb::sql::openConnection(o.config.databaseUrl);
+    return pedweb::server::prepareStore(*db, secrets, o.config.seedDemoData);
+}
+
+int rotateKey(const Options& o) {
+    pedweb::server::requireStore(o.config.databaseUrl);
+    const SecretBox current = SecretBox::fromKeyFile(o.keyFile);
+    if (std::filesystem::exists(o.file) && std::filesystem::equivalent(o.keyFile, o.file))
+        usageError("--rotate-key precisa de outro arquivo de chave");
+    const bool made = !std::filesystem::exists(o.file);
+    const SecretBox next = SecretBox::loadOrCreateKeyFile(o.file);
+    auto db = pedweb::sql::openConnection(o.config.databaseUrl);
+    pedweb::server::migrate(*db);
+    pedweb::server::adoptStoreKey(*db, current);
+    const std::size_t resealed = pedweb::server::resealStore(*db, current, next);
+    std::cout << resealed << " segredo(s) selado(s) de novo com a chave de " << o.file
+              << (made ? " (criada agora)" : "") << ". Substitua " << o.keyFile << " por "
+              << o.file << " antes de iniciar os servidores.\n";
+    return 0;
+}
+
+int serve(const Options& o) {
+    // Signals are taken by one thread that stops the server.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    pedweb::server::requireStore(o.config.databaseUrl);
+    AppServerConfig config = o.config;
+    if (!o.quiet) config.log = &std::clog;
+    SecretBox secrets = SecretBox::fromKeyFile(o.keyFile);
+    std::unique_ptr<AppServer> started;
+    try {
+        started = std::make_unique<AppServer>(std::move(config), std::move(secrets));
+    } catch (const pedweb::server::SecretError& e) {
+        throw pedweb::server::StartRefused(std::string(e.what()) + " (arquivo de chave " +
+                                           o.keyFile + ")");
+    }
+    AppServer& server = *started;
+    std::cerr << "pedweb-server " << pedweb::kVersion << " atendendo em " << server.host() << ":"
+              << server.port() << std::endl;
+    if (server.metricsPort() > 0)
+        std::cerr << "pedweb-server métricas em " << o.config.metricsHost << ":"
+                  << server.metricsPort() << std::endl;
+    std::thread stopper([&] {
+        int received = 0;
+        sigwait(&signals, &received);
+        while (!server.running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        server.stop();
+    });
+    server.run();
+    stopper.join();
+    return 0;
 }
 
 }  // namespace
@@ -111,38 +235,51 @@ int main(int argc, char** argv) {
     pedweb::server::returnLargeBlocksToSystem();
     const auto options = parse(argc, argv);
     if (!options) return 0;
+    const std::string& url = options->config.databaseUrl;
     try {
-        if (options->init) {
-            const SecretBox secrets = SecretBox::loadOrCreateKeyFile(options->keyFile);
-            auto db = pedweb::sql::openConnection(options->config.databaseUrl);
-            const bool seeded =
-                pedweb::server::prepareStore(*db, secrets, options->config.seedDemoData);
-            std::cout << "Esquema pronto" << (seeded ? ", com dados de demonstração" : "") << ".\n";
-            return 0;
+        switch (options->command) {
+            case Command::Backup:
+                pedweb::server::backupStore(url, options->file);
+                std::cout << "Cópia gravada em " << options->file << ".\n";
+                return 0;
+            case Command::Restore: {
+                const int version = pedweb::server::restoreStore(options->file, url);
+                std::cout << "Banco restaurado de " << options->file << " (esquema " << version
+                          << ", agora " << pedweb::server::latestSchemaVersion() << ").\n";
+                return 0;
+            }
+            case Command::RotateKey:
+                return rotateKey(*options);
+            case Command::Init: {
+                const bool seeded = initialise(*options);
+                std::cout << "Esquema pronto" << (seeded ? ", com dados de demonstração" : "")
+                          << ".\n";
+                return 0;
+            }
+            case Command::Serve:
+                // A first start finds neither store nor key; anything else
+                // missing is a loss that serving refuses below.
+                if (options->initIfNew && !std::filesystem::exists(options->keyFile) &&
+                    !pedweb::server::storeExists(url)) {
+                    initialise(*options);
+                    std::cerr << "pedweb-server: primeira partida: chave, fichas e banco criados"
+                              << std::endl;
+                }
+                // Credentials are no data: a missing file gets a new token.
+                if (options->initIfNew && !options->tokenFile.empty())
+                    pedweb::server::createTokenFileIfMissing(options->tokenFile);
+                return serve(*options);
         }
-        // Signals are taken by one thread that stops the server.
-        sigset_t signals;
-        sigemptyset(&signals);
-        sigaddset(&signals, SIGINT);
-        sigaddset(&signals, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
-        AppServerConfig config = options->config;
-        if (!options->quiet) config.log = &std::clog;
-        AppServer server(std::move(config), SecretBox::fromKeyFile(options->keyFile));
-        std::cerr << "pedweb-server atendendo em " << server.host() << ":" << server.port()
-                  << std::endl;
-        std::thread stopper([&] {
-            int received = 0;
-            sigwait(&signals, &received);
-            while (!server.running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            server.stop();
-        });
-        server.run();
-        stopper.join();
-        return 0;
+    } catch (const pedweb::server::StartRefused& e) {
+        std::cerr << "pedweb-server: " << e.what() << std::endl;
+        return kRefused;
+    } catch (const pedweb::server::SecretError& e) {
+        // A key file missing, unreadable or not the store's.
+        std::cerr << "pedweb-server: " << e.what() << std::endl;
+        return kRefused;
     } catch (const std::exception& e) {
         std::cerr << "pedweb-server: " << e.what() << std::endl;
         return 1;
     }
+    return 1;
 }

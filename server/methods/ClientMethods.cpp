@@ -4,7 +4,6 @@
 #include "Methods.h"
 
 namespace pedweb::server::methods {
-namespace {
 
 using data::FieldType;
 
@@ -23,8 +22,6 @@ const TableMap& clientTable() {
         }};
     return map;
 }
-
-}  // namespace
 
 RpcResult getClieAux(MethodContext& ctx, const Params& p) {
     return packetResult(selectPacket(

@@ -35,6 +35,12 @@ RpcResult getCliente(MethodContext& ctx, const Params& p);
 // GetCliente's SELECT for a database dialect, with `filter` as its code
 // condition; shared with the benchmarks, which run it bare as their floor.
 std::string clienteSql(std::string_view dialect, const std::string& filter);
+const TableMap& clientTable();
+
+// Every table that keeps sealed secrets.
+inline std::vector<const TableMap*> tablesWithSecrets() {
+    return {&pedidoWebTable(), &clientTable()};
+}
 
 // Products and their photos.
 RpcResult getProdAux(MethodContext& ctx, const Params& p);

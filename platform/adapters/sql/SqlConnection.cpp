@@ -24,12 +24,18 @@ data::Value SqlConnection::scalar(std::string_view sql, const std::vector<data::
     return statement->value(0);
 }
 
+std::string sqlitePath(const std::string& url) {
+    constexpr std::string_view sqlitePrefix = "sqlite:";
+    if (!url.starts_with(sqlitePrefix)) return {};
+    std::string path = url.substr(sqlitePrefix.size());
+    if (path.starts_with("//")) path.erase(0, 2);
+    return path;
+}
+
 std::unique_ptr<SqlConnection> openConnection(const std::string& url, OpenMode mode,
                                               const SqliteSettings& sqlite) {
-    constexpr std::string_view sqlitePrefix = "sqlite:";
-    if (url.starts_with(sqlitePrefix)) {
-        std::string path = url.substr(sqlitePrefix.size());
-        if (path.starts_with("//")) path.erase(0, 2);
+    if (url.starts_with("sqlite:")) {
+        const std::string path = sqlitePath(url);
         if (path.empty())
             throw SqlError(SqlError::Kind::Unavailable, "caminho do banco SQLite vazio");
         return std::make_unique<SqliteConnection>(path, 5000, mode == OpenMode::Store, sqlite);

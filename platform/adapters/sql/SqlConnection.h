@@ -112,6 +112,9 @@ class SqlConnection {
 // must exist already and is left as it is.
 enum class OpenMode { Store, ExistingOnly };
 
+// The file of a "sqlite:PATH" address; empty for any other kind.
+std::string sqlitePath(const std::string& url);
+
 // How much memory a SQLite connection reads through. Each connection has a
 // page cache of its own (private memory, so it counts once per connection).
 // A memory map of the file saves copying pages, but each connection maps the

@@ -1,5 +1,7 @@
 // Several servers on one store: migrations applied once however many start
-// together.
+// together. An empty store is created with --init (a server started without
+// it refuses a store that is not there), so the four initialise together and
+// then serve.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -23,6 +25,15 @@ TEST(SharedStore, FourServersStartingTogetherOnAnEmptyStoreComeUpOnOneSchema) {
         for (std::size_t i = 0; i < servers.size(); ++i)
             starting.emplace_back([&, i] {
                 try {
+                    Process init(binDir() + "/pedweb-server",
+                                 {"--db", store.url(), "--secret-key-file", key.string(),
+                                  "--init"});
+                    init.closeInput();
+                    std::string said;
+                    while (auto line = init.readErrorLine(std::chrono::seconds(60)))
+                        said += *line + "\n";
+                    if (init.wait(std::chrono::seconds(60)) != 0)
+                        throw std::runtime_error("--init failed: " + said);
                     servers[i] = std::make_unique<ServerProcess>(store.url(), key);
                 } catch (const std::exception& e) {
                     failures[i] = e.what();

@@ -1,0 +1,87 @@
+# Debian packages with CPack (`cmake --build build --target package`):
+#   pedweb-server  the application server as a systemd service
+#   pedweb-host    the desktop host with the module
+# The programs find their private libraries from their own place.
+set(PEDWEB_SERVER_LIBDIR lib/pedweb-server)
+
+set_target_properties(pedweb-server PROPERTIES INSTALL_RPATH "$ORIGIN/../${PEDWEB_SERVER_LIBDIR}")
+set_target_properties(pedweb-host PROPERTIES INSTALL_RPATH "$ORIGIN/../${PEDWEB_PRIVATE_LIBDIR}")
+set_target_properties(pedweb_data pedweb_ui pedweb_hostfw ped14000 PROPERTIES INSTALL_RPATH "$ORIGIN")
+
+# Compressed as Debian wants them: gzip -9 without a time stamp.
+function(pedweb_gzip source output)
+  execute_process(COMMAND gzip -9nc ${source} OUTPUT_FILE ${output} COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+set(pkg ${CMAKE_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${pkg})
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${pkg}/changelog @ONLY)
+pedweb_gzip(${pkg}/changelog ${pkg}/changelog.Debian.gz)
+foreach(page pedweb-server pedweb-host)
+  pedweb_gzip(${CMAKE_SOURCE_DIR}/docs/man/${page}.1 ${pkg}/${page}.1.gz)
+endforeach()
+
+# The server.
+install(TARGETS pedweb-server RUNTIME DESTINATION bin COMPONENT server)
+install(TARGETS pedweb_data LIBRARY DESTINATION ${PEDWEB_SERVER_LIBDIR} NAMELINK_SKIP COMPONENT server)
+install(FILES packaging/pedweb-server.service DESTINATION /lib/systemd/system COMPONENT server)
+install(FILES packaging/pedweb-server.sysusers DESTINATION lib/sysusers.d
+        RENAME pedweb-server.conf COMPONENT server)
+install(FILES packaging/pedweb-server.tmpfiles DESTINATION lib/tmpfiles.d
+        RENAME pedweb-server.conf COMPONENT server)
+install(FILES packaging/pedweb-server.conf DESTINATION /etc/pedweb COMPONENT server)
+install(FILES ${pkg}/pedweb-server.1.gz DESTINATION share/man/man1 COMPONENT server)
+install(FILES packaging/copyright ${pkg}/changelog.Debian.gz docs/operations.md docs/server.md
+        DESTINATION share/doc/pedweb-server COMPONENT server)
+
+# The host and its module.
+install(TARGETS pedweb-host RUNTIME DESTINATION bin COMPONENT host)
+install(TARGETS pedweb_data pedweb_ui pedweb_hostfw ped14000
+        LIBRARY DESTINATION ${PEDWEB_PRIVATE_LIBDIR} NAMELINK_SKIP COMPONENT host)
+install(FILES packaging/pedweb-host.desktop DESTINATION share/applications COMPONENT host)
+install(FILES data/icons/pedweb.svg DESTINATION share/icons/hicolor/scalable/apps COMPONENT host)
+install(FILES ${pkg}/pedweb-host.1.gz DESTINATION share/man/man1 COMPONENT host)
+install(FILES packaging/copyright ${pkg}/changelog.Debian.gz
+        DESTINATION share/doc/pedweb-host COMPONENT host)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME pedweb)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_PACKAGE_CONTACT "pedweb developers <equipe@pedweb.invalid>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL server host)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+set(CPACK_DEBIAN_SERVER_PACKAGE_NAME pedweb-server)
+set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
+set(CPACK_COMPONENT_SERVER_DESCRIPTION
+    "application server of the web-order parameter screens\n"
+    "Serves the remote methods of the web-order parameter screens over\n"
+    "JSON-RPC on HTTP from a SQLite file or a PostgreSQL database, as a\n"
+    "hardened systemd service running as its own system user.")
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "systemd | systemd-standalone-sysusers")
+set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_SOURCE_DIR}/packaging/server/conffiles
+    ${CMAKE_SOURCE_DIR}/packaging/server/postinst
+    ${CMAKE_SOURCE_DIR}/packaging/server/prerm
+    ${CMAKE_SOURCE_DIR}/packaging/server/postrm)
+
+set(CPACK_DEBIAN_HOST_PACKAGE_NAME pedweb-host)
+set(CPACK_COMPONENT_HOST_DESCRIPTION
+    "desktop host of the web-order parameter screens\n"
+    "The desktop program that loads the web-order parameter screens' module\n"
+    "and shows them; on its own it runs on a per-user database with the\n"
+    "application server in process, or it connects to a pedweb-server.")
+# The Qt platform plugins are loaded at run time, not linked.
+set(CPACK_DEBIAN_HOST_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_HOST_PACKAGE_RECOMMENDS "fonts-dejavu-core")
+
+include(CPack)

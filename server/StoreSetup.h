@@ -1,0 +1,36 @@
+#pragma once
+// What pedweb-server checks and makes before it serves a store: the store
+// itself, its key file and its credentials file.
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "SecretBox.h"
+
+namespace pedweb::server {
+
+// A start refused because something the store needs is missing; starting
+// again cannot help until the operator acts.
+class StartRefused : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Whether the store exists with pedweb's schema. A SQLite file is never
+// created by asking; an unreachable PostgreSQL server throws.
+bool storeExists(const std::string& url);
+
+// Refuses to go on, with the operator's message, when the store is missing:
+// a lost store must not be replaced by an empty one unnoticed.
+void requireStore(const std::string& url);
+
+// The key for creating or migrating a store: read from the key file; made
+// (random, mode 0600) only when the file is missing and the store keeps
+// nothing sealed, since a new key could not open what an old one sealed.
+SecretBox keyForInit(const std::string& url, const std::filesystem::path& keyFile);
+
+// Creates a credentials file with one random token (mode 0600) when it is
+// missing; an existing file is left as it is.
+void createTokenFileIfMissing(const std::filesystem::path& file);
+
+}  // namespace pedweb::server

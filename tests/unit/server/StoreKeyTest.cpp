@@ -1,0 +1,175 @@
+// The store's key: a wrong key is refused, keys are never mixed, and a
+// re-seal moves every secret to a new key that alone opens them.
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "StoreFixture.h"
+#include "server/StoreKey.h"
+#include "server/StoreSetup.h"
+
+namespace pedweb::server::testing {
+namespace {
+
+using data::ChangeOp;
+using data::Value;
+
+SecretBox otherSecrets() {
+    SecretBox::Key key{};
+    key.fill(0x5a);
+    return SecretBox(key);
+}
+
+class StoreKeyTest : public StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        // Client passwords as well as consumer secrets.
+        const auto packet = read("GetCliePedWeb", {text("0001"), text("T")});
+        ok("SetClieWeb", {data::Delta{packet.fields,
+                                      {{ChangeOp::Insert,
+                                        {},
+                                        {{"NRSEQWEBSERVICE", "0001"},
+                                         {"CDCLIENTE", "000040"},
+                                         {"CDSENHACLIE", "senha-do-site"}}}}}});
+    }
+
+    // Every sealed text in the store with the context it opens in.
+    std::vector<std::pair<std::string, std::string>> sealedValues() {
+        std::vector<std::pair<std::string, std::string>> out;
+        auto db = pool_->acquire();
+        for (const auto& [sql, context] :
+             {std::pair{"SELECT DSSENHACIFRADA FROM PEDIDOWEB WHERE DSSENHACIFRADA IS NOT NULL "
+                        "ORDER BY NRSEQWEBSERVICE",
+                        "PEDIDOWEB.DSSENHACIFRADA"},
+              std::pair{"SELECT CDSENHACIFRADA FROM WSCLIENTE WHERE CDSENHACIFRADA IS NOT NULL "
+                        "ORDER BY NRSEQWEBSERVICE, CDCLIENTE",
+                        "WSCLIENTE.CDSENHACIFRADA"},
+              std::pair{"SELECT SEALED FROM SECRET_KEY_CHECK", "SECRET_KEY_CHECK.SEALED"}}) {
+            auto statement = db->prepare(sql);
+            while (statement->step()) out.emplace_back(std::string(statement->text(0)), context);
+        }
+        return out;
+    }
+};
+
+TEST_F(StoreKeyTest, AnotherKeyIsRefusedBeforeAnythingIsReadOrSealed) {
+    auto db = pool_->acquire();
+    EXPECT_NO_THROW(adoptStoreKey(*db, secrets_));
+    EXPECT_THROW(adoptStoreKey(*db, otherSecrets()), SecretError);
+    EXPECT_THROW(prepareStore(*db, otherSecrets(), false), SecretError);
+}
+
+TEST_F(StoreKeyTest, StoreWithoutACheckIsJudgedByItsSecrets) {
+    {
+        auto db = pool_->acquire();
+        db->execute("DELETE FROM SECRET_KEY_CHECK");
+        EXPECT_THROW(adoptStoreKey(*db, otherSecrets()), SecretError);
+        EXPECT_TRUE(data::isNull(db->scalar("SELECT SEALED FROM SECRET_KEY_CHECK")));
+        adoptStoreKey(*db, secrets_);
+        EXPECT_THROW(adoptStoreKey(*db, otherSecrets()), SecretError);
+    }
+    // Secrets under two keys: refused whatever the key, nothing recorded.
+    auto db = pool_->acquire();
+    db->execute("DELETE FROM SECRET_KEY_CHECK");
+    db->execute("UPDATE PEDIDOWEB SET DSSENHACIFRADA = ? WHERE NRSEQWEBSERVICE = '0002'",
+                {otherSecrets().seal("x", "PEDIDOWEB.DSSENHACIFRADA")});
+    EXPECT_THROW(adoptStoreKey(*db, secrets_), SecretError);
+    EXPECT_THROW(adoptStoreKey(*db, otherSecrets()), SecretError);
+    EXPECT_TRUE(data::isNull(db->scalar("SELECT SEALED FROM SECRET_KEY_CHECK")));
+}
+
+TEST_F(StoreKeyTest, ResealMovesEverySecretToTheNewKeyAlone) {
+    const auto before = read("GetPedidoWeb", {text("T")});
+    const auto old = sealedValues();
+    ASSERT_EQ(old.size(), 4u);  // two consumer secrets, one password, the check
+    const SecretBox next = otherSecrets();
+    {
+        auto db = pool_->acquire();
+        EXPECT_EQ(resealStore(*db, secrets_, next), 3u);
+        EXPECT_THROW(resealStore(*db, secrets_, next), SecretError);  // old key: no longer
+    }
+    const auto now = sealedValues();
+    ASSERT_EQ(now.size(), old.size());
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        EXPECT_EQ(next.open(now[i].first, now[i].second), secrets_.open(old[i].first, old[i].second));
+        EXPECT_THROW(secrets_.open(now[i].first, now[i].second), SecretError) << now[i].second;
+    }
+    // A server on the new key reads the same secrets.
+    Dispatcher rekeyed(*pool_, next, log_);
+    const auto after = std::get<http::RpcResult>(rekeyed.call("GetPedidoWeb", {text("T")}));
+    for (std::size_t row = 0; row < 2; ++row)
+        EXPECT_EQ(cell(packetOf(after), row, "DSSENHACLIENTE"), cell(before, row, "DSSENHACLIENTE"));
+}
+
+TEST_F(StoreKeyTest, ServerLeftOnTheOldKeySealsNothing) {
+    const double before = count("WSCLIENTE");
+    {
+        auto db = pool_->acquire();
+        resealStore(*db, secrets_, otherSecrets());
+    }
+    // A password is never compared, so only the key check stops it.
+    const auto packet = read("GetCliePedWeb", {text("0001"), text("T")});
+    const auto f = fails("SetClieWeb", {data::Delta{packet.fields,
+                                                    {{ChangeOp::Insert,
+                                                      {},
+                                                      {{"NRSEQWEBSERVICE", "0001"},
+                                                       {"CDCLIENTE", "000041"},
+                                                       {"CDSENHACLIE", "outra"}}}}}});
+    EXPECT_EQ(f.code, http::rpc::kInternalError);
+    EXPECT_EQ(count("WSCLIENTE"), before);
+}
+
+TEST_F(StoreKeyTest, InitMakesNoNewKeyOverSealedSecrets) {
+    const auto file = tempPath(".key");
+    std::filesystem::remove(file);
+    EXPECT_THROW(keyForInit(store_->url(), file), SecretError);
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(StoreSetup, NewStoreGetsANewKeyAndMissingStoreIsRefused) {
+    ScratchStore store;
+    const auto file = tempPath(".key");
+    std::filesystem::remove(file);
+    const bool sqlite = store.url().starts_with("sqlite:");
+    if (sqlite) {
+        EXPECT_FALSE(storeExists(store.url()));
+        EXPECT_THROW(requireStore(store.url()), std::runtime_error);
+        // Asking created nothing.
+        EXPECT_FALSE(std::filesystem::exists(sql::sqlitePath(store.url())));
+    }
+    const SecretBox made = keyForInit(store.url(), file);
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600);
+    {
+        auto db = sql::openConnection(store.url());
+        prepareStore(*db, made, true);
+    }
+    EXPECT_TRUE(storeExists(store.url()));
+    EXPECT_NO_THROW(requireStore(store.url()));
+    // The key made is the one the store now keeps.
+    auto db = sql::openConnection(store.url());
+    EXPECT_NO_THROW(adoptStoreKey(*db, SecretBox::fromKeyFile(file)));
+    std::filesystem::remove(file);
+}
+
+TEST(StoreSetup, TokenFileIsMadeOnceForItsOwnerOnly) {
+    const auto file = tempPath(".tokens");
+    std::filesystem::remove(file);
+    createTokenFileIfMissing(file);
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600);
+    std::string token;
+    std::getline(std::ifstream(file), token);
+    EXPECT_EQ(token.size(), 64u);
+    createTokenFileIfMissing(file);
+    std::string again;
+    std::getline(std::ifstream(file), again);
+    EXPECT_EQ(again, token);
+    std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace pedweb::server::testing
