@@ -5,13 +5,7 @@
 namespace pedweb::frame {
 
 ServerRead::ServerRead(host::TServerConnection& connection, bool showBusy)
-    : connection_(connection), busy_(showBusy) {
-    if (busy_) host::BusyOn(host::MainWindow(), kBusyRead);
-}
-
-ServerRead::~ServerRead() {
-    if (busy_) host::BusyOff();
-}
+    : connection_(connection), busy_(kBusyRead, showBusy) {}
 
 void ServerRead::load(const std::string& method, const std::vector<RemoteArg>& args,
                       data::ClientDataSet& target) {
@@ -28,13 +22,13 @@ void ReadList(host::TServerConnection& connection, const std::string& method,
 void WriteChanges(host::TServerConnection& connection, data::ClientDataSet& dataSet,
                   const std::string& writeMethod, const std::function<void()>& followUp) {
     if (dataSet.changeCount() == 0) return;
-    host::BusyOn(host::MainWindow(), kBusyWrite);
     try {
-        host::CheckServerResult(connection.call(writeMethod, {dataSet.delta()}), true, 0);
-        host::BusyOff();
+        {
+            host::BusyScope busy(kBusyWrite);
+            host::CheckServerResult(connection.call(writeMethod, {dataSet.delta()}), true, 0);
+        }
         if (dataSet.logChanges()) dataSet.mergeChangeLog();
     } catch (...) {
-        host::BusyOff();
         dataSet.cancelUpdates();
         throw;
     }
@@ -43,14 +37,8 @@ void WriteChanges(host::TServerConnection& connection, data::ClientDataSet& data
 
 void RunCommand(host::TServerConnection& connection, const std::string& method,
                 const std::vector<RemoteArg>& args, bool showBusy) {
-    if (showBusy) host::BusyOn(host::MainWindow(), kBusyWrite);
-    try {
-        host::CheckServerResult(connection.call(method, args), true, 0);
-    } catch (...) {
-        if (showBusy) host::BusyOff();
-        throw;
-    }
-    if (showBusy) host::BusyOff();
+    host::BusyScope busy(kBusyWrite, showBusy);
+    host::CheckServerResult(connection.call(method, args), true, 0);
 }
 
 }  // namespace pedweb::frame

@@ -7,6 +7,7 @@
 
 #include "data/ClientDataSet.h"
 #include "host/ServerConnection.h"
+#include "host/Services.h"
 
 namespace pedweb::frame {
 
@@ -23,7 +24,6 @@ inline constexpr int kBusyWrite = 1;
 class ServerRead {
 public:
     explicit ServerRead(host::TServerConnection& connection, bool showBusy = true);
-    ~ServerRead();
     ServerRead(const ServerRead&) = delete;
     ServerRead& operator=(const ServerRead&) = delete;
 
@@ -32,7 +32,7 @@ public:
 
 private:
     host::TServerConnection& connection_;
-    bool busy_;
+    host::BusyScope busy_;
 };
 
 // A one-call read, under the read indicator.

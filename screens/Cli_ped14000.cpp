@@ -14,7 +14,7 @@ bool started = false;
 
 void CriaWebService() {
     host::Application& app = host::Application::current();
-    app.frontEnd().setCursor(host::Cursor::Hourglass);
+    host::HourglassCursor hourglass(app.frontEnd());
     if (!boIdCriado) {
         frmPedWebService = &app.createScreen<screens::TfrmPedWebService>();
         boIdCriado = true;
@@ -23,7 +23,6 @@ void CriaWebService() {
     frmPedWebService->setWindowState(ui::WindowState::Normal);
     app.showScreen(*frmPedWebService);
     if (wasActive) frmPedWebService->broughtForward();
-    app.frontEnd().setCursor(host::Cursor::Default);
 }
 
 void initialization() {

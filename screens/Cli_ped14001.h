@@ -2,7 +2,10 @@
 // Unit Cli_ped14001: the automatic registration screen PED14001 and the
 // selections that outlive it.
 #include <array>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
@@ -23,6 +26,10 @@ class TfrmCadAuto : public host::TBaseRoutineScreen {
   public:
     TfrmCadAuto();
     ~TfrmCadAuto() override;
+
+    // The events the screen declares, and those its binding table bound.
+    static const std::vector<std::string_view>& declaredEvents();
+    const std::set<std::string>& boundEvents() const { return boundEvents_; }
 
     // Lifecycle.
     void FormCreate(ui::Control& sender) override;
@@ -145,6 +152,8 @@ class TfrmCadAuto : public host::TBaseRoutineScreen {
                       void (TfrmCadAuto::*radio)(ui::Control&));
     // The "Lista" branch of a selection: a picked list stays, anything else is emptied and refused.
     void requirePickedList(std::string& selection, ui::RadioButton& listButton, const char* key);
+
+    std::set<std::string> boundEvents_;
 };
 
 }  // namespace pedweb::screens

@@ -1,6 +1,5 @@
 #include "DeltaApplier.h"
 
-#include <strings.h>
 
 #include "MethodError.h"
 #include "PacketQuery.h"
@@ -11,9 +10,7 @@ namespace {
 
 const data::Value* find(const data::NamedValues& values, std::string_view field) {
     for (const auto& [name, value] : values) {
-        if (name.size() == field.size() &&
-            strncasecmp(name.data(), field.data(), field.size()) == 0)
-            return &value;
+        if (data::equalsNoCase(name, field)) return &value;
     }
     return nullptr;
 }

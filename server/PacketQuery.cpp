@@ -2,7 +2,6 @@
 
 #include "platform/adapters/http/PacketWriter.h"
 
-#include <strings.h>
 #include <charconv>
 #include <cstdio>
 
@@ -20,9 +19,7 @@ data::FieldSpec dateField(std::string name) {
 
 int fieldIndex(const std::vector<data::FieldSpec>& fields, std::string_view name) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].name.size() == name.size() &&
-            strncasecmp(fields[i].name.c_str(), name.data(), name.size()) == 0)
-            return static_cast<int>(i);
+        if (data::equalsNoCase(fields[i].name, name)) return static_cast<int>(i);
     }
     return -1;
 }
@@ -94,13 +91,6 @@ std::string selectPacket(sql::SqlConnection& db, const std::vector<data::FieldSp
         out.row(row);
     }
     return out.finish();
-}
-
-std::size_t utf8Length(std::string_view text) {
-    std::size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
 }
 
 std::string utf8Truncate(std::string_view text, std::size_t characters) {

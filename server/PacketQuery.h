@@ -8,6 +8,7 @@
 
 #include "platform/adapters/sql/SqlConnection.h"
 #include "platform/data/DataPacket.h"
+#include "platform/data/Text.h"
 
 namespace pedweb::server {
 
@@ -28,7 +29,7 @@ std::string selectPacket(sql::SqlConnection& db, const std::vector<data::FieldSp
                          std::string_view sql, const std::vector<data::Value>& params,
                          const RowHook& hook = {});
 
-std::size_t utf8Length(std::string_view text);
+using data::utf8Length;
 std::string utf8Truncate(std::string_view text, std::size_t characters);
 
 // "18/12/2026 10:30".

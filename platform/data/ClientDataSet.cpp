@@ -1,10 +1,10 @@
 #include "ClientDataSet.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "DataSource.h"
 #include "Errors.h"
+#include "Text.h"
 
 namespace pedweb::data {
 
@@ -17,17 +17,6 @@ std::string_view stateName(DataSetState s) {
     }
     return "inactive";
 }
-
-namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::toupper(x) == std::toupper(y);
-           });
-}
-
-}  // namespace
 
 ClientDataSet::ClientDataSet(std::string name) : name_(std::move(name)) {}
 
@@ -47,7 +36,7 @@ Field& ClientDataSet::addField(FieldDef def) {
 
 Field* ClientDataSet::findField(std::string_view name) const {
     for (const auto& f : fields_)
-        if (sameName(f->name(), name)) return f.get();
+        if (equalsNoCase(f->name(), name)) return f.get();
     return nullptr;
 }
 
@@ -214,7 +203,7 @@ bool ClientDataSet::locate(std::string_view field, const std::string& value, boo
     const Field& f = fieldByName(field);
     for (int r = 0; r < recordCount(); ++r) {
         std::string v = valueToString(unpackField(rows_[r].values, f.index()));
-        if (caseInsensitive ? sameName(v, value) : v == value) {
+        if (caseInsensitive ? equalsNoCase(v, value) : v == value) {
             scrollTo(r);
             return true;
         }

@@ -145,7 +145,6 @@ private:
     };
 
     void requireActive() const;
-    void requireBrowse(const char* what);
     void notify(DataEvent ev, Field* field = nullptr);
     void setState(DataSetState s);
     void fire(const Handler& h) { if (h) h(*this); }

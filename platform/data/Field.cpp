@@ -2,21 +2,10 @@
 
 #include "ClientDataSet.h"
 #include "Errors.h"
+#include "Text.h"
 #include "TextFormat.h"
 
 namespace pedweb::data {
-
-namespace {
-
-// Number of characters of a UTF-8 text (continuation bytes not counted).
-std::size_t charCount(const std::string& s) {
-    std::size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-}  // namespace
 
 Field::Field(ClientDataSet& owner, FieldDef def, int index)
     : owner_(owner), def_(std::move(def)), index_(index) {}
@@ -35,7 +24,7 @@ Value Field::coerce(const Value& v) const {
     switch (def_.type) {
         case FieldType::Text: {
             std::string s = valueToString(v);
-            if (def_.size > 0 && charCount(s) > static_cast<std::size_t>(def_.size))
+            if (def_.size > 0 && utf8Length(s) > static_cast<std::size_t>(def_.size))
                 throw DataError("O texto '" + s + "' excede o tamanho de " +
                                 std::to_string(def_.size) + " caracteres do campo '" +
                                 displayLabel() + "'.");
@@ -76,7 +65,7 @@ bool Field::fits(const Value& v) const {
         case FieldType::Text: {
             auto s = std::get_if<std::string>(&v);
             return s && (def_.size <= 0 || s->size() <= static_cast<std::size_t>(def_.size) ||
-                         charCount(*s) <= static_cast<std::size_t>(def_.size));
+                         utf8Length(*s) <= static_cast<std::size_t>(def_.size));
         }
         case FieldType::Float: {
             auto d = std::get_if<double>(&v);

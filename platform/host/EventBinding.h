@@ -45,6 +45,24 @@ public:
         return *this;
     }
 
+    // An event of a named component that is not a control (a data set, a
+    // data source, the connection), keyed by the component's own name:
+    // onEvent(cdsPedidoWeb, "AfterOpen", &data::ClientDataSet::afterOpen, &Screen::...)
+    template <class Component, class Member, class Handler>
+    EventBinder& onEvent(Component& component, std::string_view event, Member member,
+                         Handler handler) {
+        return onSlot(component.name(), event, component.*member, handler);
+    }
+
+    // An event of one of a data set's fields, keyed by the data set's name
+    // followed by the field's.
+    template <class DataSet, class Member, class Handler>
+    EventBinder& onField(DataSet& dataSet, const std::string& field, std::string_view event,
+                         Member member, Handler handler) {
+        auto& f = dataSet.fieldByName(field);
+        return onSlot(dataSet.name() + f.name(), event, f.*member, handler);
+    }
+
     // "control.Event" for everything bound, for the screens' own checks.
     const std::set<std::string>& bound() const { return bound_; }
 

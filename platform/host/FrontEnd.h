@@ -83,4 +83,25 @@ public:
     virtual void noteFocus(const std::string& /*control*/) {}
 };
 
+// The hourglass for the life of the scope, the default cursor after it,
+// also when the work inside throws.
+class HourglassCursor {
+public:
+    explicit HourglassCursor(FrontEnd& frontEnd) : frontEnd_(frontEnd) {
+        frontEnd_.setCursor(Cursor::Hourglass);
+    }
+    ~HourglassCursor() {
+        try {
+            frontEnd_.setCursor(Cursor::Default);
+        } catch (...) {
+            // A front end that cannot change the cursor any more has nothing to restore.
+        }
+    }
+    HourglassCursor(const HourglassCursor&) = delete;
+    HourglassCursor& operator=(const HourglassCursor&) = delete;
+
+private:
+    FrontEnd& frontEnd_;
+};
+
 }  // namespace pedweb::host

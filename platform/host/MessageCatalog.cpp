@@ -1,20 +1,8 @@
 #include "MessageCatalog.h"
 
-#include <algorithm>
-#include <cctype>
+#include "data/Text.h"
 
 namespace pedweb::host {
-
-namespace {
-
-bool sameKey(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
-}  // namespace
 
 TMessageCatalog::TMessageCatalog(std::string name, std::initializer_list<std::string_view> lines)
     : name_(std::move(name)) {
@@ -29,7 +17,7 @@ void TMessageCatalog::addLine(std::string_view line) {
 
 std::optional<std::string> TMessageCatalog::find(std::string_view key) const {
     for (const auto& [k, text] : entries_)
-        if (sameKey(k, key)) return text;
+        if (data::equalsNoCase(k, key)) return text;
     return std::nullopt;
 }
 

@@ -87,6 +87,14 @@ void BusyOff() {
 
 const void* MainWindow() { return &Application::current(); }
 
+BusyScope::BusyScope(int kind, bool show) : shown_(show) {
+    if (shown_) BusyOn(MainWindow(), kind);
+}
+
+BusyScope::~BusyScope() {
+    if (shown_) BusyOff();
+}
+
 std::string AppServerHost() { return Application::current().appServerHost; }
 
 int AppServerPort() { return Application::current().appServerPort; }

@@ -48,6 +48,19 @@ void BusyOn(const void* window, int kind);
 void BusyOff();
 const void* MainWindow();
 
+// The busy indicator of the given kind for the life of the scope, hidden
+// however the scope is left; shows nothing when show is false.
+class BusyScope {
+public:
+    explicit BusyScope(int kind, bool show = true);
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool shown_;
+};
+
 // Where the application server is, from the host settings.
 std::string AppServerHost();
 int AppServerPort();

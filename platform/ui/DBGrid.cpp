@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "data/Errors.h"
+#include "data/Text.h"
 #include "ui/Form.h"
 #include "ui/UiServices.h"
 
@@ -79,13 +80,7 @@ GridColumn& DBGrid::column(int index) const {
 
 int DBGrid::columnIndex(std::string_view field) const {
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        const std::string& name = columns_[i]->fieldName();
-        if (name.size() != field.size()) continue;
-        bool same = true;
-        for (std::size_t k = 0; k < name.size() && same; ++k)
-            same = std::tolower(static_cast<unsigned char>(name[k])) ==
-                   std::tolower(static_cast<unsigned char>(field[k]));
-        if (same) return static_cast<int>(i);
+        if (data::equalsNoCase(columns_[i]->fieldName(), field)) return static_cast<int>(i);
     }
     return -1;
 }

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <utility>
 
+#include "data/Text.h"
+
 namespace pedweb::ui {
 
 namespace {
@@ -27,18 +29,9 @@ constexpr std::array<std::pair<std::string_view, KeyCode>, 16> kNamedKeys{{
     {"Esc", keys::Escape},
 }};
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 std::optional<KeyCode> parseKeyName(std::string_view name) {
     for (auto [text, code] : kNamedKeys)
-        if (equalsNoCase(name, text)) return code;
+        if (data::equalsNoCase(name, text)) return code;
     if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
         int n = 0;
         for (char c : name.substr(1)) {
@@ -63,11 +56,11 @@ std::optional<KeyStroke> parseKeyStroke(std::string_view text) {
         auto plus = text.find('+');
         if (plus == std::string_view::npos || plus + 1 == text.size()) break;
         auto prefix = text.substr(0, plus);
-        if (equalsNoCase(prefix, "Ctrl"))
+        if (data::equalsNoCase(prefix, "Ctrl"))
             stroke.shift.ctrl = true;
-        else if (equalsNoCase(prefix, "Shift"))
+        else if (data::equalsNoCase(prefix, "Shift"))
             stroke.shift.shift = true;
-        else if (equalsNoCase(prefix, "Alt"))
+        else if (data::equalsNoCase(prefix, "Alt"))
             stroke.shift.alt = true;
         else
             return std::nullopt;

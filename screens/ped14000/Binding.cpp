@@ -146,10 +146,14 @@ void TfrmPedWebService::bindEvents() {
     using Lookup = ui::LookupButton;
     using Grid = ui::DBGrid;
     using Pages = ui::PageControl;
+    using DataSet = data::ClientDataSet;
+    using Field = data::Field;
+    using Source = data::DataSource;
+    using Connection = host::TServerConnection;
     host::EventBinder<Self> bind(*this);
 
-    bind.onSlot("netWebService", "BeforeConnect", netWebService.BeforeConnect,
-                &Self::netWebServiceBeforeConnect)
+    bind.onEvent(netWebService, "BeforeConnect", &Connection::BeforeConnect,
+                 &Self::netWebServiceBeforeConnect)
         .on("pgcPadrao", "OnChange", &Pages::onChange, &Self::pgcPadraoChange)
         .on("pgcDados", "OnChange", &Pages::onChange, &Self::pgcDadosChange)
         .on("pgcProdutos", "OnChange", &Pages::onChange, &Self::pgcProdutosChange)
@@ -159,28 +163,21 @@ void TfrmPedWebService::bindEvents() {
         .on("sbtImprimir", "OnClick", &Button::onClick, &Self::sbtImprimirClick)
         .on("sbtCadAuto", "OnClick", &Button::onClick, &Self::sbtCadAutoClick)
         .on("mnuCadAuto", "OnClick", &Item::onClick, &Self::sbtCadAutoClick)
-        .onSlot("dtsPadrao", "OnStateChange", dtsPadrao.onStateChange, &Self::dtsPadraoStateChange);
+        .onEvent(dtsPadrao, "OnStateChange", &Source::onStateChange, &Self::dtsPadraoStateChange);
 
     // The parameter record; its post and delete handlers serve the
     // validation copy too.
-    bind.onSlot("cdsPedidoWeb", "AfterOpen", cdsPedidoWeb.afterOpen, &Self::cdsPedidoWebAfterOpen)
-        .onSlot("cdsPedidoWeb", "AfterInsert", cdsPedidoWeb.afterInsert,
-                &Self::cdsPedidoWebAfterInsert)
-        .onSlot("cdsPedidoWeb", "BeforePost", cdsPedidoWeb.beforePost,
-                &Self::cdsPedidoWebBeforePost)
-        .onSlot("cdsPedidoWeb", "AfterPost", cdsPedidoWeb.afterPost, &Self::cdsPedidoWebAfterPost)
-        .onSlot("cdsPedidoWeb", "AfterCancel", cdsPedidoWeb.afterCancel,
-                &Self::cdsPedidoWebAfterCancel)
-        .onSlot("cdsPedidoWeb", "AfterDelete", cdsPedidoWeb.afterDelete,
-                &Self::cdsPedidoWebAfterDelete)
-        .onSlot("cdsPedidoWeb", "AfterScroll", cdsPedidoWeb.afterScroll,
-                &Self::cdsPedidoWebAfterScroll)
-        .onSlot("cdsVdPedWeb", "AfterPost", cdsVdPedWeb.afterPost, &Self::cdsPedidoWebAfterPost)
-        .onSlot("cdsVdPedWeb", "AfterDelete", cdsVdPedWeb.afterDelete,
-                &Self::cdsPedidoWebAfterDelete)
-        .onSlot("cdsPedidoWebIDTIPOPEDIDOWEB", "OnSetText",
-                cdsPedidoWeb.fieldByName("IDTIPOPEDIDOWEB").onSetText,
-                &Self::cdsPedidoWebIDTIPOPEDIDOWEBSetText)
+    bind.onEvent(cdsPedidoWeb, "AfterOpen", &DataSet::afterOpen, &Self::cdsPedidoWebAfterOpen)
+        .onEvent(cdsPedidoWeb, "AfterInsert", &DataSet::afterInsert, &Self::cdsPedidoWebAfterInsert)
+        .onEvent(cdsPedidoWeb, "BeforePost", &DataSet::beforePost, &Self::cdsPedidoWebBeforePost)
+        .onEvent(cdsPedidoWeb, "AfterPost", &DataSet::afterPost, &Self::cdsPedidoWebAfterPost)
+        .onEvent(cdsPedidoWeb, "AfterCancel", &DataSet::afterCancel, &Self::cdsPedidoWebAfterCancel)
+        .onEvent(cdsPedidoWeb, "AfterDelete", &DataSet::afterDelete, &Self::cdsPedidoWebAfterDelete)
+        .onEvent(cdsPedidoWeb, "AfterScroll", &DataSet::afterScroll, &Self::cdsPedidoWebAfterScroll)
+        .onEvent(cdsVdPedWeb, "AfterPost", &DataSet::afterPost, &Self::cdsPedidoWebAfterPost)
+        .onEvent(cdsVdPedWeb, "AfterDelete", &DataSet::afterDelete, &Self::cdsPedidoWebAfterDelete)
+        .onField(cdsPedidoWeb, "IDTIPOPEDIDOWEB", "OnSetText", &Field::onSetText,
+                 &Self::cdsPedidoWebIDTIPOPEDIDOWEBSetText)
         .on("rdgTpPedidoWeb", "OnClick", &ui::RadioGroup::onClick, &Self::rdgTpPedidoWebClick)
         .on("dbeNRSEQWEBSERVICE", "OnExit", &ui::Control::onExit, &Self::dbeNRSEQWEBSERVICEExit);
     for (const char* grid : {"dbgPadrao", "dbgClieAux", "dbgProdAux", "dbgPed", "dbgItem"})
@@ -214,28 +211,24 @@ void TfrmPedWebService::bindEvents() {
 
     // The client list; its validation copy shares the list's handlers.
     for (auto* ds : {&cdsCliePedWeb, &cdsVdCliePedWeb}) {
-        const std::string& n = ds->name();
-        bind.onSlot(n, "AfterInsert", ds->afterInsert, &Self::cdsCliePedWebAfterInsert)
-            .onSlot(n, "BeforePost", ds->beforePost, &Self::cdsCliePedWebBeforePost)
-            .onSlot(n, "AfterPost", ds->afterPost, &Self::cdsCliePedWebAfterPost)
-            .onSlot(n, "AfterDelete", ds->afterDelete, &Self::cdsCliePedWebAfterDelete)
-            .onSlot(n + "NRINSJURCLIE", "OnGetText", ds->fieldByName("NRINSJURCLIE").onGetText,
-                    &Self::cdsCliePedWebNRINSJURCLIEGetText)
-            .onSlot(n + "IDATUALIZADO", "OnGetText", ds->fieldByName("IDATUALIZADO").onGetText,
-                    &Self::cdsCliePedWebIDATUALIZADOGetText)
-            .onSlot(n + "IDATUALIZADO", "OnSetText", ds->fieldByName("IDATUALIZADO").onSetText,
-                    &Self::cdsCliePedWebIDATUALIZADOSetText);
+        bind.onEvent(*ds, "AfterInsert", &DataSet::afterInsert, &Self::cdsCliePedWebAfterInsert)
+            .onEvent(*ds, "BeforePost", &DataSet::beforePost, &Self::cdsCliePedWebBeforePost)
+            .onEvent(*ds, "AfterPost", &DataSet::afterPost, &Self::cdsCliePedWebAfterPost)
+            .onEvent(*ds, "AfterDelete", &DataSet::afterDelete, &Self::cdsCliePedWebAfterDelete)
+            .onField(*ds, "NRINSJURCLIE", "OnGetText", &Field::onGetText,
+                     &Self::cdsCliePedWebNRINSJURCLIEGetText)
+            .onField(*ds, "IDATUALIZADO", "OnGetText", &Field::onGetText,
+                     &Self::cdsCliePedWebIDATUALIZADOGetText)
+            .onField(*ds, "IDATUALIZADO", "OnSetText", &Field::onSetText,
+                     &Self::cdsCliePedWebIDATUALIZADOSetText);
     }
-    bind.onSlot("cdsCliePedWeb", "AfterEdit", cdsCliePedWeb.afterEdit,
-                &Self::cdsCliePedWebAfterEdit)
-        .onSlot("cdsCliePedWebNRINSJURCLIE", "OnChange",
-                cdsCliePedWeb.fieldByName("NRINSJURCLIE").onChange,
-                &Self::cdsCliePedWebNRINSJURCLIEChange)
-        .onSlot("cdsClienteNRINSJURCLIE", "OnGetText",
-                cdsCliente.fieldByName("NRINSJURCLIE").onGetText,
-                &Self::cdsClienteNRINSJURCLIEGetText)
-        .onSlot("dtsCliePedWeb", "OnStateChange", dtsCliePedWeb.onStateChange,
-                &Self::dtsCliePedWebStateChange)
+    bind.onEvent(cdsCliePedWeb, "AfterEdit", &DataSet::afterEdit, &Self::cdsCliePedWebAfterEdit)
+        .onField(cdsCliePedWeb, "NRINSJURCLIE", "OnChange", &Field::onChange,
+                 &Self::cdsCliePedWebNRINSJURCLIEChange)
+        .onField(cdsCliente, "NRINSJURCLIE", "OnGetText", &Field::onGetText,
+                 &Self::cdsClienteNRINSJURCLIEGetText)
+        .onEvent(dtsCliePedWeb, "OnStateChange", &Source::onStateChange,
+                 &Self::dtsCliePedWebStateChange)
         .on("dbgCliente", "OnColEnter", &Grid::onColEnter, &Self::dbgClienteColEnter)
         .on("dbgCliente", "OnColExit", &Grid::onColExit, &Self::dbgClienteColExit)
         .on("dbgCliente", "OnEditButtonClick", &Grid::onEditButtonClick,
@@ -244,60 +237,49 @@ void TfrmPedWebService::bindEvents() {
     // The product list; its validation copy shares the write and the
     // updated-flag handlers.
     for (auto* ds : {&cdsProdPedWeb, &cdsVdProdPedWeb}) {
-        const std::string& n = ds->name();
-        bind.onSlot(n, "AfterPost", ds->afterPost, &Self::cdsProdPedWebAfterPost)
-            .onSlot(n, "AfterDelete", ds->afterDelete, &Self::cdsProdPedWebAfterDelete)
-            .onSlot(n + "IDATUALIZADO", "OnGetText", ds->fieldByName("IDATUALIZADO").onGetText,
-                    &Self::cdsProdPedWebIDATUALIZADOGetText)
-            .onSlot(n + "IDATUALIZADO", "OnSetText", ds->fieldByName("IDATUALIZADO").onSetText,
-                    &Self::cdsProdPedWebIDATUALIZADOSetText);
+        bind.onEvent(*ds, "AfterPost", &DataSet::afterPost, &Self::cdsProdPedWebAfterPost)
+            .onEvent(*ds, "AfterDelete", &DataSet::afterDelete, &Self::cdsProdPedWebAfterDelete)
+            .onField(*ds, "IDATUALIZADO", "OnGetText", &Field::onGetText,
+                     &Self::cdsProdPedWebIDATUALIZADOGetText)
+            .onField(*ds, "IDATUALIZADO", "OnSetText", &Field::onSetText,
+                     &Self::cdsProdPedWebIDATUALIZADOSetText);
     }
-    bind.onSlot("cdsProdPedWeb", "AfterInsert", cdsProdPedWeb.afterInsert,
-                &Self::cdsProdPedWebAfterInsert)
-        .onSlot("cdsProdPedWeb", "BeforePost", cdsProdPedWeb.beforePost,
-                &Self::cdsProdPedWebBeforePost)
-        .onSlot("cdsProdPedWebCDARVPROD", "OnChange",
-                cdsProdPedWeb.fieldByName("CDARVPROD").onChange,
-                &Self::cdsProdPedWebCDARVPRODChange)
+    bind.onEvent(cdsProdPedWeb, "AfterInsert", &DataSet::afterInsert,
+                 &Self::cdsProdPedWebAfterInsert)
+        .onEvent(cdsProdPedWeb, "BeforePost", &DataSet::beforePost, &Self::cdsProdPedWebBeforePost)
+        .onField(cdsProdPedWeb, "CDARVPROD", "OnChange", &Field::onChange,
+                 &Self::cdsProdPedWebCDARVPRODChange)
         .on("dbgProduto", "OnColExit", &Grid::onColExit, &Self::dbgProdutoColExit)
         .on("dbgProduto", "OnEditButtonClick", &Grid::onEditButtonClick,
             &Self::dbgProdutoEditButtonClick);
 
     // The product's photos.
-    bind.onSlot("cdsFotoPedWeb", "AfterInsert", cdsFotoPedWeb.afterInsert,
-                &Self::cdsFotoPedWebAfterInsert)
-        .onSlot("cdsFotoPedWeb", "BeforePost", cdsFotoPedWeb.beforePost,
-                &Self::cdsFotoPedWebBeforePost)
-        .onSlot("cdsFotoPedWeb", "AfterPost", cdsFotoPedWeb.afterPost,
-                &Self::cdsFotoPedWebAfterPost)
-        .onSlot("cdsFotoPedWeb", "AfterDelete", cdsFotoPedWeb.afterDelete,
-                &Self::cdsFotoPedWebAfterDelete)
-        .onSlot("cdsFotoPedWebIDFOTOPRINC", "OnGetText",
-                cdsFotoPedWeb.fieldByName("IDFOTOPRINC").onGetText,
-                &Self::cdsFotoPedWebIDFOTOPRINCGetText)
-        .onSlot("cdsFotoPedWebIDFOTOPRINC", "OnSetText",
-                cdsFotoPedWeb.fieldByName("IDFOTOPRINC").onSetText,
-                &Self::cdsFotoPedWebIDFOTOPRINCSetText)
+    bind.onEvent(cdsFotoPedWeb, "AfterInsert", &DataSet::afterInsert,
+                 &Self::cdsFotoPedWebAfterInsert)
+        .onEvent(cdsFotoPedWeb, "BeforePost", &DataSet::beforePost, &Self::cdsFotoPedWebBeforePost)
+        .onEvent(cdsFotoPedWeb, "AfterPost", &DataSet::afterPost, &Self::cdsFotoPedWebAfterPost)
+        .onEvent(cdsFotoPedWeb, "AfterDelete", &DataSet::afterDelete,
+                 &Self::cdsFotoPedWebAfterDelete)
+        .onField(cdsFotoPedWeb, "IDFOTOPRINC", "OnGetText", &Field::onGetText,
+                 &Self::cdsFotoPedWebIDFOTOPRINCGetText)
+        .onField(cdsFotoPedWeb, "IDFOTOPRINC", "OnSetText", &Field::onSetText,
+                 &Self::cdsFotoPedWebIDFOTOPRINCSetText)
         .on("dbgFoto", "OnColExit", &Grid::onColExit, &Self::dbgFotoColExit)
         .on("dbgFoto", "OnKeyPress", &ui::Control::onKeyPress, &Self::dbgFotoKeyPress);
 
     // The payment-mode list; its validation copy shares the write handlers.
     for (auto* ds : {&cdsModPedWeb, &cdsVdModPedWeb}) {
-        const std::string& n = ds->name();
-        bind.onSlot(n, "AfterPost", ds->afterPost, &Self::cdsModPedWebAfterPost)
-            .onSlot(n, "AfterDelete", ds->afterDelete, &Self::cdsModPedWebAfterDelete);
+        bind.onEvent(*ds, "AfterPost", &DataSet::afterPost, &Self::cdsModPedWebAfterPost)
+            .onEvent(*ds, "AfterDelete", &DataSet::afterDelete, &Self::cdsModPedWebAfterDelete);
     }
-    bind.onSlot("cdsModPedWeb", "AfterInsert", cdsModPedWeb.afterInsert,
-                &Self::cdsModPedWebAfterInsert)
-        .onSlot("cdsModPedWeb", "BeforePost", cdsModPedWeb.beforePost,
-                &Self::cdsModPedWebBeforePost)
-        .onSlot("cdsModPedWeb", "AfterScroll", cdsModPedWeb.afterScroll,
-                &Self::cdsModPedWebAfterScroll);
+    bind.onEvent(cdsModPedWeb, "AfterInsert", &DataSet::afterInsert, &Self::cdsModPedWebAfterInsert)
+        .onEvent(cdsModPedWeb, "BeforePost", &DataSet::beforePost, &Self::cdsModPedWebBeforePost)
+        .onEvent(cdsModPedWeb, "AfterScroll", &DataSet::afterScroll,
+                 &Self::cdsModPedWebAfterScroll);
     for (auto [field, handler] : {std::pair{"CDMODPGTO", &Self::cdsModPedWebCDMODPGTOChange},
                                   {"CDTIPORECE", &Self::cdsModPedWebCDTIPORECEChange},
                                   {"CDFORMPGTO", &Self::cdsModPedWebCDFORMPGTOChange}})
-        bind.onSlot(std::string("cdsModPedWeb") + field, "OnChange",
-                    cdsModPedWeb.fieldByName(field).onChange, handler);
+        bind.onField(cdsModPedWeb, field, "OnChange", &Field::onChange, handler);
     bind.on("dbgMod", "OnColEnter", &Grid::onColEnter, &Self::dbgModColEnter)
         .on("dbgMod", "OnColExit", &Grid::onColExit, &Self::dbgModColExit)
         .on("dbgMod", "OnEditButtonClick", &Grid::onEditButtonClick, &Self::dbgModEditButtonClick)
@@ -312,21 +294,20 @@ void TfrmPedWebService::bindEvents() {
     bind.on("dbgMod", "OnKeyDown", &ui::Control::onKeyDown, &Self::dbgPadraoKeyDown);
 
     // State handling of the other lists.
-    bind.onSlot("dtsProdPedWeb", "OnStateChange", dtsProdPedWeb.onStateChange,
-                &Self::dtsProdPedWebStateChange)
-        .onSlot("dtsFotoPedWeb", "OnStateChange", dtsFotoPedWeb.onStateChange,
-                &Self::dtsFotoPedWebStateChange)
-        .onSlot("dtsModPedWeb", "OnStateChange", dtsModPedWeb.onStateChange,
-                &Self::dtsModPedWebStateChange)
-        .onSlot("dtsVdModPedWeb", "OnStateChange", dtsVdModPedWeb.onStateChange,
-                &Self::dtsModPedWebStateChange)
-        .onSlot("dtsPedPedWeb", "OnStateChange", dtsPedPedWeb.onStateChange,
-                &Self::dtsPedPedWebStateChange)
-        .onSlot("dtsItemPedWeb", "OnStateChange", dtsItemPedWeb.onStateChange,
-                &Self::dtsItemPedWebStateChange)
-        .onSlot("cdsPedPedWebNRINSJURCLIE", "OnGetText",
-                cdsPedPedWeb.fieldByName("NRINSJURCLIE").onGetText,
-                &Self::cdsPedPedWebNRINSJURCLIEGetText);
+    bind.onEvent(dtsProdPedWeb, "OnStateChange", &Source::onStateChange,
+                 &Self::dtsProdPedWebStateChange)
+        .onEvent(dtsFotoPedWeb, "OnStateChange", &Source::onStateChange,
+                 &Self::dtsFotoPedWebStateChange)
+        .onEvent(dtsModPedWeb, "OnStateChange", &Source::onStateChange,
+                 &Self::dtsModPedWebStateChange)
+        .onEvent(dtsVdModPedWeb, "OnStateChange", &Source::onStateChange,
+                 &Self::dtsModPedWebStateChange)
+        .onEvent(dtsPedPedWeb, "OnStateChange", &Source::onStateChange,
+                 &Self::dtsPedPedWebStateChange)
+        .onEvent(dtsItemPedWeb, "OnStateChange", &Source::onStateChange,
+                 &Self::dtsItemPedWebStateChange)
+        .onField(cdsPedPedWeb, "NRINSJURCLIE", "OnGetText", &Field::onGetText,
+                 &Self::cdsPedPedWebNRINSJURCLIEGetText);
 
     boundEvents_ = bind.bound();
 }

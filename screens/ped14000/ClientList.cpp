@@ -2,6 +2,7 @@
 // by registration number or by lookup, checked against the host database
 // and for duplicates.
 #include "../Cli_ped14000.h"
+#include "ListHelpers.h"
 #include "frame/RemoteProtocol.h"
 #include "host/CodeHelpers.h"
 #include "host/Services.h"
@@ -16,11 +17,6 @@ using data::DataSetState;
 namespace {
 
 constexpr const char* kNumber = "NRINSJURCLIE";
-
-bool selectedIs(const ui::DBGrid& grid, std::string_view field) {
-    const data::Field* f = grid.selectedField();
-    return f && f->name() == field;
-}
 
 // The registration number as the mask of its person type shows it.
 std::string maskedNumber(const data::ClientDataSet& ds) {
@@ -62,7 +58,7 @@ void TfrmPedWebService::Vd_Cliente(bool required) {
         }
     } catch (...) {
         focusOn(dbgCliente);
-        if (!selectedIs(dbgCliente, kNumber)) dbgCliente.setSelectedField(kNumber);
+        if (!lists::selectedIs(dbgCliente, kNumber)) dbgCliente.setSelectedField(kNumber);
         throw;
     }
 }
@@ -112,18 +108,12 @@ void TfrmPedWebService::cdsPedPedWebNRINSJURCLIEGetText(data::Field&, std::strin
 
 void TfrmPedWebService::cdsCliePedWebIDATUALIZADOGetText(data::Field& field, std::string& text,
                                                          bool) {
-    if (cdsCliePedWeb.holdsNoRecord())
-        text.clear();
-    else
-        text = host::CatalogText(msgPadrao, field.asString() == "S" ? "Sim" : "Não");
+    text = lists::yesNoText(msgPadrao, cdsCliePedWeb, field);
 }
 
 void TfrmPedWebService::cdsCliePedWebIDATUALIZADOSetText(data::Field& field,
                                                          const std::string& text) {
-    if (text == host::CatalogText(msgPadrao, "Sim"))
-        field.setAsString("S");
-    else if (text == host::CatalogText(msgPadrao, "Não"))
-        field.setAsString("N");
+    lists::setYesNo(msgPadrao, field, text);
 }
 
 void TfrmPedWebService::dtsCliePedWebStateChange(data::DataSource&) {
@@ -131,19 +121,19 @@ void TfrmPedWebService::dtsCliePedWebStateChange(data::DataSource&) {
 }
 
 void TfrmPedWebService::dbgClienteColEnter(ui::Control&) {
-    if (selectedIs(dbgCliente, kNumber))
+    if (lists::selectedIs(dbgCliente, kNumber))
         cdsCliePedWeb.fieldByName(kNumber).setEditMask(host::PersonDocumentMask("I"));
 }
 
 void TfrmPedWebService::dbgClienteColExit(ui::Control&) {
-    if (!selectedIs(dbgCliente, kNumber)) return;
+    if (!lists::selectedIs(dbgCliente, kNumber)) return;
     Vd_Cliente(false);
     cdsCliePedWeb.fieldByName(kNumber).setEditMask(
         host::PersonDocumentMask(cdsCliePedWeb.fieldByName("IDTPIJURCLIE").asString()));
 }
 
 void TfrmPedWebService::dbgClienteEditButtonClick(ui::Control&) {
-    if (!selectedIs(dbgCliente, kNumber)) return;
+    if (!lists::selectedIs(dbgCliente, kNumber)) return;
     frame::ReadList(netWebService, "GetCliente", {"T"}, cdsCliente);
     if (!host::LookupDialog(dtsCliente, host::CatalogText(msgPadrao, "CDCLIENTE"), false, true))
         return;

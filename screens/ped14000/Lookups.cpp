@@ -29,16 +29,16 @@ void TfrmPedWebService::checkCode(const CodeCheck& c) {
             ui::SuspendHandler keep(c.codeEdit.onChange);  // only re-formats the code
             code.setAsString(host::PadCode(c.codeEdit.text(), c.width));
         }
-        host::BusyOn(host::MainWindow(), frame::kBusyRead);
-        c.query.Close();
-        c.setParams(code.asString());
-        c.query.Open();
-        host::BusyOff();
+        {
+            host::BusyScope busy(frame::kBusyRead);
+            c.query.Close();
+            c.setParams(code.asString());
+            c.query.Open();
+        }
         if (c.query.IsEmpty()) host::RaiseUserError(host::CatalogText(msgPadrao, c.errorKey));
         putText(c.descEdit, c.query.FieldByName(c.descField).asString());
         if (c.found) c.found();
     } catch (...) {
-        host::BusyOff();
         focusOn(c.codeEdit);
         throw;
     }
@@ -114,7 +114,6 @@ void TfrmPedWebService::Vd_TbPr(bool askProducts) {
                 frame::RunCommand(netWebService, "SetDel_TodosProd", {nrSeq()}, false);
         }
     } catch (...) {
-        host::BusyOff();
         focusOn(dbeCDPRECOBASE);
         throw;
     }

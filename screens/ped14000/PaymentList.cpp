@@ -183,14 +183,10 @@ void TfrmPedWebService::dbgModEditButtonClick(ui::Control&) {
         if (cdsModPedWeb.state() == DataSetState::Browse) cdsModPedWeb.edit();
     };
     if (field == "CDMODPGTO") {
-        host::BusyOn(host::MainWindow(), frame::kBusyRead);
-        try {
+        {
+            host::BusyScope busy(frame::kBusyRead);
             openAll(qryModPgto, "P_CDMODPGTO");
-        } catch (...) {
-            host::BusyOff();
-            throw;
         }
-        host::BusyOff();
         if (!host::LookupDialog(dtsModPgto, host::CatalogText(msgPadrao, "CDMODPGTO"), false, true))
             return;
         startEdit();

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "../Cli_ped14000.h"
+#include "ListHelpers.h"
 #include "frame/RemoteProtocol.h"
 #include "host/CodeHelpers.h"
 #include "host/Services.h"
@@ -15,11 +16,6 @@ using data::DataSetState;
 namespace {
 
 constexpr int kSeqWidth = 4;
-
-bool selectedIs(const ui::DBGrid& grid, std::string_view field) {
-    const data::Field* f = grid.selectedField();
-    return f && f->name() == field;
-}
 
 // A number as plain decimal text: a whole number without decimals.
 std::string decimalText(double value) {
@@ -66,23 +62,17 @@ void TfrmPedWebService::cdsFotoPedWebAfterDelete(data::ClientDataSet&) {
 
 void TfrmPedWebService::cdsFotoPedWebIDFOTOPRINCGetText(data::Field& field, std::string& text,
                                                         bool) {
-    if (cdsFotoPedWeb.holdsNoRecord())
-        text.clear();
-    else
-        text = host::CatalogText(msgPadrao, field.asString() == "S" ? "Sim" : "Não");
+    text = lists::yesNoText(msgPadrao, cdsFotoPedWeb, field);
 }
 
 void TfrmPedWebService::cdsFotoPedWebIDFOTOPRINCSetText(data::Field& field,
                                                         const std::string& text) {
-    if (text == host::CatalogText(msgPadrao, "Sim"))
-        field.setAsString("S");
-    else if (text == host::CatalogText(msgPadrao, "Não"))
-        field.setAsString("N");
+    lists::setYesNo(msgPadrao, field, text);
 }
 
 // On the main-photo column only S and N are typed: each sets its flag.
 void TfrmPedWebService::dbgFotoKeyPress(ui::Control&, char32_t& key) {
-    if (!selectedIs(dbgFoto, "IDFOTOPRINC")) return;
+    if (!lists::selectedIs(dbgFoto, "IDFOTOPRINC")) return;
     data::Field& flag = cdsFotoPedWeb.fieldByName("IDFOTOPRINC");
     const bool yes = key == U'S' || key == U's';
     const bool no = key == U'N' || key == U'n';
@@ -98,7 +88,7 @@ void TfrmPedWebService::dbgFotoKeyPress(ui::Control&, char32_t& key) {
 }
 
 void TfrmPedWebService::dbgFotoColExit(ui::Control&) {
-    if (!selectedIs(dbgFoto, "NRSEQPROD") || !cdsFotoPedWeb.editing()) return;
+    if (!lists::selectedIs(dbgFoto, "NRSEQPROD") || !cdsFotoPedWeb.editing()) return;
     data::Field& seq = cdsFotoPedWeb.fieldByName("NRSEQPROD");
     seq.setAsString(host::PadCode(seq.asString(), kSeqWidth));
 }

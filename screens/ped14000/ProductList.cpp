@@ -2,6 +2,7 @@
 // by product-tree code or by lookup in the web service's price table,
 // checked against the host database and for duplicates.
 #include "../Cli_ped14000.h"
+#include "ListHelpers.h"
 #include "frame/RemoteProtocol.h"
 #include "host/CodeHelpers.h"
 #include "host/Services.h"
@@ -13,11 +14,6 @@ using data::DataSetState;
 namespace {
 
 constexpr const char* kTreeCode = "CDARVPROD";
-
-bool selectedIs(const ui::DBGrid& grid, std::string_view field) {
-    const data::Field* f = grid.selectedField();
-    return f && f->name() == field;
-}
 
 void copyFields(data::ClientDataSet& to, const data::ClientDataSet& from,
                 std::initializer_list<const char*> names) {
@@ -51,7 +47,7 @@ void TfrmPedWebService::Vd_CdProd(bool required) {
         }
     } catch (...) {
         focusOn(dbgProduto);
-        if (!selectedIs(dbgProduto, kTreeCode)) dbgProduto.setSelectedField(kTreeCode);
+        if (!lists::selectedIs(dbgProduto, kTreeCode)) dbgProduto.setSelectedField(kTreeCode);
         throw;
     }
 }
@@ -84,26 +80,20 @@ void TfrmPedWebService::cdsProdPedWebCDARVPRODChange(data::Field&) {
 
 void TfrmPedWebService::cdsProdPedWebIDATUALIZADOGetText(data::Field& field, std::string& text,
                                                          bool) {
-    if (cdsProdPedWeb.holdsNoRecord())
-        text.clear();
-    else
-        text = host::CatalogText(msgPadrao, field.asString() == "S" ? "Sim" : "Não");
+    text = lists::yesNoText(msgPadrao, cdsProdPedWeb, field);
 }
 
 void TfrmPedWebService::cdsProdPedWebIDATUALIZADOSetText(data::Field& field,
                                                          const std::string& text) {
-    if (text == host::CatalogText(msgPadrao, "Sim"))
-        field.setAsString("S");
-    else if (text == host::CatalogText(msgPadrao, "Não"))
-        field.setAsString("N");
+    lists::setYesNo(msgPadrao, field, text);
 }
 
 void TfrmPedWebService::dbgProdutoColExit(ui::Control&) {
-    if (selectedIs(dbgProduto, kTreeCode)) Vd_CdProd(false);
+    if (lists::selectedIs(dbgProduto, kTreeCode)) Vd_CdProd(false);
 }
 
 void TfrmPedWebService::dbgProdutoEditButtonClick(ui::Control&) {
-    if (!selectedIs(dbgProduto, kTreeCode)) return;
+    if (!lists::selectedIs(dbgProduto, kTreeCode)) return;
     const std::string priceTable = cdsPedidoWeb.fieldByName("CDPRECOBASE").asString();
     if (host::IsBlank(priceTable)) {
         focusOn(dbeCDPRECOBASE);

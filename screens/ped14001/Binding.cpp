@@ -1,8 +1,49 @@
-// The one binding table of PED14001's events.
+// The one binding table of PED14001's events, and the list of the events
+// the screen declares, which the binding must cover exactly once each.
 #include "../Cli_ped14001.h"
 #include "host/EventBinding.h"
 
 namespace pedweb::screens {
+
+const std::vector<std::string_view>& TfrmCadAuto::declaredEvents() {
+    static const std::vector<std::string_view> events{
+        "frmCadAuto.OnActivate",
+        "medWeb.OnChange",
+        "medPreco.OnChange",
+        "btnWeb.OnBeforePesq",
+        "btnWeb.OnAfterPesq",
+        "btnPreco.OnBeforePesq",
+        "btnPreco.OnAfterPesq",
+        "chbClie.OnClick",
+        "rbtTCliente.OnClick",
+        "rbtLCliente.OnClick",
+        "rbtLCliente.OnKeyDown",
+        "sbtCliente.OnClick",
+        "chbMod.OnClick",
+        "rbtTMod.OnClick",
+        "rbtLMod.OnClick",
+        "rbtLMod.OnKeyDown",
+        "sbtMod.OnClick",
+        "chbProd.OnClick",
+        "grbProd.OnExit",
+        "rbtTProd.OnClick",
+        "rbtIntervalo.OnClick",
+        "medProdIni.OnChange",
+        "medProdIni.OnExit",
+        "btpPesqProdInicial.OnBeforePesq",
+        "btpPesqProdInicial.OnAfterPesq",
+        "medProdFin.OnChange",
+        "medProdFin.OnExit",
+        "btpPesqProdFinal.OnBeforePesq",
+        "btpPesqProdFinal.OnAfterPesq",
+        "rbtLProd.OnClick",
+        "rbtLProd.OnKeyDown",
+        "sbtProd.OnClick",
+        "sbtConfirma.OnClick",
+        "cdsClienteNRINSJURCLIE.OnGetText",
+    };
+    return events;
+}
 
 void TfrmCadAuto::bindEvents() {
     using Self = TfrmCadAuto;
@@ -11,6 +52,7 @@ void TfrmCadAuto::bindEvents() {
     using Lookup = ui::LookupButton;
     using Radio = ui::RadioButton;
     using Tool = ui::ToolbarButton;
+    using Field = data::Field;
     host::EventBinder<Self> bind(*this);
     bind.onSlot(name(), "OnActivate", onActivate, &Self::FormActivate)
         .on("medWeb", "OnChange", &Edit::onChange, &Self::medWebChange)
@@ -49,9 +91,9 @@ void TfrmCadAuto::bindEvents() {
         .on("rbtLProd", "OnKeyDown", &Radio::onKeyDown, &Self::rbtLProdKeyDown)
         .on("sbtProd", "OnClick", &Tool::onClick, &Self::sbtProdClick)
         .on("sbtConfirma", "OnClick", &Tool::onClick, &Self::sbtConfirmaClick)
-        .onSlot("cdsClienteNRINSJURCLIE", "OnGetText",
-                cdsCliente.fieldByName("NRINSJURCLIE").onGetText,
-                &Self::cdsClienteNRINSJURCLIEGetText);
+        .onField(cdsCliente, "NRINSJURCLIE", "OnGetText", &Field::onGetText,
+                 &Self::cdsClienteNRINSJURCLIEGetText);
+    boundEvents_ = bind.bound();
 }
 
 }  // namespace pedweb::screens

@@ -11,9 +11,11 @@ using namespace pedweb::e2e;
 
 namespace {
 
+const std::vector<std::pair<std::string, std::string>> kOrderPages{{"pgcPadrao", "tshDados"},
+                                                                  {"pgcDados", "tshPedidos"}};
+
 void openOrders(ScreenSession& s) {
-    s.select("pgcPadrao", "tshDados");
-    s.select("pgcDados", "tshPedidos");
+    for (const auto& [control, page] : kOrderPages) s.select(control, page);
 }
 
 // Search, refresh and the automatic registration on, every edit command
@@ -38,14 +40,9 @@ std::vector<std::string> columnFields(ScreenSession& s, const std::string& grid)
     return out;
 }
 
-class OrderListTest : public ::testing::Test {
+class OrderListTest : public SharedServerScreenTest {
   protected:
-    static void SetUpTestSuite() { server = std::make_unique<TestServer>(); }
-    static void TearDownTestSuite() { server.reset(); }
-    OrderListTest() : s(*server) { openOrders(s); }
-
-    static inline std::unique_ptr<TestServer> server;
-    ScreenSession s;
+    OrderListTest() : SharedServerScreenTest(kOrderPages) {}
 };
 
 TEST_F(OrderListTest, OrdersAndItemsOnlyShowWithAFixedToolbar) {
@@ -108,12 +105,8 @@ TEST_F(OrderListTest, StatusLettersAreInNoColumn) {
 TEST(OrderListEmpty, WebServiceWithoutOrdersKeepsSearchAndRefreshAndSendsNoOrderNumber) {
     TestServer server;
     ScreenSession s(server);
-    s.click("sbtIncluir");
-    s.type("dbeNRSEQWEBSERVICE", "9");
-    s.type("dbeDSWEBSERVICE", "Loja Sem Pedidos");
-    s.click("sbtConfirmar");
+    ASSERT_EQ(addWebService(s, "9", "Loja Sem Pedidos"), "0009");
     openOrders(s);
-    ASSERT_EQ(s.current("cdsPedidoWeb")["NRSEQWEBSERVICE"], "0009");
     EXPECT_EQ(s.driver.dataset("cdsPedPedWeb")["count"], 0);
     expectFixedToolbar(s, "dtsPedPedWeb");
     s.driver.log();

@@ -29,21 +29,22 @@ json product(const json& rows, const std::string& code) {
     return json::object();
 }
 
+const std::vector<std::pair<std::string, std::string>> kProductPages{{"pgcPadrao", "tshDados"},
+                                                                    {"pgcDados", "tshProduto"}};
+
 void openProducts(ScreenSession& s) {
-    s.select("pgcPadrao", "tshDados");
-    s.select("pgcDados", "tshProduto");
+    for (const auto& [control, page] : kProductPages) s.select(control, page);
 }
 
-class ProductGridTest : public ::testing::Test {
+class ProductGridTest : public SharedServerScreenTest {
   protected:
     static void SetUpTestSuite() {
-        server = std::make_unique<TestServer>();
+        SharedServerScreenTest::SetUpTestSuite();
         ScreenSession s(*server);
         openProducts(s);
         rows = productRows(s);
     }
-    static void TearDownTestSuite() { server.reset(); }
-    ProductGridTest() : s(*server) { openProducts(s); }
+    ProductGridTest() : SharedServerScreenTest(kProductPages) {}
 
     // A new row with the code typed and the column left; the log of leaving.
     json typeCode(const std::string& code) {
@@ -54,9 +55,7 @@ class ProductGridTest : public ::testing::Test {
         return s.driver.log();
     }
 
-    static inline std::unique_ptr<TestServer> server;
     static inline json rows;
-    ScreenSession s;
 };
 
 TEST_F(ProductGridTest, TypedCodeResolvesCodeAndNameOnly) {
@@ -275,12 +274,8 @@ TEST_F(ProductWriteTest, RefusedSendRestoresTheListAsItWas) {
 
 TEST_F(ProductWriteTest, LookupWithoutAPriceTableShowsTheFormBeforeAnyCall) {
     s.select("pgcPadrao", "tshFormulario");
-    s.click("sbtIncluir");
-    s.type("dbeNRSEQWEBSERVICE", "9");
-    s.type("dbeDSWEBSERVICE", "Loja Sem Tabela");
-    s.click("sbtConfirmar");
+    ASSERT_EQ(addWebService(s, "9", "Loja Sem Tabela"), "0009");
     openProducts(s);
-    ASSERT_EQ(s.current("cdsPedidoWeb")["NRSEQWEBSERVICE"], "0009");
     EXPECT_EQ(s.driver.dataset("cdsProdPedWeb")["count"], 0);
     EXPECT_FALSE(s.enabled("tshFoto"));
 

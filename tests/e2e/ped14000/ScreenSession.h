@@ -3,7 +3,9 @@
 // is also the host database.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DriverSession.h"
@@ -79,5 +81,33 @@ class ScreenSession {
 
     DriverSession driver;
 };
+
+// One screen session on a server the whole suite shares, opened on the
+// pages the suite names. A suite that needs more set-up once per suite
+// defines its own SetUpTestSuite and calls this one first.
+class SharedServerScreenTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { server = std::make_unique<TestServer>(); }
+    static void TearDownTestSuite() { server.reset(); }
+    explicit SharedServerScreenTest(std::vector<std::pair<std::string, std::string>> pages = {})
+        : s(*server) {
+        for (const auto& [control, page] : pages) s.select(control, page);
+    }
+
+    static inline std::unique_ptr<TestServer> server;
+    ScreenSession s;
+};
+
+// Registers a new web service from the form and leaves it current; the
+// number as the screen pads it, to check it took.
+inline std::string addWebService(ScreenSession& s, const std::string& number,
+                                 const std::string& description) {
+    s.click("sbtIncluir");
+    s.type("dbeNRSEQWEBSERVICE", number);
+    s.type("dbeDSWEBSERVICE", description);
+    s.click("sbtConfirmar");
+    const json padded = s.current("cdsPedidoWeb")["NRSEQWEBSERVICE"];
+    return padded.is_string() ? padded.get<std::string>() : padded.dump();
+}
 
 }  // namespace pedweb::e2e

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeFrontEnd.h"
+#include "data/ClientDataSet.h"
 #include "data/Errors.h"
 #include "host/Application.h"
 #include "host/BaseScreens.h"
@@ -58,12 +59,40 @@ TEST_F(ApplicationTest, HandlerErrorsGoToTheOneErrorDisplay) {
     EXPECT_EQ(frontEnd.events.back(), "error:Filial não cadastrada.");
 }
 
-TEST_F(ApplicationTest, BaseScreenBindsItsCommandsAndMenuEntries) {
+// The base commands act on the main list, from the toolbar and from the
+// menu alike; the deletion and the cancel ask first.
+TEST_F(ApplicationTest, BaseScreenCommandsAndMenuEntriesWorkTheMainList) {
     auto& a = app.createScreen<SampleScreen>("frmA");
-    EXPECT_TRUE(a.sbtIncluir.onClick);
-    EXPECT_TRUE(a.mnuConfirmar.onClick);
+    data::ClientDataSet list("cdsLista");
+    list.addField({.name = "CDFILIAL", .type = data::FieldType::Text, .size = 4});
+    list.createDataSet();
+    a.dtsPadrao.setDataSet(&list);
+
+    a.sbtIncluir.click();
+    EXPECT_EQ(list.state(), data::DataSetState::Insert);
+    list.fieldByName("CDFILIAL").setAsString("0001");
+    a.mnuConfirmar.click();
+    EXPECT_EQ(list.state(), data::DataSetState::Browse);
+    EXPECT_EQ(list.recordCount(), 1);
+
+    a.mnuAlterar.click();
+    EXPECT_EQ(list.state(), data::DataSetState::Edit);
+    list.fieldByName("CDFILIAL").setAsString("0002");
+    frontEnd.answers = {host::DialogButton::Yes};
+    a.sbtCancelar.click();
+    EXPECT_EQ(list.state(), data::DataSetState::Browse);
+    EXPECT_EQ(list.fieldByName("CDFILIAL").asString(), "0001");
+
+    frontEnd.answers = {host::DialogButton::No};
+    a.mnuExcluir.click();
+    EXPECT_EQ(list.recordCount(), 1);
+    frontEnd.answers = {host::DialogButton::Yes};
+    a.sbtExcluir.click();
+    EXPECT_EQ(list.recordCount(), 0);
+
     EXPECT_EQ(a.lblCodTela.caption(), "TST00001");
     EXPECT_FALSE(a.sbtImprimir.onClick);  // the screen binds its own print command
+    a.dtsPadrao.setDataSet(nullptr);
 }
 
 }  // namespace

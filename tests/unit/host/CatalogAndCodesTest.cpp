@@ -3,6 +3,7 @@
 #include "host/CodeHelpers.h"
 #include "host/MessageCatalog.h"
 #include "host/Services.h"
+#include "ui/EditMask.h"
 
 using namespace pedweb::host;
 
@@ -54,11 +55,46 @@ TEST(CodeHelpersTest, BlankNormalizeAndMasks) {
     EXPECT_EQ(cpf, "12345678909");
     std::string cnpj = "11.222.333/0001-81";
     EXPECT_EQ(NormalizeDocument(cnpj), "11222333000181");
-    EXPECT_EQ(PersonDocumentMask("F"), "999.999.999-99;0;_");
-    EXPECT_EQ(PersonDocumentMask("J"), "99.999.999/9999-99;0;_");
-    EXPECT_FALSE(PersonDocumentMask("I").empty());
+}
+
+// Each mask as written, what a stored value looks like through it, and the
+// value it stores back: a mask that does not fit its document would show
+// digits out of place or store a different number.
+struct MaskCase {
+    const char* name;
+    std::string mask;
+    const char* expectedMask;
+    const char* stored;
+    const char* shown;
+};
+
+class CodeMaskTest : public ::testing::TestWithParam<MaskCase> {};
+
+TEST_P(CodeMaskTest, ShowsAndStoresTheCode) {
+    const MaskCase& c = GetParam();
+    EXPECT_EQ(c.mask, c.expectedMask);
+    const auto mask = pedweb::ui::EditMask::parse(c.mask);
+    const auto cells = mask.cellsOf(c.stored);
+    EXPECT_EQ(mask.displayOf(cells), c.shown);
+    EXPECT_TRUE(mask.complete(cells));
+    EXPECT_EQ(mask.valueOf(cells), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, CodeMaskTest,
+    ::testing::Values(MaskCase{"Person", PersonDocumentMask("F"), "999.999.999-99;0;_",
+                               "12345678909", "123.456.789-09"},
+                      MaskCase{"Company", PersonDocumentMask("J"), "99.999.999/9999-99;0;_",
+                               "11222333000181", "11.222.333/0001-81"},
+                      MaskCase{"Other", PersonDocumentMask("I"), "99999999999999;0;_",
+                               "12345678901234", "12345678901234"},
+                      MaskCase{"ProductTree", ProductCodeMask(0), "99.99.9999;1;_", "01.02.0003",
+                               "01.02.0003"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CodeMaskTest, UnknownPersonTypeHasNoMask) {
     EXPECT_EQ(PersonDocumentMask(""), "");
-    EXPECT_FALSE(ProductCodeMask(0).empty());
+    EXPECT_EQ(PersonDocumentMask("X"), "");
 }
 
 TEST(SelectionTest, KeysJoinAndSplitWithCommas) {

@@ -13,6 +13,7 @@ public:
     std::vector<std::string> events;  // "error:...", "info:...", "ask:...", "busy:6", "busy:off"
     std::deque<host::DialogButton> answers;
     int busyShown = 0;
+    host::Cursor cursor = host::Cursor::Default;
 
     void showMessage(host::Severity s, const std::string& text) override {
         events.push_back((s == host::Severity::Error ? "error:" : "info:") + text);
@@ -38,7 +39,7 @@ public:
         --busyShown;
         events.push_back("busy:off");
     }
-    void setCursor(host::Cursor) override {}
+    void setCursor(host::Cursor c) override { cursor = c; }
     void openScreenByCode(const std::string& code) override { events.push_back("open:" + code); }
     void showChild(ui::Form&) override {}
     void runModal(ui::Form&) override {}

@@ -1,11 +1,12 @@
-// PED14000's definition: the binding table against the declared events,
-// and the enabling rule of the toolbar over the states of a list.
+// The screens' binding tables against their declared events, and PED14000's
+// enabling rule of the toolbar over the states of a list.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
 #include "screens/Cli_ped14000.h"
+#include "screens/Cli_ped14001.h"
 
 using pedweb::data::DataPacket;
 using pedweb::data::FieldSpec;
@@ -13,9 +14,16 @@ using pedweb::screens::TfrmPedWebService;
 
 namespace {
 
-TEST(Ped14000Definition, EveryDeclaredEventHasExactlyOneBinding) {
-    TfrmPedWebService screen;
-    const auto& declared = TfrmPedWebService::declaredEvents();
+// Each screen's binding table binds exactly the events it declares, each
+// once (a second binding of one event fails at creation).
+template <class Screen>
+class ScreenBindingTest : public ::testing::Test {};
+using Screens = ::testing::Types<TfrmPedWebService, pedweb::screens::TfrmCadAuto>;
+TYPED_TEST_SUITE(ScreenBindingTest, Screens);
+
+TYPED_TEST(ScreenBindingTest, EveryDeclaredEventHasExactlyOneBinding) {
+    TypeParam screen;
+    const auto& declared = TypeParam::declaredEvents();
     std::set<std::string> unique(declared.begin(), declared.end());
     EXPECT_EQ(unique.size(), declared.size()) << "an event is declared twice";
     EXPECT_EQ(unique, screen.boundEvents());

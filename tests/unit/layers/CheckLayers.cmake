@@ -1,0 +1,117 @@
+# Checks that the sources follow the layers. Run as
+#   cmake -DROOT=<source tree> -P CheckLayers.cmake
+# and fails, listing every offending line, when
+#   - a file of the module (platform/data, platform/ui, platform/host,
+#     frame, screens) includes a module layer above its own, or anything
+#     outside the module (the program, the server, the adapters);
+#   - a file of the module includes a Qt, HTTP or SQL header;
+#   - an adapter, the server or the shop connector includes the program or
+#     the module's screens and frame.
+# A quoted include is looked up where the compiler could find it (beside the
+# file, at the root, under platform/); it offends when any of those places
+# offends, so an ambiguous name cannot hide a wrong layer.
+cmake_minimum_required(VERSION 3.20)
+
+if(NOT DEFINED ROOT)
+  message(FATAL_ERROR "ROOT (the source tree to check) is not set")
+endif()
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
+
+# The module's layers, lowest first.
+set(module_layers platform/data platform/ui platform/host frame screens)
+# The module's entry points, which the host calls by name: above every
+# module layer, screens included.
+set(module_entries frame/ModuleEntry.cpp)
+# What the outer layers may never reach.
+set(outer_layers platform/adapters server sync)
+set(outer_forbidden host frame screens)
+# Qt, HTTP and SQL headers, by name.
+set(foreign_header_regex
+    "^(Q[A-Z][A-Za-z]*|Qt[A-Za-z]*/.*|rapidjson/.*|nlohmann/.*|httplib\\.h|curl/.*|microhttpd\\.h|openssl/.*|sqlite3\\.h|libpq-fe\\.h|pqxx/.*|postgresql/.*|platform/adapters/.*|sql/.*|http/.*)$")
+
+# The layer a path below ROOT belongs to: a module layer, an outer layer,
+# "host" for the program, or "" for anything else (tests, bench, ...).
+function(layer_of path out)
+  file(RELATIVE_PATH rel "${ROOT}" "${path}")
+  foreach(layer IN LISTS module_layers outer_layers)
+    if(rel MATCHES "^${layer}/")
+      set(${out} "${layer}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  if(rel MATCHES "^host/")
+    set(${out} host PARENT_SCOPE)
+    return()
+  endif()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+set(problems "")
+
+function(check_file file)
+  layer_of("${file}" own)
+  list(FIND module_layers "${own}" own_rank)
+  file(RELATIVE_PATH rel "${ROOT}" "${file}")
+  if(rel IN_LIST module_entries)
+    list(LENGTH module_layers own_rank)
+  endif()
+  list(FIND outer_layers "${own}" outer_index)
+  get_filename_component(dir "${file}" DIRECTORY)
+  file(RELATIVE_PATH shown "${ROOT}" "${file}")
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
+      continue()
+    endif()
+    set(quote "${CMAKE_MATCH_1}")
+    set(name "${CMAKE_MATCH_2}")
+    set(why "")
+    if(own_rank GREATER_EQUAL 0 AND name MATCHES "${foreign_header_regex}")
+      set(why "the module includes a Qt, HTTP or SQL header")
+    elseif(quote STREQUAL "\"")
+      foreach(base "${dir}" "${ROOT}" "${ROOT}/platform")
+        set(candidate "${base}/${name}")
+        if(NOT EXISTS "${candidate}" OR IS_DIRECTORY "${candidate}")
+          continue()
+        endif()
+        get_filename_component(candidate "${candidate}" ABSOLUTE)
+        layer_of("${candidate}" target)
+        if(own_rank GREATER_EQUAL 0)
+          list(FIND module_layers "${target}" target_rank)
+          if(target_rank LESS 0)
+            file(RELATIVE_PATH t "${ROOT}" "${candidate}")
+            set(why "the module includes ${t}, outside the module")
+          elseif(target_rank GREATER own_rank)
+            set(why "${own} includes ${target}, a layer above it")
+          endif()
+        elseif(outer_index GREATER_EQUAL 0 AND target IN_LIST outer_forbidden)
+          set(why "${own} includes ${target}")
+        endif()
+        if(why)
+          break()
+        endif()
+      endforeach()
+    endif()
+    if(why)
+      string(APPEND problems "  ${shown}: ${name}: ${why}\n")
+    endif()
+  endforeach()
+  set(problems "${problems}" PARENT_SCOPE)
+endfunction()
+
+set(checked 0)
+foreach(layer IN LISTS module_layers outer_layers)
+  file(GLOB_RECURSE files "${ROOT}/${layer}/*.h" "${ROOT}/${layer}/*.hpp" "${ROOT}/${layer}/*.cpp")
+  foreach(file IN LISTS files)
+    check_file("${file}")
+    math(EXPR checked "${checked} + 1")
+  endforeach()
+endforeach()
+
+if(checked EQUAL 0)
+  message(FATAL_ERROR "no source found under ${ROOT}")
+endif()
+if(problems)
+  message(FATAL_ERROR "includes that break the layers:\n${problems}")
+endif()
+message(STATUS "layers respected: ${checked} files checked")
