@@ -204,13 +204,16 @@ void MainWindow::runModal(ui::Form& form) {
     view->setWindowNotice([](std::string_view) {});
     shown_.push_back({&form, view, nullptr, &dialog});
     dialog.resize(view->sizeHint());
-    QByteArray kept = memory_.bytes(screenKey(form));
+    // A modal screen may be freed while its dialog runs (it closes itself),
+    // so its key is taken before and the form not touched after.
+    const QString key = screenKey(form);
+    QByteArray kept = memory_.bytes(key);
     if (!kept.isEmpty()) dialog.restoreGeometry(kept);
     if (gate_.application().hasScreen(&form) && form.visible()) {
         view->syncFocus();
         dialog.exec();
     }
-    memory_.setBytes(screenKey(form), dialog.saveGeometry());
+    memory_.setBytes(key, dialog.saveGeometry());
     if (Shown* s = find(form)) drop(*s);
 }
 
