@@ -66,7 +66,9 @@ TEST_F(StoreBackupTest, BackupDuringAWriteBurstRestoresToOneConsistentPoint) {
         db->scalar("SELECT COUNT(*) FROM WSPRODAUX WHERE NMPRODUTO = 'rajada'"));
     EXPECT_EQ(clients, products);
     EXPECT_GE(clients, 200);
-    EXPECT_LE(clients, atBackupEnd);
+    // The writer counts a transaction after its commit, so the backup may
+    // hold one committed transaction that was not counted yet.
+    EXPECT_LE(clients, atBackupEnd + 1);
     // The same rows, the first ones written: a prefix of the burst.
     EXPECT_EQ(std::get<double>(db->scalar(
                   "SELECT COUNT(*) FROM WSCLIEAUX C JOIN WSPRODAUX P "
