@@ -7,7 +7,7 @@
 #include "frame/MethodCatalog.h"
 #include "frame/RemoteProtocol.h"
 #include "host/Application.h"
-#include "host/HttpTransport.h"
+#include "app/HttpTransport.h"
 #include "host/Services.h"
 
 using namespace pedweb;

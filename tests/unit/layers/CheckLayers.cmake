@@ -24,13 +24,13 @@ set(module_layers platform/data platform/ui platform/host frame screens)
 set(module_entries frame/ModuleEntry.cpp)
 # What the outer layers may never reach.
 set(outer_layers platform/adapters server sync)
-set(outer_forbidden host frame screens)
+set(outer_forbidden app frame screens)
 # Qt, HTTP and SQL headers, by name.
 set(foreign_header_regex
     "^(Q[A-Z][A-Za-z]*|Qt[A-Za-z]*/.*|rapidjson/.*|nlohmann/.*|httplib\\.h|curl/.*|microhttpd\\.h|openssl/.*|sqlite3\\.h|libpq-fe\\.h|pqxx/.*|postgresql/.*|platform/adapters/.*|sql/.*|http/.*)$")
 
 # The layer a path below ROOT belongs to: a module layer, an outer layer,
-# "host" for the program, or "" for anything else (tests, bench, ...).
+# "app" for the program, or "" for anything else (tests, bench, ...).
 function(layer_of path out)
   file(RELATIVE_PATH rel "${ROOT}" "${path}")
   foreach(layer IN LISTS module_layers outer_layers)
@@ -39,8 +39,8 @@ function(layer_of path out)
       return()
     endif()
   endforeach()
-  if(rel MATCHES "^host/")
-    set(${out} host PARENT_SCOPE)
+  if(rel MATCHES "^app/")
+    set(${out} app PARENT_SCOPE)
     return()
   endif()
   set(${out} "" PARENT_SCOPE)

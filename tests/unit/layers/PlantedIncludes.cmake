@@ -17,7 +17,7 @@ function(write_clean_tree root)
   file(WRITE "${root}/platform/adapters/qt/View.cpp"
        "#include <QWidget>\n#include \"ui/Control.h\"\n")
   file(WRITE "${root}/server/Main.cpp" "#include <sqlite3.h>\n#include \"data/Value.h\"\n")
-  file(WRITE "${root}/host/Main.cpp" "#include \"platform/adapters/qt/View.h\"\n")
+  file(WRITE "${root}/app/Main.cpp" "#include \"platform/adapters/qt/View.h\"\n")
 endfunction()
 
 function(run_checker root out_result out_output)
@@ -41,7 +41,7 @@ set(cases
     "ui-includes-host|platform/ui/Grid.h|#include \"host/Services.h\""
     "host-framework-includes-frame|platform/host/Screens.h|#include \"frame/Protocol.h\""
     "frame-includes-screens|frame/Read.cpp|#include \"screens/Screen.h\""
-    "module-includes-program|screens/Other.cpp|#include \"host/Main.cpp\""
+    "module-includes-program|screens/Other.cpp|#include \"app/Main.cpp\""
     "module-includes-server|frame/Calls.cpp|#include \"server/Main.cpp\""
     "module-includes-adapter|platform/host/Front.cpp|#include \"platform/adapters/qt/View.cpp\""
     "module-includes-qt|screens/Look.cpp|#include <QString>"
@@ -50,7 +50,7 @@ set(cases
     "module-includes-postgres|frame/Store.cpp|#include <libpq-fe.h>"
     "module-includes-http-json|platform/host/Wire.cpp|#include <rapidjson/document.h>"
     "module-includes-http-adapter-by-short-name|screens/Wire.cpp|#include \"http/JsonRpc.h\""
-    "adapter-includes-program|platform/adapters/qt/Window.cpp|#include \"host/Main.cpp\""
+    "adapter-includes-program|platform/adapters/qt/Window.cpp|#include \"app/Main.cpp\""
     "server-includes-screens|server/Methods.cpp|#include \"screens/Screen.h\"")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" fields "${case}")
