@@ -1,7 +1,7 @@
 # Checks that the sources follow the layers. Run as
 #   cmake -DROOT=<source tree> -P CheckLayers.cmake
 # and fails, listing every offending line, when
-#   - a file of the module (platform/data, platform/ui, platform/host,
+#   - a file of the module (platform/protocol, platform/data, platform/ui, platform/host,
 #     frame, screens) includes a module layer above its own, or anything
 #     outside the module (the program, the server, the adapters);
 #   - a file of the module includes a Qt, HTTP or SQL header;
@@ -18,7 +18,7 @@ endif()
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
 # The module's layers, lowest first.
-set(module_layers platform/data platform/ui platform/host frame screens)
+set(module_layers platform/protocol platform/data platform/ui platform/host frame screens)
 # The module's entry points, which the host calls by name: above every
 # module layer, screens included.
 set(module_entries frame/ModuleEntry.cpp)
