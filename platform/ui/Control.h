@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/Keys.h"
+#include "ui/Property.h"
 #include "ui/PropValue.h"
 
 namespace pedweb::ui {
@@ -134,7 +135,7 @@ class Control {
 
   protected:
     // Tells the form's observers that a property changed.
-    void changed(std::string_view property);
+    void changed(Property property);
     virtual void childAdopted(Control& /*child*/) {}
     void destroyChildren();
 

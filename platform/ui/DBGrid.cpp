@@ -111,10 +111,27 @@ int DBGrid::row() const {
     return ds && ds->active() ? ds->recNo() : -1;
 }
 
+Property DBGrid::propertyOf(GridOption o) {
+    switch (o) {
+        case GridOption::Editing: return Property::Editing;
+        case GridOption::Titles: return Property::Titles;
+        case GridOption::ColumnResize: return Property::ColumnResize;
+        case GridOption::ColLines:
+        case GridOption::RowLines: return Property::Lines;
+        case GridOption::Indicator: return Property::Indicator;
+        case GridOption::AlwaysShowSelection: return Property::Selection;
+        case GridOption::Tabs:
+        case GridOption::ConfirmDelete:
+        case GridOption::CancelOnExit:
+        case GridOption::Count_: break;
+    }
+    return Property::Behaviour;
+}
+
 void DBGrid::setOption(GridOption o, bool on) {
     if (hasOption(o) == on) return;
     options_.set(static_cast<std::size_t>(o), on);
-    changed("editing");
+    changed(propertyOf(o));
 }
 
 bool DBGrid::canEditCell() const {
@@ -127,7 +144,7 @@ void DBGrid::selectEditor(std::size_t anchor, std::size_t caret) {
     if (!canEditCell()) return;
     editorOpen_ = true;
     editor_.select(anchor, caret);
-    changed("caret");
+    changed(Property::Caret);
 }
 
 bool DBGrid::selectAllText() {
@@ -144,7 +161,7 @@ void DBGrid::loadEditor() {
     editor_.setMaxLength(f && f->type() == data::FieldType::Text ? f->size() : 0);
     bool onRow = f && link_.active() && dataSet()->recNo() >= 0;
     editor_.load(onRow ? f->editText() : std::string());
-    changed("text");
+    changed(Property::Text);
 }
 
 void DBGrid::updateField() {
@@ -173,7 +190,7 @@ void DBGrid::dataEvent(data::DataEvent ev, data::Field* f) {
     }
     if (ev == DataEvent::RecordChanged && f && f != selectedField()) return;
     loadEditor();
-    if (ev != DataEvent::RecordChanged) changed("row");
+    if (ev != DataEvent::RecordChanged) changed(Property::Row);
 }
 
 void DBGrid::moveColumn(int target) {
@@ -191,8 +208,8 @@ void DBGrid::moveColumn(int target) {
     }
     selected_ = target;
     loadEditor();
-    changed("column");
-    changed("editing");
+    changed(Property::Column);
+    changed(Property::Editing);
     if (onColEnter) onColEnter(*this);
 }
 
@@ -251,7 +268,7 @@ void DBGrid::cellChange(Op op) {
     if (!op(editor_)) return;
     editorModified_ = true;
     editorOpen_ = true;
-    changed("text");
+    changed(Property::Text);
 }
 
 void DBGrid::typeChar(char32_t c) {
@@ -299,7 +316,7 @@ bool DBGrid::moveInEditor(KeyCode key, ShiftState shift) {
         default:
             return false;
     }
-    if (editor_.anchor() != anchor || editor_.caret() != caret) changed("caret");
+    if (editor_.anchor() != anchor || editor_.caret() != caret) changed(Property::Caret);
     return true;
 }
 

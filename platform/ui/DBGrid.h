@@ -111,6 +111,8 @@ class DBGrid : public Control {
 
     bool hasOption(GridOption o) const { return options_.test(static_cast<std::size_t>(o)); }
     void setOption(GridOption o, bool on);
+    // The property an option's change is reported as.
+    static Property propertyOf(GridOption o);
     // Whether the selected cell can be edited now (the snapshot's "editing").
     bool canEditCell() const;
 
@@ -143,7 +145,7 @@ class DBGrid : public Control {
     void writeEditor() override;
     void describe(PropMap& out) const override;
 
-    void columnChanged() { changed("columns"); }
+    void columnChanged() { changed(Property::Columns); }
 
   private:
     void dataEvent(data::DataEvent ev, data::Field* field);

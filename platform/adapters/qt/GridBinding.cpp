@@ -170,14 +170,13 @@ class GridBinding : public ControlBinding {
     }
     QWidget* widget() const override { return table_; }
 
-    void refresh(std::string_view property) override {
-        ControlBinding::refresh(property);
-        const bool all = property.empty();
-        if (all || property == "columns") {
+    void refresh(Changes changes) override {
+        ControlBinding::refresh(changes);
+        if (changes.touches(P::Columns)) {
             model_->columnsChanged();
             applyWidths();
         }
-        if (all || property == "editing" || property == "readonly") {
+        if (changes.touches(P::Titles, P::Lines, P::ColumnResize, P::ReadOnly)) {
             const bool titles = grid_.hasOption(ui::GridOption::Titles);
             table_->horizontalHeader()->setVisible(titles);
             table_->setShowGrid(grid_.hasOption(ui::GridOption::ColLines) ||
@@ -186,10 +185,9 @@ class GridBinding : public ControlBinding {
                 grid_.hasOption(ui::GridOption::ColumnResize) ? QHeaderView::Interactive
                                                               : QHeaderView::Fixed);
         }
-        if (all || property == "row" || property == "text" || property == "column" ||
-            property == "editing")
+        if (changes.touches(P::Row, P::Text, P::Column, P::Editing))
             scheduleContent();
-        if (property == "caret") table_->viewport()->update();
+        if (changes.only(P::Caret)) table_->viewport()->update();
     }
 
     void detach() override { model_->detach(); }

@@ -179,7 +179,7 @@ void MainWindow::showChild(ui::Form& form) {
         child->setWidget(view);
         child->setWindowTitle(qs(form.caption()));
         child->setWindowIcon(windowIcon());
-        view->setWindowNotice([this, &form](std::string_view p) { windowNotice(form, p); });
+        view->setWindowNotice([this, &form](ui::Property p) { windowNotice(form, p); });
         mdi_->addSubWindow(child);
         child->resize(child->sizeHint());
         if (auto kept = memory_.rect(screenKey(form))) child->setGeometry(*kept);
@@ -201,7 +201,7 @@ void MainWindow::runModal(ui::Form& form) {
     box->setContentsMargins(0, 0, 0, 0);
     auto* view = new FormView(form, gate_, &dialog, &memory_);
     box->addWidget(view);
-    view->setWindowNotice([](std::string_view) {});
+    view->setWindowNotice([](ui::Property) {});
     shown_.push_back({&form, view, nullptr, &dialog});
     dialog.resize(view->sizeHint());
     // A modal screen may be freed while its dialog runs (it closes itself),
@@ -255,13 +255,13 @@ void MainWindow::forgetScreen(const std::string& name) {
         if (s.form->name() == name) s.view->detach();
 }
 
-void MainWindow::windowNotice(ui::Form& form, std::string_view property) {
+void MainWindow::windowNotice(ui::Form& form, ui::Property property) {
     Shown* s = find(form);
     if (!s || !s->child) return;
     syncing_ = true;
-    if (property == "active" && form.active()) mdi_->setActiveSubWindow(s->child);
-    if (property == "caption") s->child->setWindowTitle(qs(form.caption()));
-    if (property == "window") {
+    if (property == ui::Property::Active && form.active()) mdi_->setActiveSubWindow(s->child);
+    if (property == ui::Property::Caption) s->child->setWindowTitle(qs(form.caption()));
+    if (property == ui::Property::Window) {
         applyWindowState(form, *s->child);
     }
     syncing_ = false;
