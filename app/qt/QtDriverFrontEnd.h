@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "DriverLog.h"
+#include "app/DriverLog.h"
 #include "adapters/qt/QtFrontEnd.h"
 
 namespace pedweb::hostapp {

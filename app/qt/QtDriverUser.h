@@ -6,7 +6,7 @@
 // come first, so a request is refused with the same text as headless;
 // then the widget must be reachable (visible, enabled, not covered, not
 // behind a modal window).
-#include "DriverUser.h"
+#include "app/DriverUser.h"
 
 class QWidget;
 
