@@ -113,6 +113,9 @@ class Control {
     virtual void typeChar(char32_t /*c*/) {}
     // Selects all and deletes it.
     virtual void clearText() {}
+    // Ctrl+A: selects the whole text; false when the control has no text
+    // to select now (the key then goes on, to a menu shortcut first).
+    virtual bool selectAllText() { return false; }
     // A key that went down and was not swallowed; true when the control used it.
     virtual bool handleKey(KeyCode /*key*/, ShiftState /*shift*/) { return false; }
 

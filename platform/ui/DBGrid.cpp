@@ -147,6 +147,12 @@ void DBGrid::selectEditor(std::size_t anchor, std::size_t caret) {
     changed(Property::Caret);
 }
 
+bool DBGrid::selectAllText() {
+    if (!canEditCell()) return false;
+    selectEditor(0, editor_.size());
+    return true;
+}
+
 void DBGrid::loadEditor() {
     editorModified_ = false;
     editorOpen_ = false;
@@ -253,8 +259,10 @@ void DBGrid::cellChange(Op op) {
     std::string before = editor_.display();
     std::size_t anchor = editor_.anchor(), caret = editor_.caret();
     if (!link_.edit()) return;
-    if (editor_.display() != before) {
-        editor_.load(before);  // keep what the user sees, caret included
+    if (editor_.display() != before || editor_.anchor() != anchor || editor_.caret() != caret) {
+        // Starting the edit reloaded the cell: keep what the user sees,
+        // caret and selection included.
+        editor_.load(before);
         editor_.select(anchor, caret);
     }
     if (!op(editor_)) return;

@@ -140,6 +140,8 @@ class DBGrid : public Control {
     void typeChar(char32_t c) override;
     void clearText() override;
     bool handleKey(KeyCode key, ShiftState shift) override;
+    // The selected cell's whole text, in its editor (when the cell can be edited).
+    bool selectAllText() override;
     void writeEditor() override;
     void describe(PropMap& out) const override;
 
