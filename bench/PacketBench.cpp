@@ -19,14 +19,14 @@
 
 #include "BenchStore.h"
 #include "RawHttp.h"
-#include "platform/adapters/http/JsonCodec.h"
-#include "platform/adapters/http/RpcClient.h"
-#include "platform/adapters/sql/SqliteConnection.h"
-#include "platform/data/ClientDataSet.h"
+#include "adapters/http/JsonCodec.h"
+#include "adapters/http/RpcClient.h"
+#include "adapters/sql/SqliteConnection.h"
+#include "data/ClientDataSet.h"
 #include "server/AppServer.h"
 #include "server/DocumentNumbers.h"
 #include "server/EmbeddedServer.h"
-#include "platform/protocol/RemoteObject.h"
+#include "protocol/RemoteObject.h"
 #include "server/methods/Methods.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/protocol/RemoteObject.h"
+#include "protocol/RemoteObject.h"
 
 namespace pedweb::bench {
 namespace {

@@ -5,7 +5,7 @@
 #include "ErrorMapping.h"
 #include "MethodError.h"
 #include "MethodTable.h"
-#include "platform/protocol/RemoteObject.h"
+#include "protocol/RemoteObject.h"
 
 namespace pedweb::server {
 

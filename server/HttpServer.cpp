@@ -16,9 +16,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/protocol/RemoteObject.h"
-#include "platform/adapters/http/JsonRpc.h"
-#include "platform/adapters/http/RpcErrors.h"
+#include "protocol/RemoteObject.h"
+#include "adapters/http/JsonRpc.h"
+#include "adapters/http/RpcErrors.h"
 
 namespace pedweb::server {
 namespace {

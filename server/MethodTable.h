@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "MethodContext.h"
-#include "platform/protocol/Methods.h"
+#include "protocol/Methods.h"
 
 namespace pedweb::server {
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/protocol/Methods.h"
+#include "protocol/Methods.h"
 #include "pedweb/Version.h"
-#include "platform/adapters/http/RpcErrors.h"
+#include "adapters/http/RpcErrors.h"
 
 namespace pedweb::server {
 namespace {

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/adapters/sql/SqlConnection.h"
-#include "platform/data/DataPacket.h"
-#include "platform/data/Text.h"
-#include "platform/protocol/Columns.h"
+#include "adapters/sql/SqlConnection.h"
+#include "data/DataPacket.h"
+#include "data/Text.h"
+#include "protocol/Columns.h"
 
 namespace pedweb::server {
 

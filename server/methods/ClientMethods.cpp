@@ -2,7 +2,7 @@
 // auxiliary clients (WSCLIEAUX) and the host's client list.
 #include "../PacketQuery.h"
 #include "Methods.h"
-#include "platform/protocol/Replies.h"
+#include "protocol/Replies.h"
 
 namespace pedweb::server::methods {
 

@@ -2,7 +2,7 @@
 // (WSITEMPED); read only.
 #include "../PacketQuery.h"
 #include "Methods.h"
-#include "platform/protocol/Replies.h"
+#include "protocol/Replies.h"
 
 namespace pedweb::server::methods {
 namespace {

@@ -2,7 +2,7 @@
 // modes, receipt types, payment forms and price tables.
 #include "../PacketQuery.h"
 #include "Methods.h"
-#include "platform/protocol/Replies.h"
+#include "protocol/Replies.h"
 
 namespace pedweb::server::methods {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "../PacketQuery.h"
 #include "Methods.h"
-#include "platform/protocol/Replies.h"
+#include "protocol/Replies.h"
 
 namespace pedweb::server::methods {
 namespace {

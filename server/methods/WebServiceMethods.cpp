@@ -1,7 +1,7 @@
 // Web-service parameter records (PEDIDOWEB).
 #include "../PacketQuery.h"
 #include "Methods.h"
-#include "platform/protocol/Replies.h"
+#include "protocol/Replies.h"
 
 #include <stdexcept>
 

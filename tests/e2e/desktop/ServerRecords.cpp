@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "data/Value.h"
-#include "platform/protocol/RemoteObject.h"
+#include "protocol/RemoteObject.h"
 
 namespace pedweb::desktop {
 

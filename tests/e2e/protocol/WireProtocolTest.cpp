@@ -4,7 +4,7 @@
 #include "DriverSession.h"
 #include "FakeFrontEnd.h"
 #include "data/Errors.h"
-#include "platform/protocol/RemoteObject.h"
+#include "protocol/RemoteObject.h"
 #include "frame/RemoteProtocol.h"
 #include "host/Application.h"
 #include "app/HttpTransport.h"

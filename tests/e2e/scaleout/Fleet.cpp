@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/protocol/RemoteObject.h"
+#include "protocol/RemoteObject.h"
 
 namespace pedweb::e2e {
 

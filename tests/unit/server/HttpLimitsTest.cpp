@@ -7,8 +7,8 @@
 
 #include "RawHttp.h"
 #include "StoreFixture.h"
-#include "platform/adapters/http/RpcClient.h"
-#include "platform/protocol/RemoteObject.h"
+#include "adapters/http/RpcClient.h"
+#include "protocol/RemoteObject.h"
 
 namespace pedweb::server::testing {
 namespace {

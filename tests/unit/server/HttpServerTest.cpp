@@ -19,11 +19,11 @@
 
 #include "RawHttp.h"
 #include "StoreFixture.h"
-#include "platform/adapters/http/RpcClient.h"
-#include "platform/adapters/http/RpcErrors.h"
+#include "adapters/http/RpcClient.h"
+#include "adapters/http/RpcErrors.h"
 #include "server/EmbeddedServer.h"
 #include "server/HttpServer.h"
-#include "platform/protocol/RemoteObject.h"
+#include "protocol/RemoteObject.h"
 
 extern char** environ;
 
