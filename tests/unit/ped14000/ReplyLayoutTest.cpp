@@ -46,7 +46,7 @@ std::vector<ReadCall> screenReads() {
     const std::regex call(R"((\bReadList|\.load)\s*\()");
     const std::regex method(R"(\bmethods::(\w+))");
     const std::regex dataSet(R"(\b(cds\w+)\s*$)");
-    for (const auto& entry : fs::recursive_directory_iterator(PEDWEB_SCREENS_DIR)) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(PEDWEB_SOURCE_DIR) / "screens")) {
         if (entry.path().extension() != ".cpp") continue;
         std::ifstream in(entry.path());
         std::stringstream buffer;
@@ -71,7 +71,7 @@ std::vector<ReadCall> screenReads() {
 
 TEST(ReplyLayout, EveryReadOfTheScreensFitsItsDataSet) {
     const auto calls = screenReads();
-    ASSERT_FALSE(calls.empty()) << "no read call found under " << PEDWEB_SCREENS_DIR;
+    ASSERT_FALSE(calls.empty()) << "no read call found under " << PEDWEB_SOURCE_DIR << "/screens";
     pedweb::screens::TfrmPedWebService parameters;
     pedweb::screens::TfrmCadAuto registration;
     for (const ReadCall& c : calls) {
