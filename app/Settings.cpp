@@ -5,7 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/adapters/http/WebAddress.h"
+#include "adapters/http/WebAddress.h"
 
 namespace pedweb::hostapp {
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "Digest.h"
-#include "platform/adapters/http/VerifyingClient.h"
+#include "adapters/http/VerifyingClient.h"
 
 namespace pedweb::sync {
 namespace {

@@ -2,7 +2,7 @@
 // The address of a shop as its web-service record gives it.
 #include <string>
 
-#include "platform/adapters/http/WebAddress.h"
+#include "adapters/http/WebAddress.h"
 
 namespace pedweb::sync {
 

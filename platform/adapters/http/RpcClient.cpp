@@ -82,8 +82,10 @@ RpcResult RpcClient::call(std::string_view method, const std::vector<RpcParam>& 
     if (!reply) {
         std::string why = describe(reply.error());
         if (const auto tls = tlsFailureText(reply.error(), impl_->client, impl_->address)) why = *tls;
-        // A TLS server closes a plain connection without a word.
-        else if (!options_.tls && reply.error() == httplib::Error::Read)
+        // A TLS server closes a plain connection without a word, while the
+        // request is written or its answer read.
+        else if (!options_.tls &&
+                 (reply.error() == httplib::Error::Read || reply.error() == httplib::Error::Write))
             why += "; se o servidor usa TLS, configure https://" + where;
         throw TransportError("Não foi possível comunicar com o servidor de aplicação em " +
                              impl_->address.origin() + " (" + why + ").");
