@@ -105,6 +105,9 @@ TEST_F(DesktopHabitsTest, ADraggedWidthAndTheScreenWindowAreKeptWhenItOpensAgain
     screenWindow().setGeometry(40, 30, 900, 560);
     const QRect placed = screenWindow().geometry();
     closeAndReopen();
+    // Live again: its records read, its commands usable.
+    EXPECT_GT(person.widget<QTableView>("dbgPadrao").model()->rowCount(), 0);
+    EXPECT_TRUE(person.widget<QWidget>("sbtIncluir").isEnabled());
     EXPECT_EQ(person.widget<QTableView>("dbgPadrao").columnWidth(0), 173);
     EXPECT_EQ(screenWindow().geometry(), placed);
 }
