@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/data/DataPacket.h"
+#include "data/DataPacket.h"
 
 namespace pedweb::http {
 

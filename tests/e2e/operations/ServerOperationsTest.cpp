@@ -16,9 +16,9 @@
 #include <thread>
 
 #include "Process.h"
-#include "platform/adapters/http/RpcClient.h"
-#include "platform/adapters/http/RpcErrors.h"
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/http/RpcClient.h"
+#include "adapters/http/RpcErrors.h"
+#include "adapters/sql/SqlConnection.h"
 #include "server/Authentication.h"
 #include "server/ServerObject.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/adapters/http/JsonCodec.h"
+#include "adapters/http/JsonCodec.h"
 
 namespace pedweb::http {
 namespace {

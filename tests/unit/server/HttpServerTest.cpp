@@ -19,8 +19,8 @@
 
 #include "RawHttp.h"
 #include "StoreFixture.h"
-#include "platform/adapters/http/RpcClient.h"
-#include "platform/adapters/http/RpcErrors.h"
+#include "adapters/http/RpcClient.h"
+#include "adapters/http/RpcErrors.h"
 #include "server/EmbeddedServer.h"
 #include "server/HttpServer.h"
 #include "server/ServerObject.h"

@@ -1,6 +1,6 @@
 // The demo data a new embedded store starts with.
 #include "StoreFixture.h"
-#include "platform/adapters/http/JsonCodec.h"
+#include "adapters/http/JsonCodec.h"
 #include "server/DocumentNumbers.h"
 #include "server/Schema.h"
 
