@@ -21,6 +21,10 @@ struct RpcClientOptions {
     std::chrono::milliseconds connectTimeout{5000};
     std::chrono::milliseconds readTimeout{120000};
     std::string token;  // sent as "Authorization: Bearer"; empty: none
+    // https: the server's certificate and name are verified against the
+    // system's authorities plus those in `caFile` ("" for none).
+    bool tls = false;
+    std::string caFile;
 };
 
 // The server refused the call; what() is its message for the user.
