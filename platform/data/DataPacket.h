@@ -7,18 +7,27 @@
 #include <vector>
 
 #include "Value.h"
+#include "protocol/Columns.h"
 
 namespace pedweb::data {
 
-struct FieldSpec {
+struct PacketColumn {
     std::string name;
     FieldType type = FieldType::Text;
     int size = 0;  // maximum characters of a text field; 0 otherwise
-    bool operator==(const FieldSpec&) const = default;
+    bool operator==(const PacketColumn&) const = default;
 };
 
+// The columns of a reply layout of the protocol, as a packet carries them.
+inline std::vector<PacketColumn> packetColumns(protocol::Layout layout) {
+    std::vector<PacketColumn> columns;
+    columns.reserve(layout.size());
+    for (const protocol::Column& c : layout) columns.push_back({std::string(c.name), c.type, c.size});
+    return columns;
+}
+
 struct DataPacket {
-    std::vector<FieldSpec> fields;
+    std::vector<PacketColumn> fields;
     std::vector<std::vector<Value>> rows;  // each row in the order of fields
 };
 
@@ -34,7 +43,7 @@ struct DeltaChange {
 };
 
 struct Delta {
-    std::vector<FieldSpec> fields;
+    std::vector<PacketColumn> fields;
     std::vector<DeltaChange> changes;  // in the order they were made
 };
 
