@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace pedweb::sql {
 namespace {
@@ -216,12 +218,33 @@ SqliteConnection::SqliteConnection(const std::string& path, int busyTimeoutMs, b
     try {
         check(db_, sqlite3_extended_result_codes(db_, 1), "códigos estendidos");
         check(db_, sqlite3_busy_timeout(db_, busyTimeoutMs), "tempo de espera");
-        if (asStore)
-            exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+        if (asStore) {
+            switchToWriteAheadLog(busyTimeoutMs);
+            exec("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+        }
         exec(sqliteSettingsPragmas(settings));
     } catch (...) {
         sqlite3_close(db_);
         throw;
+    }
+}
+
+// The switch to write-ahead logging needs the file to itself for a moment.
+// When several processes open a new store together, SQLite answers "locked"
+// to all but one of them without calling the busy handler, so the switch is
+// retried here until the same busy timeout as every other lock has passed.
+void SqliteConnection::switchToWriteAheadLog(int busyTimeoutMs) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
+    for (;;) {
+        try {
+            exec("PRAGMA journal_mode=WAL");
+            return;
+        } catch (const SqlError& e) {
+            if (e.kind() != SqlError::Kind::Busy || std::chrono::steady_clock::now() >= deadline)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 

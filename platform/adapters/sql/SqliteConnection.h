@@ -34,6 +34,8 @@ class SqliteConnection : public SqlConnection {
     std::string byCharacterCode(std::string_view expression) const override;
 
   private:
+    void switchToWriteAheadLog(int busyTimeoutMs);
+
     sqlite3* db_ = nullptr;
 };
 

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "TestDatabase.h"
 #include "adapters/sql/SqlConnection.h"
@@ -166,6 +170,35 @@ TEST(SqliteSettingsTest, ConnectionTakesTheCacheAndMapItIsGiven) {
         EXPECT_EQ(db->scalar("PRAGMA mmap_size"), Value(1048576.0));
     }
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+}
+
+// Several servers starting together on a store that does not exist yet all
+// switch it to write-ahead logging at once; SQLite answers "locked" to the
+// losers of that switch without waiting, so opening must wait for it.
+TEST(SqliteStoreOpen, ConnectionsOpeningANewStoreTogetherAllSucceed) {
+    const auto dir = std::filesystem::path(::testing::TempDir()) /
+                     ("together." + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    constexpr int kTrials = 40;
+    constexpr int kOpeners = 4;
+    std::vector<std::string> failures;
+    std::mutex failuresMutex;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        const auto url = "sqlite:" + (dir / ("s" + std::to_string(trial) + ".db")).string();
+        std::vector<std::jthread> openers;
+        for (int i = 0; i < kOpeners; ++i)
+            openers.emplace_back([&] {
+                try {
+                    auto db = openConnection(url, OpenMode::Store);
+                    EXPECT_EQ(db->scalar("PRAGMA journal_mode"), Value("wal"));
+                } catch (const SqlError& e) {
+                    std::lock_guard lock(failuresMutex);
+                    failures.push_back(e.what());
+                }
+            });
+    }
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(failures.empty()) << failures.size() << " opens failed, first: " << failures.front();
 }
 
 }  // namespace
