@@ -139,7 +139,9 @@ void BM_ServerAlone(benchmark::State& state) {
     o.database = store.path;
     o.key = server::SecretBox::Key{};
     server::EmbeddedServer server(o);
-    bench::RawHttpConnection connection(server.port(), bench::rpcHeaders());
+    auto headers = bench::rpcHeaders();
+    headers.emplace_back("Authorization", "Bearer " + server.token());
+    bench::RawHttpConnection connection(server.port(), std::move(headers));
     const std::string request = bench::rpcRequest("GetCliente", {"T"});
     std::vector<double> first, last;
     std::size_t bytes = 0;
