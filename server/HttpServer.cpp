@@ -49,6 +49,38 @@ std::string failureBody(int code, const std::string& message) {
     return http::encodeFailure("null", {code, message, {}});
 }
 
+// A reply body held in the pieces it was written in, sent as they are by
+// one gathered write: a large packet is never joined into one buffer.
+struct PiecesBody {
+    using value_type = http::JsonText;
+
+    static std::uint64_t size(const value_type& body) { return body.size(); }
+
+    class writer {
+      public:
+        using const_buffers_type = std::vector<asio::const_buffer>;
+
+        template <bool isRequest, class Fields>
+        writer(const bhttp::header<isRequest, Fields>&, const value_type& body) : body_(body) {}
+
+        void init(beast::error_code& ec) { ec = {}; }
+
+        boost::optional<std::pair<const_buffers_type, bool>> get(beast::error_code& ec) {
+            ec = {};
+            if (given_) return boost::none;
+            given_ = true;
+            const_buffers_type buffers;
+            buffers.reserve(body_.pieces().size());
+            for (const auto& piece : body_.pieces()) buffers.emplace_back(piece.data(), piece.size());
+            return std::make_pair(std::move(buffers), false);
+        }
+
+      private:
+        const value_type& body_;
+        bool given_ = false;
+    };
+};
+
 class Session;
 
 // What every connection shares: the options, the dispatcher, the log and
@@ -278,7 +310,7 @@ class Connection : public Session {
             sv(req["X-Server-Name"]) == kServerName &&
             sv(req["X-Server-GUID"]).size() == kServerGuid.size() &&
             strncasecmp(req["X-Server-GUID"].data(), kServerGuid.data(), kServerGuid.size()) == 0;
-        std::string answer;
+        http::JsonText answer;
         try {
             answer = shared_.dispatcher.handle(req.body(), known, peer_);
         } catch (const std::exception& e) {
@@ -293,7 +325,7 @@ class Connection : public Session {
 
     // The answer to a request that was read whole; the connection is kept
     // unless the client, the request cap or stopping says otherwise.
-    void reply(bhttp::status status, std::string body) {
+    void reply(bhttp::status status, http::JsonText body) {
         if (phase_ == Phase::Closing) return;
         const auto& req = parser_->get();
         ++served_;
@@ -304,12 +336,12 @@ class Connection : public Session {
 
     // Refused from its header or a broken read: answered, then the connection
     // closes, so whatever the client sent after it is never read as a request.
-    void refuse(bhttp::status status, std::string body = {}) {
+    void refuse(bhttp::status status, http::JsonText body = {}) {
         shared_.refused(peer_, what_.empty() ? "-" : what_, static_cast<int>(status));
         send(status, std::move(body), false, false);
     }
 
-    void send(bhttp::status status, std::string body, bool keep, bool headOnly) {
+    void send(bhttp::status status, http::JsonText body, bool keep, bool headOnly) {
         const unsigned version = parser_ && parser_->get().version() == 10 ? 10 : 11;
         response_.emplace(status, version);
         if (!body.empty()) response_->set(bhttp::field::content_type, kJson);
@@ -318,7 +350,7 @@ class Connection : public Session {
         response_->body() = std::move(body);
         response_->keep_alive(keep);
         response_->prepare_payload();
-        if (headOnly) response_->body().clear();
+        if (headOnly) response_->body() = {};
         phase_ = Phase::Writing;
         lowest().expires_after(std::chrono::seconds(options().writeTimeoutSeconds));
         bhttp::async_write(stream_, *response_,
@@ -365,7 +397,7 @@ class Connection : public Session {
     Stream stream_;
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
-    std::optional<bhttp::response<bhttp::string_body>> response_;
+    std::optional<bhttp::response<PiecesBody>> response_;
     std::optional<bhttp::response<bhttp::empty_body>> continue_;
     Phase phase_ = Phase::Idle;
     std::size_t served_ = 0;

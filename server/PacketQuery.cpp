@@ -50,7 +50,7 @@ data::Value typedCell(const sql::SqlStatement& row, int column, data::FieldType 
 
 }  // namespace
 
-std::string selectPacket(sql::SqlConnection& db, const std::vector<data::FieldSpec>& fields,
+http::JsonText selectPacket(sql::SqlConnection& db, const std::vector<data::FieldSpec>& fields,
                          std::string_view sql, const std::vector<data::Value>& params,
                          const RowHook& hook) {
     auto statement = db.prepare(sql);

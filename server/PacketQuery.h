@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/adapters/http/JsonText.h"
 #include "platform/adapters/sql/SqlConnection.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/Text.h"
@@ -25,7 +26,7 @@ using RowHook = std::function<void(const sql::SqlStatement& row, std::vector<dat
 // Runs a SELECT whose first columns are the packet's fields in order and
 // writes its rows as the packet's JSON, row by row. Texts are cut to their
 // field's size, so a longer name joined from a master table still loads.
-std::string selectPacket(sql::SqlConnection& db, const std::vector<data::FieldSpec>& fields,
+http::JsonText selectPacket(sql::SqlConnection& db, const std::vector<data::FieldSpec>& fields,
                          std::string_view sql, const std::vector<data::Value>& params,
                          const RowHook& hook = {});
 

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "JsonText.h"
 #include "platform/data/DataPacket.h"
 
 namespace pedweb::http {
@@ -18,7 +19,7 @@ using RpcParam = std::variant<data::Value, data::Delta>;
 
 struct RpcResult {
     std::optional<data::DataPacket> packet;          // reads
-    std::optional<std::string> packetJson;           // reads, the packet already encoded
+    std::optional<JsonText> packetJson;              // reads, the packet already encoded
     std::optional<std::int64_t> applied;             // writes and commands
     std::vector<std::pair<int, std::string>> byref;  // values left in by-reference arguments
 };
@@ -48,10 +49,12 @@ RpcBody parseRequestBody(std::string_view body);
 
 std::string encodeRequest(std::int64_t id, std::string_view method,
                           const std::vector<RpcParam>& params);
-std::string encodeSuccess(std::string_view id, const RpcResult& result);
+// A read's packet is taken over, not copied: the reply is its envelope's
+// pieces around the packet's.
+JsonText encodeSuccess(std::string_view id, RpcResult result);
 std::string encodeFailure(std::string_view id, const RpcFailure& failure);
 // The replies of a batch as one array ("" when every call was a notification).
-std::string joinBatch(const std::vector<std::string>& replies);
+JsonText joinBatch(std::vector<JsonText> replies);
 
 // A decoded reply: the result, or the failure the server reported.
 struct RpcResponse {

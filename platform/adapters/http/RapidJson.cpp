@@ -5,6 +5,8 @@
 #include "Utf8.h"
 
 #include <strings.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace pedweb::http::detail {
@@ -28,7 +30,7 @@ void writeNamed(Writer& w, const char* key, const data::NamedValues& values) {
     w.Key(key);
     w.StartObject();
     for (const auto& [name, value] : values) {
-        w.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+        writeKey(w, name);
         writeValue(w, value);
     }
     w.EndObject();
@@ -137,14 +139,35 @@ void writeFields(Writer& w, const std::vector<data::FieldSpec>& fields) {
     w.EndArray();
 }
 
+void PieceSink::open(std::size_t atLeast) {
+    if (at_) {
+        piece_.resize(static_cast<std::size_t>(at_ - piece_.data()));
+        text_.append(std::move(piece_));
+    }
+    piece_ = std::string();
+    piece_.resize(std::max(next_, atLeast));
+    next_ = std::min<std::size_t>(next_ * 2, 1u << 20);
+    at_ = piece_.data();
+    end_ = at_ + piece_.size();
+}
+
+JsonText PieceSink::finish() {
+    if (at_) {
+        piece_.resize(static_cast<std::size_t>(at_ - piece_.data()));
+        text_.append(std::move(piece_));
+        at_ = end_ = nullptr;
+    }
+    return std::move(text_);
+}
+
 void writeText(Writer& w, std::string_view text) {
+    if (!validUtf8(text)) throw CodecError("texto com codificação UTF-8 inválida.");
     w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
-std::string take(const rapidjson::StringBuffer& buffer) {
-    std::string_view text(buffer.GetString(), buffer.GetSize());
-    if (!validUtf8(text)) throw CodecError("texto com codificação UTF-8 inválida.");
-    return std::string(text);
+void writeKey(Writer& w, std::string_view name) {
+    if (!validUtf8(name)) throw CodecError("texto com codificação UTF-8 inválida.");
+    w.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
 }
 
 void requireUtf8(std::string_view text, const char* what) {
