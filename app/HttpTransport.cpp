@@ -42,6 +42,8 @@ std::unique_ptr<host::RemoteTransport> openHttpTransport(const host::ConnectionT
     options.serverName = target.serverName;
     options.serverGuid = target.serverGuid;
     options.token = token;
+    // Rows go into the screens' data sets, which take them packed.
+    options.packRows = true;
     return std::make_unique<HttpTransport>(std::move(options));
 }
 

@@ -10,7 +10,7 @@ ServerRead::ServerRead(host::TServerConnection& connection, bool showBusy)
 void ServerRead::load(const std::string& method, const std::vector<RemoteArg>& args,
                       data::ClientDataSet& target) {
     data::DataPacket packet = host::CheckServerResult(connection_.call(method, args), true, 0);
-    target.loadPacket(packet);
+    target.loadPacket(std::move(packet));
 }
 
 void ReadList(host::TServerConnection& connection, const std::string& method,

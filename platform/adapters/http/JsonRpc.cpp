@@ -243,10 +243,11 @@ JsonText joinBatch(std::vector<JsonText> replies) {
     return out;
 }
 
-RpcResponse decodeResponse(std::string& body) {
+RpcResponse decodeResponse(std::string& body, bool packRows) {
     detail::requireUtf8(body, "Resposta do servidor");
     rapidjson::Document doc;
-    const auto parsed = detail::parseBoundedInsitu(doc, body.data());
+    std::vector<data::PackedRow> packed;
+    const auto parsed = detail::parseBoundedInsitu(doc, body.data(), packRows ? &packed : nullptr);
     if (parsed.failed())
         throw CodecError("Resposta do servidor inválida: " + detail::parseErrorText(parsed));
     if (!doc.IsObject()) throw CodecError("Resposta do servidor inválida: deve ser um objeto.");
@@ -277,6 +278,7 @@ RpcResponse decodeResponse(std::string& body) {
     const auto& value = result->value;
     if (const auto packet = value.FindMember("packet"); packet != value.MemberEnd())
         r.packet = detail::readPacket(packet->value);
+    if (packRows && r.packet) detail::adoptPackedRows(*r.packet, std::move(packed));
     if (const auto applied = value.FindMember("applied"); applied != value.MemberEnd()) {
         if (!applied->value.IsInt64())
             throw CodecError(

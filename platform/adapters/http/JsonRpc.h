@@ -62,7 +62,10 @@ struct RpcResponse {
     std::variant<RpcResult, RpcFailure> outcome;
 };
 // Parses a reply body; `body` is used as scratch space and left altered.
-// Throws CodecError when the body is not a JSON-RPC 2.0 reply.
-RpcResponse decodeResponse(std::string& body);
+// Throws CodecError when the body is not a JSON-RPC 2.0 reply. With
+// `packRows`, a read's rows are packed straight from the text
+// (DataPacket::packedRows, as a data set holds them): no document of the
+// rows and no string per value.
+RpcResponse decodeResponse(std::string& body, bool packRows = false);
 
 }  // namespace pedweb::http

@@ -271,6 +271,51 @@ data::DataPacket readPacket(const rapidjson::Value& json) {
     return packet;
 }
 
+void adoptPackedRows(data::DataPacket& packet, std::vector<data::PackedRow> rows) {
+    const std::string where = "pacote de dados";
+    const std::size_t width = packet.fields.size();
+    bool anyDate = false;
+    for (const auto& f : packet.fields) anyDate |= f.type == FieldType::DateTime;
+    std::vector<data::PackedCell> cells;
+    data::RowPacker packer;
+    using Kind = data::PackedCell::Kind;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (!data::splitPackedRow(rows[r], cells) || cells.size() != width)
+            throw CodecError(where + ": a linha " + std::to_string(r + 1) +
+                             " deve ser uma lista de " + std::to_string(width) + " valores.");
+        bool dates = false;
+        for (std::size_t c = 0; c < width; ++c) {
+            const auto& field = packet.fields[c];
+            const Kind kind = cells[c].kind;
+            if (kind == Kind::Null) continue;
+            const bool wanted = field.type == FieldType::Float ? kind == Kind::Float : kind == Kind::Text;
+            if (!wanted)
+                throw CodecError(where + ", linha " + std::to_string(r + 1) + ": o valor do campo " +
+                                 field.name + " deve ser " +
+                                 (field.type == FieldType::Float ? "um número" : "um texto") +
+                                 " ou null.");
+            dates |= field.type == FieldType::DateTime;
+        }
+        if (!anyDate || !dates) continue;
+        // Date-times travel as texts and are held as date-times.
+        for (std::size_t c = 0; c < width; ++c) {
+            if (packet.fields[c].type != FieldType::DateTime || cells[c].kind == Kind::Null) {
+                packer.encoded(cells[c].encoded);
+                continue;
+            }
+            const auto when = data::DateTime::fromIso(cells[c].text);
+            if (!when)
+                throw CodecError(where + ", linha " + std::to_string(r + 1) + ": o campo " +
+                                 packet.fields[c].name +
+                                 " deve ter data e hora no formato AAAA-MM-DDTHH:MM:SS.");
+            packer.stamp(*when);
+        }
+        rows[r] = packer.take();
+    }
+    packet.rows.clear();
+    packet.packedRows = std::move(rows);
+}
+
 data::Delta readDelta(const rapidjson::Value& json) {
     const std::string where = "delta";
     if (!json.IsObject()) throw CodecError(where + ": deve ser um objeto.");

@@ -21,7 +21,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "JsonCodec.h"
 #include "JsonText.h"
@@ -113,17 +116,27 @@ inline constexpr unsigned kMaxDepth = 64;
 struct ParseOutcome {
     rapidjson::ParseResult result;
     bool tooDeep = false;  // stopped at a container deeper than kMaxDepth
+    std::string refused;   // stopped at a value it does not take, and why
     bool failed() const { return result.IsError(); }
 };
 
+// A JSON number's text as a double, correctly rounded; a magnitude too
+// small for a double reads as zero (with its sign), one too large is none.
+// Numbers are always read here, never by the JSON library's conversion.
+std::optional<double> readNumber(std::string_view text);
+
 // Parses into `doc`, refusing nesting deeper than kMaxDepth; numbers are
-// read exactly (integers as integers, others correctly rounded). With
+// read exactly (integers as integers, others by readNumber). With
 // `numericIds`, one entry per call (the document, or each element of a
 // top-level array): the source text of its "id" when that is a number.
 ParseOutcome parseBounded(rapidjson::Document& doc, std::string_view text,
                           std::vector<std::string>* numericIds = nullptr);
-// The same over a NUL-terminated buffer that strings are left in.
-ParseOutcome parseBoundedInsitu(rapidjson::Document& doc, char* text);
+// The same over a NUL-terminated buffer that strings are left in. With
+// `packedRows`, the rows of a reply's packet ("result", "packet", "rows")
+// are packed as they are read, each cell as its JSON kind (text, number,
+// null), and the document keeps an empty list in their place.
+ParseOutcome parseBoundedInsitu(rapidjson::Document& doc, char* text,
+                                std::vector<data::PackedRow>* packedRows = nullptr);
 std::string parseErrorText(const ParseOutcome& outcome);
 
 // A text value or a member name, refused when it is not valid UTF-8.
@@ -135,6 +148,9 @@ void writePacket(Writer& w, const data::DataPacket& packet);
 void writeDelta(Writer& w, const data::Delta& delta);
 
 data::DataPacket readPacket(const rapidjson::Value& json);
+// Checks rows packed by the parse against the packet's fields (width, and
+// the kind of each value) and turns date-time texts into date-times.
+void adoptPackedRows(data::DataPacket& packet, std::vector<data::PackedRow> rows);
 data::Delta readDelta(const rapidjson::Value& json);
 
 // Refuses input that is not valid UTF-8 before it is parsed.
