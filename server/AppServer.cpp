@@ -29,6 +29,10 @@ AppServer::AppServer(AppServerConfig config, SecretBox secrets)
         const auto use = pool->use();
         return Metrics::PoolUse{use.inUse, use.open, use.size};
     };
+    metrics_.connectorRuns = [pool = pool_.get()] {
+        auto lease = pool->acquire();
+        return readConnectorRuns(*lease);
+    };
     dispatcher_ = std::make_unique<Dispatcher>(*pool_, secrets_, log_, &metrics_);
     config_.http.metrics = &metrics_;
     http_ = std::make_unique<HttpServer>(*dispatcher_, *pool_, log_, config_.http);

@@ -22,6 +22,54 @@ void header(std::string& out, const char* name, const char* type, const char* he
     out += std::string("# TYPE ") + name + ' ' + type + '\n';
 }
 
+// A label value as the text format wants it.
+std::string labelValue(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+void renderConnectorRuns(std::string& out, const std::function<std::vector<ConnectorRuns>()>& read) {
+    if (!read) return;
+    bool readable = true;
+    std::vector<ConnectorRuns> runs;
+    try {
+        runs = read();
+    } catch (const std::exception&) {
+        readable = false;
+    }
+    header(out, "pedweb_sync_log_readable", "gauge",
+           "Whether the connector's run log could be read from the store for this scrape.");
+    out += std::string("pedweb_sync_log_readable ") + (readable ? "1" : "0") + '\n';
+    auto perService = [&](const char* name, const char* type, const char* help, auto value) {
+        header(out, name, type, help);
+        for (const auto& r : runs) {
+            const auto v = value(r);
+            if (!v) continue;
+            out += std::string(name) + "{web_service=\"" + labelValue(r.webService) + "\"} " +
+                   std::to_string(*v) + '\n';
+        }
+    };
+    using Count = std::optional<long long>;
+    perService("pedweb_sync_runs_total", "counter", "Connector runs started, per web service.",
+               [](const ConnectorRuns& r) { return Count(r.runs); });
+    perService("pedweb_sync_failed_runs_total", "counter", "Connector runs that failed, per web service.",
+               [](const ConnectorRuns& r) { return Count(r.failedRuns); });
+    perService("pedweb_sync_errors_total", "counter",
+               "Errors the connector logged against products, clients and orders, per web service.",
+               [](const ConnectorRuns& r) { return Count(r.errors); });
+    perService("pedweb_sync_last_success_timestamp_seconds", "gauge",
+               "End of the last successful connector run, per web service.",
+               [](const ConnectorRuns& r) { return r.lastSuccess; });
+}
+
 }  // namespace
 
 Metrics::Metrics() : methods_(methodTable().size() + 1) {
@@ -100,6 +148,7 @@ std::string Metrics::render() const {
           static_cast<long long>(pool.open));
     gauge("pedweb_store_connections_max", "Largest number of store connections.",
           static_cast<long long>(pool.size));
+    renderConnectorRuns(out, connectorRuns);
     return out;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Counters and gauges of a serving server, written out in the Prometheus
 // text format: calls and errors per method, their latency, conflicts,
-// workers, the connection queue and the store's connections.
+// workers, the connection queue and the store's connections, and the shop
+// connector's runs as its log in the store tells them.
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -9,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ConnectorRuns.h"
 
 namespace pedweb::server {
 
@@ -37,6 +40,9 @@ class Metrics {
     };
     // Read when the metrics are written out.
     std::function<PoolUse()> poolUse;
+    // Read from the store when the metrics are written out; a store that
+    // cannot be read then leaves these series out and says so.
+    std::function<std::vector<ConnectorRuns>()> connectorRuns;
 
     std::string render() const;
 

@@ -29,6 +29,19 @@ std::string randomHex(std::size_t bytes) {
 
 }  // namespace
 
+StartRefused wrongStoreKey(const SecretError& why, const std::filesystem::path& keyFile) {
+    return StartRefused(std::string(why.what()) + " (arquivo de chave " + keyFile.string() + ")");
+}
+
+void requireStoreKey(sql::SqlConnection& db, const SecretBox& secrets,
+                     const std::filesystem::path& keyFile) {
+    try {
+        adoptStoreKey(db, secrets);
+    } catch (const SecretError& e) {
+        throw wrongStoreKey(e, keyFile);
+    }
+}
+
 bool storeExists(const std::string& url) {
     std::unique_ptr<sql::SqlConnection> db;
     try {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "SecretBox.h"
+#include "platform/adapters/sql/SqlConnection.h"
 
 namespace pedweb::server {
 
@@ -23,6 +24,17 @@ bool storeExists(const std::string& url);
 // Refuses to go on, with the operator's message, when the store is missing:
 // a lost store must not be replaced by an empty one unnoticed.
 void requireStore(const std::string& url);
+
+// The refusal of a key that is not the store's (or a key file that cannot
+// be read), naming the key file; every program that opens a store's
+// secrets refuses a start with this same text.
+StartRefused wrongStoreKey(const SecretError& why, const std::filesystem::path& keyFile);
+
+// Makes sure `secrets` (read from `keyFile`) is the store's key before
+// anything stored is opened or sealed (adoptStoreKey); throws
+// wrongStoreKey's refusal when it is not.
+void requireStoreKey(sql::SqlConnection& db, const SecretBox& secrets,
+                     const std::filesystem::path& keyFile);
 
 // The key for creating or migrating a store: read from the key file; made
 // (random, mode 0600) only when the file is missing and the store keeps

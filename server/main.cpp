@@ -221,7 +221,7 @@ int rotateKey(const Options& o) {
     const SecretBox next = SecretBox::loadOrCreateKeyFile(o.file);
     auto db = pedweb::sql::openConnection(o.config.databaseUrl);
     pedweb::server::migrate(*db);
-    pedweb::server::adoptStoreKey(*db, current);
+    pedweb::server::requireStoreKey(*db, current, o.keyFile);
     const std::size_t resealed = pedweb::server::resealStore(*db, current, next);
     std::cout << resealed << " segredo(s) selado(s) de novo com a chave de " << o.file
               << (made ? " (criada agora)" : "") << ". Substitua " << o.keyFile << " por "
@@ -248,8 +248,7 @@ int serve(const Options& o) {
     try {
         started = std::make_unique<AppServer>(std::move(config), std::move(secrets));
     } catch (const pedweb::server::SecretError& e) {
-        throw pedweb::server::StartRefused(std::string(e.what()) + " (arquivo de chave " +
-                                           o.keyFile + ")");
+        throw pedweb::server::wrongStoreKey(e, o.keyFile);
     }
     AppServer& server = *started;
     std::cerr << "pedweb-server " << pedweb::kVersion << " atendendo em " << server.host() << ":"

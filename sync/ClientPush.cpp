@@ -2,6 +2,7 @@
 // stored password is unsealed only while its batch is built and sent.
 #include <map>
 
+#include "BatchPush.h"
 #include "Digest.h"
 #include "Payloads.h"
 #include "SentState.h"
@@ -58,16 +59,9 @@ std::vector<ClientRow> loadClients(StepContext& ctx) {
 
 std::string describe(const Work& w) { return "cliente " + w.code + " (" + w.email + ")"; }
 
-std::string idText(const Json& item) {
-    if (!item.is_object() || !item.contains("id")) return "";
-    const Json& id = item["id"];
-    if (id.is_number_integer() && id.get<long long>() > 0) return std::to_string(id.get<long long>());
-    return "";
-}
-
 std::string customerIdByEmail(StepContext& ctx, const std::string& email) {
     const ShopReply reply = ctx.shop.get("customers", {{"email", email}, {"role", "all"}});
-    if (reply.body.is_array() && !reply.body.empty()) return idText(reply.body[0]);
+    if (reply.body.is_array() && !reply.body.empty()) return siteIdOf(reply.body[0]);
     return "";
 }
 
@@ -82,92 +76,28 @@ void storeAccepted(StepContext& ctx, const Work& w, const std::string& id) {
     tx.commit();
 }
 
-// Returns the works whose create the shop refused because the e-mail is
-// already a customer there: they are sent again as updates.
-std::vector<Work*> sendBatch(StepContext& ctx, std::vector<Work*> batch) {
-    std::vector<std::string> marked;
-    for (const Work* w : batch)
-        if (w->externalId.empty() && !w->tried) marked.push_back(w->code);
-    TriedMarks marks(ctx.db, ctx.ws.number, ObjectKind::Client, marked);
-    std::vector<Work*> creates, updates, existing;
-    ShopReply reply;
-    try {
-        reply = ctx.shop.post("customers/batch", [&](int attempt) {
-            creates.clear();
-            updates.clear();
-            Json body = {{"create", Json::array()}, {"update", Json::array()}};
-            for (Work* w : batch) {
-                if (attempt > 1 && w->externalId.empty())
-                    w->externalId = customerIdByEmail(ctx, w->email);
-                Json item = w->payload;
-                if (w->externalId.empty() || w->sendPassword) {
-                    if (!w->sealedPassword.empty())
-                        item["password"] = ctx.secrets.open(w->sealedPassword, kPasswordContext);
-                }
-                if (w->externalId.empty()) {
-                    creates.push_back(w);
-                    body["create"].push_back(std::move(item));
-                } else {
-                    item["id"] = std::stoll(w->externalId);
-                    updates.push_back(w);
-                    body["update"].push_back(std::move(item));
-                }
-            }
-            return body;
-        });
-    } catch (const ShopError& e) {
-        if (e.fatal()) {
-            marks.undo();
-            throw;
-        }
-        for (const Work* w : batch) ctx.log.error(describe(*w), e.what());
-        return {};
-    } catch (const server::SecretError&) {
-        for (const Work* w : batch)
-            ctx.log.error(describe(*w), "a senha gravada não abre com esta chave de segredos");
-        return {};
-    }
-    auto settle = [&](const char* part, const std::vector<Work*>& works) {
-        const Json& results = reply.body.is_object() && reply.body.contains(part)
-                                  ? reply.body[part] : Json::array();
-        for (std::size_t i = 0; i < works.size(); ++i) {
-            Work& w = *works[i];
-            if (!results.is_array() || i >= results.size() || !results[i].is_object()) {
-                ctx.log.error(describe(w), "a loja não devolveu o resultado deste cliente");
-                continue;
-            }
-            const Json& result = results[i];
-            if (result.contains("error")) {
-                const Json& error = result["error"];
-                const std::string code = error.value("code", std::string());
-                if (code.find("email-exists") != std::string::npos && w.externalId.empty()) {
-                    existing.push_back(&w);
-                    continue;
-                }
-                ctx.log.error(describe(w), error.value("message", std::string("recusado pela loja")) +
-                                               (code.empty() ? "" : " [" + code + "]"));
-                continue;
-            }
-            const std::string id = idText(result);
-            if (id.empty()) {
-                ctx.log.error(describe(w), "a loja não devolveu o código do cliente");
-                continue;
-            }
-            storeAccepted(ctx, w, id);
-            ++ctx.log.counts().clientsSent;
-        }
+BatchKind<Work> clientKind(StepContext& ctx) {
+    BatchKind<Work> kind{"customers/batch", "clientes", "cliente", ObjectKind::Client,
+                         &RunCounts::clientsSent};
+    kind.describe = describe;
+    // Customers are found by their e-mail, which the site keeps unique.
+    kind.lookUp = [&ctx](const std::vector<Work*>& works) {
+        for (Work* w : works)
+            if (w->externalId.empty()) w->externalId = customerIdByEmail(ctx, w->email);
     };
-    settle("create", creates);
-    settle("update", updates);
-    std::vector<Work*> again;
-    for (Work* w : existing) {
-        w->externalId = customerIdByEmail(ctx, w->email);
-        if (w->externalId.empty())
-            ctx.log.error(describe(*w), "a loja diz que o e-mail já existe, mas não o encontra");
-        else
-            again.push_back(w);
-    }
-    return again;
+    kind.item = [&ctx](const Work& w) {
+        Json item = w.payload;
+        // Unsealed only here, while the batch is built.
+        if ((w.externalId.empty() || w.sendPassword) && !w.sealedPassword.empty())
+            item["password"] = ctx.secrets.open(w.sealedPassword, kPasswordContext);
+        if (!w.externalId.empty()) item["id"] = std::stoll(w.externalId);
+        return item;
+    };
+    kind.storeAccepted = [&ctx](const Work& w, const std::string& id) { storeAccepted(ctx, w, id); };
+    kind.alreadyThere = "email-exists";
+    kind.alreadyThereNotFound = "a loja diz que o e-mail já existe, mas não o encontra";
+    kind.sealedRefused = "a senha gravada não abre com esta chave de segredos";
+    return kind;
 }
 
 }  // namespace
@@ -185,8 +115,7 @@ void pushClients(StepContext& ctx) {
         Work w;
         w.code = row.code;
         w.email = row.email;
-        w.externalId = !row.externalId.empty() ? row.externalId : state.externalId;
-        if (w.externalId.find_first_not_of("0123456789") != std::string::npos) w.externalId.clear();
+        w.externalId = knownSiteId(row.externalId, state.externalId);
         w.payload = customerPayload(row);
         w.hash = sha256Hex(w.payload.dump());
         // The hash of the sealed text says when the password changed, and
@@ -195,28 +124,11 @@ void pushClients(StepContext& ctx) {
         w.partHash = row.sealedPassword.empty() ? "" : sha256Hex(row.sealedPassword);
         w.sendPassword = state.partHash != w.partHash;
         w.tried = state.situation == "T";
-        const bool changedHere = row.changedAt && (!row.syncedAt || *row.changedAt > *row.syncedAt);
         if (row.updated != "S" || w.externalId.empty() || state.hash != w.hash || w.sendPassword ||
-            changedHere)
+            changedSinceSent(row.changedAt, row.syncedAt))
             works.push_back(std::move(w));
     }
-    if (works.empty()) {
-        ctx.progress << ctx.ws.number << ": clientes em dia\n";
-        return;
-    }
-    for (Work& w : works)
-        if (w.tried && w.externalId.empty()) w.externalId = customerIdByEmail(ctx, w.email);
-    const std::size_t batches = (works.size() + kBatchSize - 1) / kBatchSize;
-    for (std::size_t b = 0; b < batches; ++b) {
-        std::vector<Work*> batch;
-        for (std::size_t i = b * kBatchSize; i < std::min(works.size(), (b + 1) * kBatchSize); ++i)
-            batch.push_back(&works[i]);
-        ctx.progress << ctx.ws.number << ": clientes, lote " << b + 1 << " de " << batches << " ("
-                     << batch.size() << ")\n";
-        auto again = sendBatch(ctx, std::move(batch));
-        if (!again.empty()) sendBatch(ctx, std::move(again));
-        ctx.lock.renew();
-    }
+    pushInBatches(ctx, clientKind(ctx), works);
 }
 
 }  // namespace pedweb::sync

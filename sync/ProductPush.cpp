@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "BatchPush.h"
 #include "Digest.h"
 #include "Payloads.h"
 #include "SentState.h"
@@ -70,22 +71,6 @@ std::vector<ProductRow> loadProducts(StepContext& ctx) {
 
 std::string describe(const Work& w) { return "produto " + w.code + " (SKU " + w.sku + ")"; }
 
-std::string errorText(const Json& item) {
-    const Json& error = item["error"];
-    std::string text = error.value("message", std::string("recusado pela loja"));
-    if (error.contains("code") && error["code"].is_string())
-        text += " [" + error["code"].get<std::string>() + "]";
-    return text;
-}
-
-std::string idText(const Json& item) {
-    if (!item.is_object() || !item.contains("id")) return "";
-    const Json& id = item["id"];
-    if (id.is_number_integer() && id.get<long long>() > 0) return std::to_string(id.get<long long>());
-    if (id.is_string()) return id.get<std::string>();
-    return "";
-}
-
 // Site ids of the products with these SKUs, so that nothing is created twice.
 std::map<std::string, std::string> idsBySku(StepContext& ctx, const std::vector<Work*>& works) {
     std::map<std::string, std::string> ids;
@@ -98,12 +83,12 @@ std::map<std::string, std::string> idsBySku(StepContext& ctx, const std::vector<
         if (!reply.body.is_array()) continue;
         for (const Json& product : reply.body)
             if (product.is_object() && product.contains("sku") && product["sku"].is_string())
-                ids[product["sku"].get<std::string>()] = idText(product);
+                ids[product["sku"].get<std::string>()] = siteIdOf(product);
     }
     return ids;
 }
 
-void resolveBySku(StepContext& ctx, std::vector<Work*>& works) {
+void resolveBySku(StepContext& ctx, const std::vector<Work*>& works) {
     std::vector<Work*> unknown;
     for (Work* w : works)
         if (w->externalId.empty() && !w->draft) unknown.push_back(w);
@@ -139,59 +124,14 @@ void storeAccepted(StepContext& ctx, const Work& w, const std::string& id) {
     tx.commit();
 }
 
-void sendBatch(StepContext& ctx, std::vector<Work*> batch) {
-    std::vector<std::string> marked;
-    for (const Work* w : batch)
-        if (w->externalId.empty() && !w->tried) marked.push_back(w->code);
-    TriedMarks marks(ctx.db, ctx.ws.number, ObjectKind::Product, marked);
-    std::vector<Work*> creates, updates;
-    ShopReply reply;
-    try {
-        reply = ctx.shop.post("products/batch", [&](int attempt) {
-            // A failed attempt may have created some: look them up first.
-            if (attempt > 1) resolveBySku(ctx, batch);
-            creates.clear();
-            updates.clear();
-            Json body = {{"create", Json::array()}, {"update", Json::array()}};
-            for (Work* w : batch) {
-                (w->externalId.empty() ? creates : updates).push_back(w);
-                body[w->externalId.empty() ? "create" : "update"].push_back(itemOf(*w));
-            }
-            return body;
-        });
-    } catch (const ShopError& e) {
-        if (e.fatal()) {
-            marks.undo();
-            throw;
-        }
-        for (const Work* w : batch) ctx.log.error(describe(*w), e.what());
-        return;
-    }
-    auto settle = [&](const char* part, const std::vector<Work*>& works) {
-        const Json& results = reply.body.is_object() && reply.body.contains(part)
-                                  ? reply.body[part] : Json::array();
-        for (std::size_t i = 0; i < works.size(); ++i) {
-            const Work& w = *works[i];
-            if (!results.is_array() || i >= results.size() || !results[i].is_object()) {
-                ctx.log.error(describe(w), "a loja não devolveu o resultado deste produto");
-                continue;
-            }
-            const Json& result = results[i];
-            if (result.contains("error")) {
-                ctx.log.error(describe(w), errorText(result));
-                continue;
-            }
-            const std::string id = idText(result);
-            if (id.empty()) {
-                ctx.log.error(describe(w), "a loja não devolveu o código do produto");
-                continue;
-            }
-            storeAccepted(ctx, w, id);
-            ++ctx.log.counts().productsSent;
-        }
-    };
-    settle("create", creates);
-    settle("update", updates);
+BatchKind<Work> productKind(StepContext& ctx) {
+    BatchKind<Work> kind{"products/batch", "produtos", "produto", ObjectKind::Product,
+                         &RunCounts::productsSent};
+    kind.describe = describe;
+    kind.lookUp = [&ctx](const std::vector<Work*>& works) { resolveBySku(ctx, works); };
+    kind.item = itemOf;
+    kind.storeAccepted = [&ctx](const Work& w, const std::string& id) { storeAccepted(ctx, w, id); };
+    return kind;
 }
 
 }  // namespace
@@ -212,48 +152,27 @@ void pushProducts(StepContext& ctx) {
         Work w;
         w.code = row.code;
         w.sku = row.sku;
-        w.externalId = !row.externalId.empty() ? row.externalId : state.externalId;
-        if (w.externalId.find_first_not_of("0123456789") != std::string::npos) w.externalId.clear();
+        w.externalId = knownSiteId(row.externalId, state.externalId);
         w.payload = productPayload(row);
         w.images = productImages(row);
         w.hash = sha256Hex(w.payload.dump());
         w.partHash = sha256Hex(w.images.dump());
         w.sendImages = w.externalId.empty() || state.partHash != w.partHash;
         w.tried = state.situation == "T";
-        const bool changedHere = row.changedAt && (!row.syncedAt || *row.changedAt > *row.syncedAt);
         const bool due = row.updated != "S" || w.externalId.empty() || state.hash != w.hash ||
-                         w.sendImages || changedHere;
+                         w.sendImages || changedSinceSent(row.changedAt, row.syncedAt);
         if (due) works.push_back(std::move(w));
     }
     for (const auto& [code, state] : states) {
         if (attached.count(code) || state.externalId.empty() || state.situation == "D") continue;
         Work w;
         w.code = code;
-        w.sku = "-";
+        w.sku.assign(1, '-');  // no SKU is known for a detached product
         w.externalId = state.externalId;
         w.draft = true;
         works.push_back(std::move(w));
     }
-    if (works.empty()) {
-        ctx.progress << ctx.ws.number << ": produtos em dia\n";
-        return;
-    }
-    // Creates tried before without a known outcome are looked up by SKU first.
-    std::vector<Work*> tried;
-    for (Work& w : works)
-        if (w.tried && w.externalId.empty()) tried.push_back(&w);
-    if (!tried.empty()) resolveBySku(ctx, tried);
-
-    const std::size_t batches = (works.size() + kBatchSize - 1) / kBatchSize;
-    for (std::size_t b = 0; b < batches; ++b) {
-        std::vector<Work*> batch;
-        for (std::size_t i = b * kBatchSize; i < std::min(works.size(), (b + 1) * kBatchSize); ++i)
-            batch.push_back(&works[i]);
-        ctx.progress << ctx.ws.number << ": produtos, lote " << b + 1 << " de " << batches << " ("
-                     << batch.size() << ")\n";
-        sendBatch(ctx, std::move(batch));
-        ctx.lock.renew();
-    }
+    pushInBatches(ctx, productKind(ctx), works);
 }
 
 }  // namespace pedweb::sync

@@ -14,6 +14,7 @@
 #include "platform/adapters/sql/SqlConnection.h"
 #include "server/Schema.h"
 #include "server/SecretBox.h"
+#include "server/StoreSetup.h"
 
 namespace {
 
@@ -36,8 +37,13 @@ constexpr const char* kUsage = R"(Uso: pedweb-sync --db URL --secret-key-file AR
   --test NÚMERO           confere endereço e credenciais com uma leitura
   --help                  mostra esta ajuda
 
-Termina com 0 só quando a execução de todos os web-services deu certo.
+Termina com 0 só quando a execução de todos os web-services deu certo; com
+78 quando a chave não é a do banco ou não pode ser lida.
 )";
+
+// Exit status of a start refused for want of the store's key (the service
+// manager does not restart on it), as for pedweb-server.
+constexpr int kRefused = 78;
 
 enum class Mode { None, Once, Interval, Status, Test };
 
@@ -129,7 +135,14 @@ int main(int argc, char** argv) {
     const auto options = parse(argc, argv);
     if (!options) return 0;
     try {
-        const auto secrets = server::SecretBox::fromKeyFile(options->keyFile);
+        const auto secrets = [&] {
+            try {
+                return server::SecretBox::fromKeyFile(options->keyFile);
+            } catch (const server::SecretError& e) {
+                // A key file missing, unreadable or of the wrong form.
+                throw server::StartRefused(e.what());
+            }
+        }();
         // The connector works on a store the server made; it never makes one.
         if (options->db.rfind("sqlite:", 0) == 0 &&
             !std::filesystem::exists(options->db.substr(std::string("sqlite:").size())))
@@ -137,6 +150,8 @@ int main(int argc, char** argv) {
                                      " não existe; crie-o com pedweb-server --init");
         auto db = sql::openConnection(options->db);
         server::migrate(*db);
+        // Nothing stored is opened or sealed under a key that is not the store's.
+        server::requireStoreKey(*db, secrets, options->keyFile);
         switch (options->mode) {
             case Mode::Status:
                 sync::writeStatus(*db, std::cout);
@@ -155,6 +170,8 @@ int main(int argc, char** argv) {
                 sigaddset(&stop, SIGTERM);
                 pthread_sigmask(SIG_BLOCK, &stop, nullptr);
                 for (;;) {
+                    // The store may have been re-keyed since the last run.
+                    server::requireStoreKey(*db, secrets, options->keyFile);
                     const int code = runAll(*db, secrets, *options);
                     const timespec wait{options->interval, 0};
                     if (sigtimedwait(&stop, nullptr, &wait) > 0) return code;
@@ -164,6 +181,9 @@ int main(int argc, char** argv) {
                 break;
         }
         return 2;
+    } catch (const server::StartRefused& e) {
+        std::cerr << "pedweb-sync: " << e.what() << std::endl;
+        return kRefused;
     } catch (const std::exception& e) {
         std::cerr << "pedweb-sync: " << e.what() << std::endl;
         return 1;

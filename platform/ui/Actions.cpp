@@ -195,6 +195,14 @@ void pressKey(Control& control, std::string_view keyText) {
     auto stroke = parseKeyStroke(keyText);
     if (!enter(control)) return;
     Form& f = formOf(control);
+    // Select-all is the focused text's before any menu entry's Ctrl+A.
+    const bool selectAll = stroke->key == 'A' && stroke->shift.ctrl && !stroke->shift.shift &&
+                           !stroke->shift.alt;
+    if (Control* focused = f.focusedControl(); selectAll && focused) {
+        bool selected = false;
+        f.dispatch([&] { selected = focused->selectAllText(); });
+        if (selected) return;
+    }
     if (MenuItem* item = shortcutItem(f, *stroke)) {
         f.dispatch([&] { item->click(); });
         return;

@@ -15,13 +15,13 @@ void Button::describe(PropMap& out) const {
 void ToolbarButton::setGlyph(std::string name) {
     if (glyph_ == name) return;
     glyph_ = std::move(name);
-    changed("glyph");
+    changed(Property::Glyph);
 }
 
 void ToolbarButton::setFlat(bool on) {
     if (flat_ == on) return;
     flat_ = on;
-    changed("flat");
+    changed(Property::Flat);
 }
 
 void ToolbarButton::describe(PropMap& out) const {

@@ -7,7 +7,7 @@ namespace pedweb::ui {
 void CheckBox::assignChecked(bool on) {
     if (checked_ == on) return;
     checked_ = on;
-    changed("checked");
+    changed(Property::Checked);
 }
 
 void CheckBox::setChecked(bool on) {
@@ -63,7 +63,7 @@ void DBCheckBox::describe(PropMap& out) const {
 void RadioButton::setChecked(bool on) {
     if (checked_ == on) return;
     checked_ = on;
-    changed("checked");
+    changed(Property::Checked);
     if (!on || !parent()) return;
     for (auto& sibling : parent()->children()) {
         auto* other = dynamic_cast<RadioButton*>(sibling.get());
@@ -85,12 +85,12 @@ void RadioButton::describe(PropMap& out) const {
 void RadioGroup::setItems(std::vector<std::string> items) {
     items_ = std::move(items);
     if (itemIndex_ >= static_cast<int>(items_.size())) itemIndex_ = -1;
-    changed("items");
+    changed(Property::Items);
 }
 
 void RadioGroup::setColumns(int n) {
     columns_ = n < 1 ? 1 : n;
-    changed("columns");
+    changed(Property::Columns);
 }
 
 void RadioGroup::setItemIndex(int index) {
@@ -98,7 +98,7 @@ void RadioGroup::setItemIndex(int index) {
         throw std::out_of_range("índice fora da lista do grupo " + name());
     if (index == itemIndex_) return;
     itemIndex_ = index;
-    changed("index");
+    changed(Property::Index);
 }
 
 void RadioGroup::choose(int index) {

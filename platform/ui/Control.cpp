@@ -49,13 +49,13 @@ bool Control::contains(const Control& c) const {
 void Control::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
-    changed("enabled");
+    changed(Property::Enabled);
 }
 
 void Control::setVisible(bool on) {
     if (visible_ == on) return;
     visible_ = on;
-    changed("visible");
+    changed(Property::Visible);
 }
 
 bool Control::showing() const {
@@ -75,25 +75,25 @@ bool Control::usable() const {
 void Control::setCaption(std::string caption) {
     if (caption_ == caption) return;
     caption_ = std::move(caption);
-    changed("caption");
+    changed(Property::Caption);
 }
 
 void Control::setHint(std::string hint) {
     if (hint_ == hint) return;
     hint_ = std::move(hint);
-    changed("hint");
+    changed(Property::Hint);
 }
 
 void Control::setColor(std::string_view color) {
     if (color_ == color) return;
     color_ = std::string(color);
-    changed("color");
+    changed(Property::Color);
 }
 
 void Control::setReadOnly(bool on) {
     if (readOnly_ == on) return;
     readOnly_ = on;
-    changed("readonly");
+    changed(Property::ReadOnly);
 }
 
 void Control::setBounds(int left, int top, int width, int height) {
@@ -102,13 +102,13 @@ void Control::setBounds(int left, int top, int width, int height) {
     top_ = top;
     width_ = width;
     height_ = height;
-    changed("bounds");
+    changed(Property::Bounds);
 }
 
 void Control::setAlign(Align a) {
     if (align_ == a) return;
     align_ = a;
-    changed("align");
+    changed(Property::Align);
 }
 
 bool Control::focused() const {
@@ -119,16 +119,16 @@ bool Control::focused() const {
 void Control::setTabOrder(int order) {
     if (tabOrder_ == order) return;
     tabOrder_ = order;
-    changed("taborder");
+    changed(Property::TabOrder);
 }
 
 void Control::setTabStop(bool on) {
     if (tabStop_ == on) return;
     tabStop_ = on;
-    changed("tabstop");
+    changed(Property::TabStop);
 }
 
-void Control::changed(std::string_view property) {
+void Control::changed(Property property) {
     if (Form* f = form()) f->notifyProperty(*this, property);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/Keys.h"
+#include "ui/Property.h"
 #include "ui/PropValue.h"
 
 namespace pedweb::ui {
@@ -112,6 +113,9 @@ class Control {
     virtual void typeChar(char32_t /*c*/) {}
     // Selects all and deletes it.
     virtual void clearText() {}
+    // Ctrl+A: selects the whole text; false when the control has no text
+    // to select now (the key then goes on, to a menu shortcut first).
+    virtual bool selectAllText() { return false; }
     // A key that went down and was not swallowed; true when the control used it.
     virtual bool handleKey(KeyCode /*key*/, ShiftState /*shift*/) { return false; }
 
@@ -131,7 +135,7 @@ class Control {
 
   protected:
     // Tells the form's observers that a property changed.
-    void changed(std::string_view property);
+    void changed(Property property);
     virtual void childAdopted(Control& /*child*/) {}
     void destroyChildren();
 

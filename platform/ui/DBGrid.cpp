@@ -111,10 +111,27 @@ int DBGrid::row() const {
     return ds && ds->active() ? ds->recNo() : -1;
 }
 
+Property DBGrid::propertyOf(GridOption o) {
+    switch (o) {
+        case GridOption::Editing: return Property::Editing;
+        case GridOption::Titles: return Property::Titles;
+        case GridOption::ColumnResize: return Property::ColumnResize;
+        case GridOption::ColLines:
+        case GridOption::RowLines: return Property::Lines;
+        case GridOption::Indicator: return Property::Indicator;
+        case GridOption::AlwaysShowSelection: return Property::Selection;
+        case GridOption::Tabs:
+        case GridOption::ConfirmDelete:
+        case GridOption::CancelOnExit:
+        case GridOption::Count_: break;
+    }
+    return Property::Behaviour;
+}
+
 void DBGrid::setOption(GridOption o, bool on) {
     if (hasOption(o) == on) return;
     options_.set(static_cast<std::size_t>(o), on);
-    changed("editing");
+    changed(propertyOf(o));
 }
 
 bool DBGrid::canEditCell() const {
@@ -127,7 +144,13 @@ void DBGrid::selectEditor(std::size_t anchor, std::size_t caret) {
     if (!canEditCell()) return;
     editorOpen_ = true;
     editor_.select(anchor, caret);
-    changed("caret");
+    changed(Property::Caret);
+}
+
+bool DBGrid::selectAllText() {
+    if (!canEditCell()) return false;
+    selectEditor(0, editor_.size());
+    return true;
 }
 
 void DBGrid::loadEditor() {
@@ -138,7 +161,7 @@ void DBGrid::loadEditor() {
     editor_.setMaxLength(f && f->type() == data::FieldType::Text ? f->size() : 0);
     bool onRow = f && link_.active() && dataSet()->recNo() >= 0;
     editor_.load(onRow ? f->editText() : std::string());
-    changed("text");
+    changed(Property::Text);
 }
 
 void DBGrid::updateField() {
@@ -167,7 +190,7 @@ void DBGrid::dataEvent(data::DataEvent ev, data::Field* f) {
     }
     if (ev == DataEvent::RecordChanged && f && f != selectedField()) return;
     loadEditor();
-    if (ev != DataEvent::RecordChanged) changed("row");
+    if (ev != DataEvent::RecordChanged) changed(Property::Row);
 }
 
 void DBGrid::moveColumn(int target) {
@@ -185,8 +208,8 @@ void DBGrid::moveColumn(int target) {
     }
     selected_ = target;
     loadEditor();
-    changed("column");
-    changed("editing");
+    changed(Property::Column);
+    changed(Property::Editing);
     if (onColEnter) onColEnter(*this);
 }
 
@@ -236,14 +259,16 @@ void DBGrid::cellChange(Op op) {
     std::string before = editor_.display();
     std::size_t anchor = editor_.anchor(), caret = editor_.caret();
     if (!link_.edit()) return;
-    if (editor_.display() != before) {
-        editor_.load(before);  // keep what the user sees, caret included
+    if (editor_.display() != before || editor_.anchor() != anchor || editor_.caret() != caret) {
+        // Starting the edit reloaded the cell: keep what the user sees,
+        // caret and selection included.
+        editor_.load(before);
         editor_.select(anchor, caret);
     }
     if (!op(editor_)) return;
     editorModified_ = true;
     editorOpen_ = true;
-    changed("text");
+    changed(Property::Text);
 }
 
 void DBGrid::typeChar(char32_t c) {
@@ -291,7 +316,7 @@ bool DBGrid::moveInEditor(KeyCode key, ShiftState shift) {
         default:
             return false;
     }
-    if (editor_.anchor() != anchor || editor_.caret() != caret) changed("caret");
+    if (editor_.anchor() != anchor || editor_.caret() != caret) changed(Property::Caret);
     return true;
 }
 

@@ -111,6 +111,8 @@ class DBGrid : public Control {
 
     bool hasOption(GridOption o) const { return options_.test(static_cast<std::size_t>(o)); }
     void setOption(GridOption o, bool on);
+    // The property an option's change is reported as.
+    static Property propertyOf(GridOption o);
     // Whether the selected cell can be edited now (the snapshot's "editing").
     bool canEditCell() const;
 
@@ -138,10 +140,12 @@ class DBGrid : public Control {
     void typeChar(char32_t c) override;
     void clearText() override;
     bool handleKey(KeyCode key, ShiftState shift) override;
+    // The selected cell's whole text, in its editor (when the cell can be edited).
+    bool selectAllText() override;
     void writeEditor() override;
     void describe(PropMap& out) const override;
 
-    void columnChanged() { changed("columns"); }
+    void columnChanged() { changed(Property::Columns); }
 
   private:
     void dataEvent(data::DataEvent ev, data::Field* field);

@@ -18,7 +18,7 @@ std::string_view navButtonName(NavButton b) {
 
 Navigator::Navigator(std::string name)
     : Control(std::move(name)), link_([this](data::DataEvent ev, data::Field*) {
-          if (ev != data::DataEvent::UpdateData) changed("buttons");
+          if (ev != data::DataEvent::UpdateData) changed(Property::Buttons);
       }) {}
 
 bool Navigator::buttonEnabled(NavButton b) const {
@@ -77,7 +77,7 @@ void DBText::refresh() {
     if (f && link_.active() && link_.dataSet()->recNo() >= 0) text = f->displayText();
     if (text == text_) return;
     text_ = std::move(text);
-    changed("text");
+    changed(Property::Text);
 }
 
 void DBText::describe(PropMap& out) const {

@@ -23,7 +23,7 @@ void Edit::showText(std::string_view value, bool raiseChange) {
     if (raiseChange)
         textChanged();
     else
-        changed("text");
+        changed(Property::Text);
 }
 
 std::string Edit::displayText() const {
@@ -40,13 +40,13 @@ void Edit::select(std::size_t anchor, std::size_t caret) {
         caret = std::min(caret, end);
     }
     buffer_.select(anchor, caret);
-    if (buffer_.anchor() != oldAnchor || buffer_.caret() != oldCaret) changed("caret");
+    if (buffer_.anchor() != oldAnchor || buffer_.caret() != oldCaret) changed(Property::Caret);
 }
 
 void Edit::selectAll() {
     std::size_t oldAnchor = buffer_.anchor(), oldCaret = buffer_.caret();
     buffer_.selectAll();
-    if (buffer_.anchor() != oldAnchor || buffer_.caret() != oldCaret) changed("caret");
+    if (buffer_.anchor() != oldAnchor || buffer_.caret() != oldCaret) changed(Property::Caret);
 }
 
 std::string Edit::selectedText() const {
@@ -56,7 +56,7 @@ std::string Edit::selectedText() const {
 void Edit::setPassword(bool on) {
     if (password_ == on) return;
     password_ = on;
-    changed("text");
+    changed(Property::Text);
 }
 
 void Edit::setMaxLength(int chars) {
@@ -67,12 +67,12 @@ void Edit::setMaxLength(int chars) {
 void Edit::setMask(const EditMask& mask) {
     std::string before = buffer_.display();
     buffer_.setMask(mask);
-    changed("mask");
-    if (buffer_.display() != before) changed("text");
+    changed(Property::Mask);
+    if (buffer_.display() != before) changed(Property::Text);
 }
 
 void Edit::textChanged() {
-    changed("text");
+    changed(Property::Text);
     if (onChange) onChange(*this);
 }
 
@@ -83,7 +83,7 @@ void Edit::userChange(Op op) {
     if (!op(trial)) return;
     if (trial.display() == buffer_.display()) {
         buffer_ = trial;  // only the caret moved (over a literal, or a blank selection)
-        changed("caret");
+        changed(Property::Caret);
         return;
     }
     std::string before = buffer_.display();
@@ -128,7 +128,7 @@ bool Edit::handleKey(KeyCode key, ShiftState shift) {
         default:
             return false;
     }
-    if (buffer_.anchor() != anchor || buffer_.caret() != caret) changed("caret");
+    if (buffer_.anchor() != anchor || buffer_.caret() != caret) changed(Property::Caret);
     return true;
 }
 

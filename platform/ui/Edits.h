@@ -56,6 +56,10 @@ class Edit : public Control {
     bool acceptsText() const override { return true; }
     void typeChar(char32_t c) override;
     void clearText() override;
+    bool selectAllText() override {
+        selectAll();
+        return true;
+    }
     bool handleKey(KeyCode key, ShiftState shift) override;
     void describe(PropMap& out) const override;
 

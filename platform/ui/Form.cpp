@@ -165,13 +165,13 @@ bool Form::focusNext(bool backwards) {
 void Form::setWindowState(WindowState s) {
     if (windowState_ == s) return;
     windowState_ = s;
-    changed("window");
+    changed(Property::Window);
 }
 
 void Form::setModal(bool on) {
     if (modal_ == on) return;
     modal_ = on;
-    changed("modal");
+    changed(Property::Modal);
 }
 
 void Form::runCreate() {
@@ -181,7 +181,7 @@ void Form::runCreate() {
 void Form::activate() {
     if (active_) return;
     active_ = true;
-    changed("active");
+    changed(Property::Active);
     dispatch([this] {
         if (onActivate) onActivate(*this);
     });
@@ -190,7 +190,7 @@ void Form::activate() {
 void Form::deactivate() {
     if (!active_) return;
     active_ = false;
-    changed("active");
+    changed(Property::Active);
     dispatch([this] {
         if (onDeactivate) onDeactivate(*this);
     });
@@ -239,7 +239,7 @@ void Form::removeObserver(ControlObserver* observer) {
     std::erase(observers_, observer);
 }
 
-void Form::notifyProperty(Control& control, std::string_view property) {
+void Form::notifyProperty(Control& control, Property property) {
     for (ControlObserver* o : std::vector(observers_)) o->propertyChanged(control, property);
 }
 

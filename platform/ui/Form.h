@@ -94,7 +94,7 @@ class Form : public Control {
     // Renderer notifications.
     void addObserver(ControlObserver* observer);
     void removeObserver(ControlObserver* observer);
-    void notifyProperty(Control& control, std::string_view property);
+    void notifyProperty(Control& control, Property property);
     void notifyChildAdded(Control& parent, Control& child);
 
     // Components the form owns and keeps alive until its controls are gone

@@ -9,7 +9,7 @@ namespace pedweb::ui {
 void MenuItem::setChecked(bool on) {
     if (checked_ == on) return;
     checked_ = on;
-    changed("checked");
+    changed(Property::Checked);
 }
 
 void MenuItem::setShortcut(std::string text) {
@@ -20,7 +20,7 @@ void MenuItem::setShortcut(std::string text) {
     }
     shortcut_ = std::move(text);
     shortcutKey_ = key;
-    changed("shortcut");
+    changed(Property::Shortcut);
 }
 
 char32_t MenuItem::accelerator() const {

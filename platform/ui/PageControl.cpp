@@ -34,7 +34,7 @@ void PageControl::setActivePage(Page& page) {
         throw std::invalid_argument(page.name() + " não é página de " + name());
     if (active_ == &page) return;
     active_ = &page;
-    changed("page");
+    changed(Property::Page);
 }
 
 bool PageControl::selectable(const Page& page) const {

@@ -30,13 +30,12 @@ class ToolButtonBinding : public ControlBinding {
                          [this] { this->view().act([b = &button_] { ui::click(*b); }); });
     }
     QWidget* widget() const override { return tool_; }
-    void refresh(std::string_view property) override {
-        ControlBinding::refresh(property);
-        const bool all = property.empty();
-        if (all || property == "glyph") tool_->setIcon(glyphIcon(button_.glyph()));
-        if (all || property == "enabled") fadeWhenDisabled(*tool_, button_.enabled());
-        if (all || property == "flat") tool_->setAutoRaise(button_.flat());
-        if (all || property == "hint" || property == "caption") {
+    void refresh(Changes changes) override {
+        ControlBinding::refresh(changes);
+        if (changes.touches(P::Glyph)) tool_->setIcon(glyphIcon(button_.glyph()));
+        if (changes.touches(P::Enabled)) fadeWhenDisabled(*tool_, button_.enabled());
+        if (changes.touches(P::Flat)) tool_->setAutoRaise(button_.flat());
+        if (changes.touches(P::Hint, P::Caption)) {
             QString tip = qs(button_.hint().empty() ? button_.caption() : button_.hint());
             tool_->setToolTip(tip);
             tool_->setAccessibleName(tip);
@@ -58,9 +57,9 @@ class PushButtonBinding : public ControlBinding {
         watch(*push_);
     }
     QWidget* widget() const override { return push_; }
-    void refresh(std::string_view property) override {
-        ControlBinding::refresh(property);
-        if (property.empty() || property == "caption") push_->setText(qs(button_.caption()));
+    void refresh(Changes changes) override {
+        ControlBinding::refresh(changes);
+        if (changes.touches(P::Caption)) push_->setText(qs(button_.caption()));
     }
 
   protected:
@@ -116,8 +115,8 @@ class NavigatorBinding : public ControlBinding {
         }
     }
     QWidget* widget() const override { return bar_; }
-    void refresh(std::string_view property) override {
-        ControlBinding::refresh(property);
+    void refresh(Changes changes) override {
+        ControlBinding::refresh(changes);
         for (auto& [which, b] : buttons_) {
             b->setEnabled(nav_.buttonEnabled(which));
             fadeWhenDisabled(*b, nav_.buttonEnabled(which));

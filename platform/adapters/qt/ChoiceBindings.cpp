@@ -47,11 +47,11 @@ class TwoStateBinding : public ControlBinding {
         watch(*button_);
     }
     QWidget* widget() const override { return button_; }
-    void refresh(std::string_view property) override {
-        ControlBinding::refresh(property);
-        if (property.empty() || property == "caption")
+    void refresh(Changes changes) override {
+        ControlBinding::refresh(changes);
+        if (changes.touches(P::Caption))
             button_->setText(plainCaption(model_.caption()));
-        if (property.empty() || property == "checked") button_->setChecked(model_.checked());
+        if (changes.touches(P::Checked)) button_->setChecked(model_.checked());
     }
 
   protected:
@@ -83,12 +83,11 @@ class RadioGroupBinding : public ControlBinding {
         watch(*box_);
     }
     QWidget* widget() const override { return box_; }
-    void refresh(std::string_view property) override {
-        ControlBinding::refresh(property);
-        const bool all = property.empty();
-        if (all || property == "caption") box_->setTitle(plainCaption(group_.caption()));
-        if (all || property == "items" || property == "columns") rebuild();
-        if (all || property == "index" || property == "items") syncChecks();
+    void refresh(Changes changes) override {
+        ControlBinding::refresh(changes);
+        if (changes.touches(P::Caption)) box_->setTitle(plainCaption(group_.caption()));
+        if (changes.touches(P::Items, P::Columns)) rebuild();
+        if (changes.touches(P::Index, P::Items)) syncChecks();
     }
 
   protected:

@@ -26,10 +26,10 @@ class FormBodyBinding : public ControlBinding {
         makeContainer(*body_);
     }
     QWidget* widget() const override { return body_; }
-    void refresh(std::string_view property) override {
-        if (property.empty() || property == "color")
+    void refresh(Changes changes) override {
+        if (changes.touches(P::Color))
             applyColor(*body_, control().color(), QPalette::Window);
-        if (property.empty() || property == "enabled") body_->setEnabled(control().enabled());
+        if (changes.touches(P::Enabled)) body_->setEnabled(control().enabled());
     }
 
   private:
@@ -45,9 +45,9 @@ class PanelBinding : public ControlBinding {
         makeContainer(*frame_);
     }
     QWidget* widget() const override { return frame_; }
-    void refresh(std::string_view property) override {
-        ControlBinding::refresh(property);
-        if (property.empty() || property == "align") {
+    void refresh(Changes changes) override {
+        ControlBinding::refresh(changes);
+        if (changes.touches(P::Align)) {
             // Bars docked at an edge carry a bevel; panels that fill do not.
             ui::Align a = control().align();
             bool bar = a == ui::Align::Top || a == ui::Align::Bottom;
@@ -68,9 +68,9 @@ class GroupBoxBinding : public ControlBinding {
         childLayout()->placeFromWidgetCorner(true);
     }
     QWidget* widget() const override { return box_; }
-    void refresh(std::string_view property) override {
-        ControlBinding::refresh(property);
-        if (property.empty() || property == "caption") box_->setTitle(qs(control().caption()));
+    void refresh(Changes changes) override {
+        ControlBinding::refresh(changes);
+        if (changes.touches(P::Caption)) box_->setTitle(qs(control().caption()));
     }
 
   private:
@@ -106,8 +106,8 @@ class SplitterBinding : public ControlBinding {
         watch(*bar_);
     }
     QWidget* widget() const override { return bar_; }
-    void refresh(std::string_view property) override {
-        ControlBinding::refresh(property);
+    void refresh(Changes changes) override {
+        ControlBinding::refresh(changes);
         ui::Align a = control().align();
         bool vertical = a == ui::Align::Top || a == ui::Align::Bottom;
         bar_->setCursor(vertical ? Qt::SplitVCursor : Qt::SplitHCursor);
@@ -160,9 +160,9 @@ class LabelBinding : public ControlBinding {
         label_->setTextFormat(Qt::PlainText);
     }
     QWidget* widget() const override { return label_; }
-    void refresh(std::string_view property) override {
-        ControlBinding::refresh(property);
-        if (property.empty() || property == "caption" || property == "text")
+    void refresh(Changes changes) override {
+        ControlBinding::refresh(changes);
+        if (changes.touches(P::Caption, P::Text))
             label_->setText(text());
     }
 

@@ -38,18 +38,17 @@ void ControlBinding::relayoutParent() const {
     w->parentWidget()->updateGeometry();
 }
 
-void ControlBinding::refresh(std::string_view property) {
+void ControlBinding::refresh(Changes changes) {
     QWidget* w = widget();
     if (!w) return;
-    const bool all = property.empty();
-    if (all || property == "enabled") w->setEnabled(control_.enabled());
-    if (all || property == "visible") {
+    if (changes.touches(P::Enabled)) w->setEnabled(control_.enabled());
+    if (changes.touches(P::Visible)) {
         w->setVisible(control_.visible());
         relayoutParent();
     }
-    if (all || property == "hint") w->setToolTip(qs(control_.hint()));
-    if (all || property == "color") applyColor(*w, control_.color(), colorRole());
-    if (all || property == "bounds" || property == "align") {
+    if (changes.touches(P::Hint)) w->setToolTip(qs(control_.hint()));
+    if (changes.touches(P::Color)) applyColor(*w, control_.color(), colorRole());
+    if (changes.touches(P::Bounds, P::Align)) {
         if (control_.width() > 0 && control_.height() > 0) {
             LayoutScale scale = layoutScale();
             w->resize(scale.w(control_.width()), scale.h(control_.height()));

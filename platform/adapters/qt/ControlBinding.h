@@ -5,8 +5,11 @@
 // into the user actions of ui/Actions.h, so that the same events run as
 // when the driver does it.
 #include <QPalette>
+#include <concepts>
 #include <memory>
-#include <string_view>
+#include <optional>
+
+#include "ui/Property.h"
 
 class QEvent;
 class QKeyEvent;
@@ -21,6 +24,27 @@ namespace pedweb::qtui {
 
 class AlignLayout;
 class FormView;
+
+using P = ui::Property;
+
+// What a refresh covers: the one property the control reported, or all of
+// them (a binding just made).
+class Changes {
+  public:
+    Changes(ui::Property property) : one_(property) {}
+    static Changes all() { return Changes(); }
+
+    // Whether any of the given properties is among the changes.
+    bool touches(std::same_as<ui::Property> auto... properties) const {
+        return !one_ || ((*one_ == properties) || ...);
+    }
+    // Whether exactly this property changed (not a full refresh).
+    bool only(ui::Property property) const { return one_ == property; }
+
+  private:
+    Changes() = default;
+    std::optional<ui::Property> one_;
+};
 
 class ControlBinding {
   public:
@@ -40,8 +64,8 @@ class ControlBinding {
     // Places the binding of a child control (by default into this
     // container's docking layout).
     virtual void placeChild(ControlBinding& child);
-    // A property of the control changed; "" refreshes all of them.
-    virtual void refresh(std::string_view property);
+    // Brings the widget in line with what changed on the control.
+    virtual void refresh(Changes changes);
     // The control may go from now on: drop everything that reads it later.
     virtual void detach() {}
     // An event on a watched widget; true when it was used up.

@@ -40,10 +40,9 @@ class EditBinding : public ControlBinding {
     }
     QWidget* widget() const override { return line_; }
 
-    void refresh(std::string_view property) override {
-        ControlBinding::refresh(property);
-        const bool all = property.empty();
-        if (all || property == "text") {
+    void refresh(Changes changes) override {
+        ControlBinding::refresh(changes);
+        if (changes.touches(P::Text)) {
             line_->setEchoMode(edit_.password() ? QLineEdit::Password : QLineEdit::Normal);
             QString shown = qs(edit_.displayText());
             if (line_->text() != shown) {
@@ -51,8 +50,8 @@ class EditBinding : public ControlBinding {
                 line_->setText(shown);
             }
         }
-        if (all || property == "text" || property == "caret") showSelection();
-        if (all || property == "readonly") line_->setReadOnly(edit_.readOnly());
+        if (changes.touches(P::Text, P::Caret)) showSelection();
+        if (changes.touches(P::ReadOnly)) line_->setReadOnly(edit_.readOnly());
     }
 
   protected:

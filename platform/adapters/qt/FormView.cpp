@@ -53,7 +53,7 @@ void FormView::build(ui::Control& control, ControlBinding* parent) {
         w->setParent(this);
         w->hide();
     }
-    b.refresh("");
+    b.refresh(Changes::all());
     for (const auto& child : control.children()) build(*child, &b);
 }
 
@@ -138,11 +138,11 @@ void FormView::syncFocus() {
     target->update();
 }
 
-void FormView::propertyChanged(ui::Control& control, std::string_view property) {
+void FormView::propertyChanged(ui::Control& control, ui::Property property) {
     if (&control == &form_) {
-        if (property == "caption") setWindowTitle(qs(form_.caption()));
+        if (property == P::Caption) setWindowTitle(qs(form_.caption()));
         if (windowNotice_ &&
-            (property == "active" || property == "window" || property == "caption"))
+            (property == P::Active || property == P::Window || property == P::Caption))
             windowNotice_(property);
     }
     if (ControlBinding* b = bindingOf(control)) b->refresh(property);

@@ -60,7 +60,7 @@ class FormView : public QWidget, private ui::ControlObserver {
     bool settingFocus() const { return settingFocus_; }
 
     // Told when the form's window properties change ("active", "window", "caption").
-    void setWindowNotice(std::function<void(std::string_view)> notice) {
+    void setWindowNotice(std::function<void(ui::Property)> notice) {
         windowNotice_ = std::move(notice);
     }
 
@@ -70,7 +70,7 @@ class FormView : public QWidget, private ui::ControlObserver {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void propertyChanged(ui::Control& control, std::string_view property) override;
+    void propertyChanged(ui::Control& control, ui::Property property) override;
     void childAdded(ui::Control& parent, ui::Control& child) override;
     void focusChanged(ui::Form& form, ui::Control* previous, ui::Control* current) override;
     void build(ui::Control& control, ControlBinding* parent);
@@ -85,7 +85,7 @@ class FormView : public QWidget, private ui::ControlObserver {
     std::unordered_map<const ui::Control*, std::unique_ptr<ControlBinding>> bindings_;
     QHash<QObject*, ControlBinding*> watched_;
     std::vector<QMetaObject::Connection> watchConnections_;
-    std::function<void(std::string_view)> windowNotice_;
+    std::function<void(ui::Property)> windowNotice_;
 };
 
 }  // namespace pedweb::qtui

@@ -6,8 +6,10 @@
 // whose choice is typed into the cell. The view's current cell is always
 // the model's.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -168,14 +170,13 @@ class GridBinding : public ControlBinding {
     }
     QWidget* widget() const override { return table_; }
 
-    void refresh(std::string_view property) override {
-        ControlBinding::refresh(property);
-        const bool all = property.empty();
-        if (all || property == "columns") {
+    void refresh(Changes changes) override {
+        ControlBinding::refresh(changes);
+        if (changes.touches(P::Columns)) {
             model_->columnsChanged();
             applyWidths();
         }
-        if (all || property == "editing" || property == "readonly") {
+        if (changes.touches(P::Titles, P::Lines, P::ColumnResize, P::ReadOnly)) {
             const bool titles = grid_.hasOption(ui::GridOption::Titles);
             table_->horizontalHeader()->setVisible(titles);
             table_->setShowGrid(grid_.hasOption(ui::GridOption::ColLines) ||
@@ -184,10 +185,9 @@ class GridBinding : public ControlBinding {
                 grid_.hasOption(ui::GridOption::ColumnResize) ? QHeaderView::Interactive
                                                               : QHeaderView::Fixed);
         }
-        if (all || property == "row" || property == "text" || property == "column" ||
-            property == "editing")
+        if (changes.touches(P::Row, P::Text, P::Column, P::Editing))
             scheduleContent();
-        if (property == "caret") table_->viewport()->update();
+        if (changes.only(P::Caret)) table_->viewport()->update();
     }
 
     void detach() override { model_->detach(); }
@@ -215,10 +215,41 @@ class GridBinding : public ControlBinding {
                 return true;  // no rubber-band selection
             return false;
         }
+        if (watched == table_ && event->type() == QEvent::KeyPress && grid_.acceptsFocus()) {
+            auto& key = *static_cast<QKeyEvent*>(event);
+            if (key.matches(QKeySequence::Copy)) {
+                copyCell();
+                return true;
+            }
+            if (key.matches(QKeySequence::Cut)) {
+                // Only a selection in the open editor is cut; a cell is never
+                // emptied by a copy key.
+                if (grid_.editorOpen() && copyCell())
+                    this->view().act([g = &grid_] { ui::pressKey(*g, "Delete"); });
+                return true;
+            }
+        }
         return ControlBinding::handleEvent(watched, event);
     }
 
   private:
+    // Ctrl+C: the selection in the cell's open editor, or else the selected
+    // cell's text as it is shown.
+    bool copyCell() {
+        QString text;
+        if (grid_.editorOpen()) {
+            const QString all = qs(grid_.editorText());
+            const auto start = static_cast<qsizetype>(grid_.editorSelectionStart());
+            const auto end = static_cast<qsizetype>(grid_.editorSelectionEnd());
+            text = all.mid(start, end - start);
+        } else {
+            text = table_->currentIndex().data(Qt::DisplayRole).toString();
+        }
+        if (text.isEmpty()) return false;
+        QApplication::clipboard()->setText(text);
+        return true;
+    }
+
     bool mousePress(QMouseEvent& me) {
         QModelIndex at = table_->indexAt(me.position().toPoint());
         if (me.button() != Qt::LeftButton) return true;

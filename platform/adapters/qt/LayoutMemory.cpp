@@ -29,4 +29,14 @@ void LayoutMemory::setNumber(const QString& key, int value) {
     if (settings_) settings_->setValue(key, value);
 }
 
+std::optional<QRect> LayoutMemory::rect(const QString& key) const {
+    if (!settings_ || !settings_->contains(key)) return std::nullopt;
+    QRect r = settings_->value(key).toRect();
+    return r.isValid() ? std::optional<QRect>(r) : std::nullopt;
+}
+
+void LayoutMemory::setRect(const QString& key, const QRect& value) {
+    if (settings_) settings_->setValue(key, value);
+}
+
 }  // namespace pedweb::qtui

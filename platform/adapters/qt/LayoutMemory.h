@@ -3,6 +3,7 @@
 // the main window's geometry and state, each screen's window and each
 // grid's column widths. Without a file nothing is kept.
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -22,6 +23,8 @@ class LayoutMemory {
     void setBytes(const QString& key, const QByteArray& value);
     std::optional<int> number(const QString& key) const;
     void setNumber(const QString& key, int value);
+    std::optional<QRect> rect(const QString& key) const;
+    void setRect(const QString& key, const QRect& value);
 
   private:
     std::unique_ptr<QSettings> settings_;

@@ -17,6 +17,7 @@
 #include "FormView.h"
 #include "InputGate.h"
 #include "host/Application.h"
+#include "pedweb/Version.h"
 #include "ui/Form.h"
 
 namespace pedweb::qtui {
@@ -178,11 +179,10 @@ void MainWindow::showChild(ui::Form& form) {
         child->setWidget(view);
         child->setWindowTitle(qs(form.caption()));
         child->setWindowIcon(windowIcon());
-        view->setWindowNotice([this, &form](std::string_view p) { windowNotice(form, p); });
+        view->setWindowNotice([this, &form](ui::Property p) { windowNotice(form, p); });
         mdi_->addSubWindow(child);
         child->resize(child->sizeHint());
-        QByteArray kept = memory_.bytes(screenKey(form));
-        if (!kept.isEmpty()) child->restoreGeometry(kept);
+        if (auto kept = memory_.rect(screenKey(form))) child->setGeometry(*kept);
         shown_.push_back({&form, view, child, nullptr});
         s = &shown_.back();
     }
@@ -201,24 +201,27 @@ void MainWindow::runModal(ui::Form& form) {
     box->setContentsMargins(0, 0, 0, 0);
     auto* view = new FormView(form, gate_, &dialog, &memory_);
     box->addWidget(view);
-    view->setWindowNotice([](std::string_view) {});
+    view->setWindowNotice([](ui::Property) {});
     shown_.push_back({&form, view, nullptr, &dialog});
     dialog.resize(view->sizeHint());
     // A modal screen may be freed while its dialog runs (it closes itself),
     // so its key is taken before and the form not touched after.
     const QString key = screenKey(form);
-    QByteArray kept = memory_.bytes(key);
-    if (!kept.isEmpty()) dialog.restoreGeometry(kept);
+    if (auto kept = memory_.rect(key)) dialog.setGeometry(*kept);
     if (gate_.application().hasScreen(&form) && form.visible()) {
         view->syncFocus();
         dialog.exec();
     }
-    memory_.setBytes(key, dialog.saveGeometry());
+    memory_.setRect(key, dialog.geometry());
     if (Shown* s = find(form)) drop(*s);
 }
 
 QString MainWindow::screenKey(const ui::Form& form) {
-    return QStringLiteral("screens/%1/geometry").arg(qs(form.name()));
+    // The window's own rectangle, without the window manager's frame: kept
+    // and given back as it is, a window opens again exactly where it was
+    // (a frame geometry given back as a client one moved it down by the
+    // title bar at every opening).
+    return QStringLiteral("screens/%1/rect").arg(qs(form.name()));
 }
 
 void MainWindow::drop(Shown& shown) {
@@ -238,7 +241,7 @@ void MainWindow::screenClosed(ui::Form& form) {
     syncing_ = true;
     auto* child = static_cast<ChildWindow*>(s->child);
     if (!child->isMaximized() && !child->isMinimized())
-        memory_.setBytes(screenKey(form), child->saveGeometry());
+        memory_.setRect(screenKey(form), child->geometry());
     child->closingByModel = true;
     drop(*s);
     mdi_->removeSubWindow(child);
@@ -252,13 +255,13 @@ void MainWindow::forgetScreen(const std::string& name) {
         if (s.form->name() == name) s.view->detach();
 }
 
-void MainWindow::windowNotice(ui::Form& form, std::string_view property) {
+void MainWindow::windowNotice(ui::Form& form, ui::Property property) {
     Shown* s = find(form);
     if (!s || !s->child) return;
     syncing_ = true;
-    if (property == "active" && form.active()) mdi_->setActiveSubWindow(s->child);
-    if (property == "caption") s->child->setWindowTitle(qs(form.caption()));
-    if (property == "window") {
+    if (property == ui::Property::Active && form.active()) mdi_->setActiveSubWindow(s->child);
+    if (property == ui::Property::Caption) s->child->setWindowTitle(qs(form.caption()));
+    if (property == ui::Property::Window) {
         applyWindowState(form, *s->child);
     }
     syncing_ = false;
@@ -270,7 +273,8 @@ void MainWindow::showAbout(const QStringList& inUse) {
     box.setObjectName(QStringLiteral("aboutBox"));
     box.setIconPixmap(appIcon().pixmap(64, 64));
     QString text = QStringLiteral("<b>pedweb</b> — Pedidos Web<br>Versão %1<br>Compilação %2")
-                       .arg(QStringLiteral(PEDWEB_VERSION), QStringLiteral(PEDWEB_BUILD));
+                       .arg(QString::fromUtf8(kVersion.data(), static_cast<qsizetype>(kVersion.size())),
+                            QStringLiteral(PEDWEB_BUILD));
     for (const QString& line : inUse) text += QStringLiteral("<br>") + line.toHtmlEscaped();
     box.setText(text);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);

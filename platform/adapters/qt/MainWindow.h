@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/Property.h"
+
 #include "LayoutMemory.h"
 
 class QLabel;
@@ -66,7 +68,7 @@ class MainWindow : public QMainWindow {
     };
     Shown* find(const ui::Form& form);
     const Shown* find(const ui::Form& form) const;
-    void windowNotice(ui::Form& form, std::string_view property);
+    void windowNotice(ui::Form& form, ui::Property property);
     // Version, build, and the server and database in use.
     void showAbout(const QStringList& inUse);
     void drop(Shown& shown);

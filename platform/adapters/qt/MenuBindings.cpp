@@ -39,18 +39,17 @@ class MenuItemBinding : public ControlBinding {
         ensureMenu()->addAction(entry->action());
     }
 
-    void refresh(std::string_view property) override {
-        const bool all = property.empty();
-        if (all || property == "caption" || property == "shortcut") {
+    void refresh(Changes changes) override {
+        if (changes.touches(P::Caption, P::Shortcut)) {
             action_->setSeparator(item_.separator());
             QString text = qs(item_.caption());
             if (!item_.shortcut().empty()) text += '\t' + qs(item_.shortcut());
             action_->setText(text);
         }
-        if (all || property == "enabled") action_->setEnabled(item_.enabled());
-        if (all || property == "visible") action_->setVisible(item_.visible());
-        if (all || property == "hint") action_->setStatusTip(qs(item_.hint()));
-        if (all || property == "checked") {
+        if (changes.touches(P::Enabled)) action_->setEnabled(item_.enabled());
+        if (changes.touches(P::Visible)) action_->setVisible(item_.visible());
+        if (changes.touches(P::Hint)) action_->setStatusTip(qs(item_.hint()));
+        if (changes.touches(P::Checked)) {
             // Only entries that ever carry a check mark show the box for it.
             if (item_.checked()) action_->setCheckable(true);
             action_->setChecked(item_.checked());
@@ -79,8 +78,8 @@ class MenuBarBinding : public ControlBinding {
         if (auto* entry = dynamic_cast<MenuItemBinding*>(&child))
             view().menuBar().addAction(entry->action());
     }
-    void refresh(std::string_view property) override {
-        if (property.empty() || property == "visible")
+    void refresh(Changes changes) override {
+        if (changes.touches(P::Visible))
             view().menuBar().setVisible(control().visible());
     }
 };

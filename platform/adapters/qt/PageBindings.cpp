@@ -27,7 +27,7 @@ class PageBinding : public ControlBinding {
     }
     QWidget* widget() const override { return area_; }
     // The tab widget shows and hides pages; caption, enabled and visible are tabs.
-    void refresh(std::string_view property) override;
+    void refresh(Changes changes) override;
 
   private:
     QWidget* area_;
@@ -55,9 +55,9 @@ class PageControlBinding : public ControlBinding {
         syncTabs();
     }
 
-    void refresh(std::string_view property) override {
-        ControlBinding::refresh(property);
-        if (property.empty() || property == "page") syncTabs();
+    void refresh(Changes changes) override {
+        ControlBinding::refresh(changes);
+        if (changes.touches(P::Page)) syncTabs();
     }
 
     void syncTabs() {
@@ -101,11 +101,10 @@ class PageControlBinding : public ControlBinding {
     std::vector<ui::Page*> pages_list_;
 };
 
-void PageBinding::refresh(std::string_view property) {
-    if (property.empty() || property == "color")
+void PageBinding::refresh(Changes changes) {
+    if (changes.touches(P::Color))
         applyColor(*area_, control().color(), QPalette::Window);
-    if (owner_ && (property.empty() || property == "caption" || property == "enabled" ||
-                   property == "visible"))
+    if (owner_ && changes.touches(P::Caption, P::Enabled, P::Visible))
         owner_->syncTabs();
 }
 

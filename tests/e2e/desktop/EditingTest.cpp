@@ -9,7 +9,9 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTableView>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
 
 #include "DesktopPerson.h"
 #include "ui/DBGrid.h"
@@ -148,6 +150,8 @@ TEST_F(DesktopEditingTest, AFieldFilledToItsLengthIsReplacedByTypingOverItsSelec
 namespace pedweb::desktop {
 namespace {
 
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
 // A grid cell's text edited as a line edit's: typing opens the cell's
 // editor, whose caret the arrows and a click then move; Left at the start
 // still goes to the previous column.
@@ -192,6 +196,56 @@ TEST_F(DesktopGridEditingTest, ArrowsAndClicksMoveTheCaretInTheCellOnceTypedIn) 
     EXPECT_EQ(grid().editorCaret(), 0u);
     person.key(Qt::Key_Left);  // at the start: the previous column
     EXPECT_EQ(grid().selectedField()->name(), "NRSEQWEBSERVICE");
+
+    person.dialogs.expect([](QWidget& dialog) {
+        for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
+            if (b->text().remove('&') == "Sim") return QTest::mouseClick(b, Qt::LeftButton);
+    });
+    person.click("sbtCancelar");
+}
+
+// The clipboard and select-all in a grid: Ctrl+C on a selected cell copies
+// the text it shows; in the open editor Ctrl+A selects the cell's whole
+// text (not the menu entry that has Ctrl+A), Ctrl+X cuts the selection,
+// Delete erases it and typing replaces it.
+TEST_F(DesktopGridEditingTest, ClipboardAndSelectAllInACellAreALineEditsOnes) {
+    person.clickCell("dbgPadrao", 0, "DSWEBSERVICE");
+    auto& table = person.widget<QTableView>("dbgPadrao");
+    const QString shownText = table.currentIndex().data().toString();
+    ASSERT_FALSE(shownText.isEmpty());
+    person.key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), shownText);
+    EXPECT_FALSE(grid().editorOpen());
+
+    // A screen the key opened instead (the menu's Ctrl+A) is closed again, and told.
+    QString opened;
+    QTimer::singleShot(300, [&] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = modal->windowTitle();
+            modal->reject();
+        }
+    });
+    person.key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(opened, "");
+    EXPECT_TRUE(grid().editorOpen());
+    EXPECT_EQ(grid().editorSelectionStart(), 0u);
+    EXPECT_EQ(grid().editorSelectionEnd(), shownText.size());
+    person.key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), shownText);
+    EXPECT_EQ(grid().editorText(), "");
+    person.key(Qt::Key_V, Qt::ControlModifier);
+    person.type("!");
+    EXPECT_EQ(qs(grid().editorText()), shownText + "!");
+
+    person.key(Qt::Key_Home);
+    person.key(Qt::Key_Right, Qt::ShiftModifier);
+    person.key(Qt::Key_Delete);
+    EXPECT_EQ(qs(grid().editorText()), shownText.mid(1) + "!");
+    person.key(Qt::Key_End, Qt::ShiftModifier);
+    person.key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), shownText.mid(1) + "!");
+    person.type("Z");
+    EXPECT_EQ(grid().editorText(), "Z");
 
     person.dialogs.expect([](QWidget& dialog) {
         for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>())

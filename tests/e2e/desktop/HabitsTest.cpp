@@ -17,6 +17,7 @@
 
 #include "DesktopPerson.h"
 #include "data/ClientDataSet.h"
+#include "pedweb/Version.h"
 
 namespace pedweb::desktop {
 namespace {
@@ -103,7 +104,7 @@ TEST_F(DesktopHabitsTest, TitleIconAndAboutBox) {
     ASSERT_NE(action, nullptr);
     action->trigger();
     DesktopPerson::settle();
-    EXPECT_TRUE(about.contains("Versão")) << about.toStdString();
+    EXPECT_TRUE(about.contains(QString("Versão ") + kVersion.data())) << about.toStdString();
     EXPECT_TRUE(about.contains("Compilação")) << about.toStdString();
     EXPECT_TRUE(about.contains("Servidor de aplicação")) << about.toStdString();
     EXPECT_TRUE(about.contains("Banco do sistema")) << about.toStdString();

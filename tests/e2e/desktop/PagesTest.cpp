@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QTabWidget>
+#include <algorithm>
 #include <set>
 
 #include "DesktopPerson.h"
+#include "ui/DBGrid.h"
 #include "ui/Form.h"
 #include "ui/PageControl.h"
 
@@ -85,6 +87,70 @@ TEST_F(DesktopPagesTest, DisabledTabsRefuseTheClickWhileARecordIsNew) {
         EXPECT_EQ(main.activePage()->name(), "tshFormulario");
         EXPECT_EQ(tabs.currentWidget()->objectName(), "tshFormulario");
     }
+}
+
+// Tab and Shift+Tab walk the controls a person sees, in the screen's tab
+// order, from the tab of each page reached: never a control on a page not
+// shown, hidden, disabled or drawn by no visible widget. A grid keeps Tab
+// for its columns, so a walk ends on one.
+class DesktopTabTest : public DesktopPagesTest {
+  protected:
+    // The control with the model's focus, checked against what Qt shows.
+    std::string visitedStop() {
+        ui::Control* now = form.focusedControl();
+        if (!now) {
+            ADD_FAILURE() << "no control has the focus";
+            return {};
+        }
+        EXPECT_TRUE(now->usable()) << now->name();
+        QWidget* shown = person.focused();
+        if (!shown) {
+            ADD_FAILURE() << now->name() << ": no widget has the focus";
+            return now->name();
+        }
+        // A page control's keyboard focus is its tab bar.
+        QWidget* named = shown->objectName() == "qt_tabwidget_tabbar" ? shown->parentWidget() : shown;
+        EXPECT_EQ(named->objectName().toStdString(), now->name());
+        EXPECT_TRUE(shown->isVisible()) << now->name();
+        EXPECT_TRUE(shown->isEnabled()) << now->name();
+        return now->name();
+    }
+
+    void walkFrom(const std::string& start, bool backwards) {
+        SCOPED_TRACE(start + (backwards ? " backwards" : " forwards"));
+        std::vector<std::string> order;
+        for (ui::Control* c : form.tabSequence()) order.push_back(c->name());
+        auto at = std::find(order.begin(), order.end(), start);
+        ASSERT_NE(at, order.end());
+        std::rotate(order.begin(), at, order.end());
+        if (backwards) std::reverse(order.begin() + 1, order.end());
+        std::vector<std::string> walked{visitedStop()};
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            if (dynamic_cast<ui::DBGrid*>(form.focusedControl())) {
+                order.resize(walked.size());
+                break;
+            }
+            person.key(backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                       backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            walked.push_back(visitedStop());
+        }
+        EXPECT_EQ(walked, order);
+    }
+};
+
+TEST_F(DesktopTabTest, TabAndShiftTabVisitOnlyVisibleEnabledControlsInTabOrder) {
+    struct Tab {
+        const char* pageControl;
+        int index;
+    };
+    for (bool backwards : {false, true})
+        for (Tab tab : {Tab{"pgcPadrao", 1}, Tab{"pgcPadrao", 0}, Tab{"pgcPadrao", 2},
+                        Tab{"pgcDados", 1}, Tab{"pgcProdutos", 1}, Tab{"pgcDados", 2},
+                        Tab{"pgcDados", 3}, Tab{"pgcPedidos", 1}}) {
+            person.clickTab(tab.pageControl, tab.index);
+            ASSERT_NE(form.focusedControl(), nullptr);
+            walkFrom(form.focusedControl()->name(), backwards);
+        }
 }
 
 }  // namespace

@@ -253,7 +253,8 @@ TEST_F(ServerOperations, MetricsAreOffByDefaultAndOnTheirOwnAddressWhenAsked) {
           "pedweb_rpc_duration_seconds_count{method=\"GetPedidoWeb\"} 1\n",
           "# TYPE pedweb_rpc_duration_seconds histogram\n", "pedweb_http_workers 8\n",
           "pedweb_store_connections_max 8\n", "# TYPE pedweb_http_queue_depth gauge\n",
-          "# TYPE pedweb_http_busy_workers gauge\n", "pedweb_rpc_conflicts_total{method=\"SetPedidoWeb\"} 0\n"})
+          "# TYPE pedweb_http_busy_workers gauge\n", "pedweb_rpc_conflicts_total{method=\"SetPedidoWeb\"} 0\n",
+          "pedweb_sync_log_readable 1\n", "pedweb_sync_runs_total{web_service=\"0001\"} 0\n"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     httpGet(serving->port, "/metrics", &status);
     EXPECT_EQ(status, 404);

@@ -362,3 +362,47 @@ TEST_F(ParameterRecordTest, OrderTypeGroupStartsAnEditAndStoresItsCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a person is left when an edit of the second record ends: Confirm on
+// the form stays on the form and on that record; Cancel returns to the
+// list; a post made in the list grid refreshes the list, which makes its
+// first record current.
+struct EditEndCase {
+    const char* name;
+    bool onForm;
+    bool cancel;
+    const char* page;
+    const char* current;
+};
+
+class EditEndTest : public ParameterRecordTest, public ::testing::WithParamInterface<EditEndCase> {};
+
+TEST_P(EditEndTest, LeavesThePersonWhereTheScreensRulesSay) {
+    const EditEndCase& c = GetParam();
+    s.cell("dbgPadrao", 1, "DSWEBSERVICE");
+    ASSERT_EQ(s.current("cdsPedidoWeb")["NRSEQWEBSERVICE"], "0002");
+    if (c.onForm) {
+        s.select("pgcPadrao", "tshFormulario");
+        s.type("dbeDSWEBSERVICE", " novo");
+    } else {
+        s.type("dbgPadrao", " novo");
+    }
+    if (c.cancel)
+        s.answer({{"op", "click"}, {"control", "sbtCancelar"}}, "Yes");
+    else
+        s.click("sbtConfirmar");
+    EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["state"], "browse");
+    EXPECT_EQ(s.activePage("pgcPadrao"), c.page);
+    EXPECT_EQ(s.current("cdsPedidoWeb")["NRSEQWEBSERVICE"], c.current);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EditEndTest,
+    ::testing::Values(EditEndCase{"ConfirmOnTheForm", true, false, "tshFormulario", "0002"},
+                      EditEndCase{"CancelOnTheForm", true, true, "tshPadrao", "0002"},
+                      EditEndCase{"PostFromTheList", false, false, "tshPadrao", "0001"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -208,3 +208,46 @@ TEST_F(SelectionTest, LeavingTheProductGroupChecksTheRangeOrder) {
 
 }  // namespace
 }  // namespace pedweb::e2e
+
+namespace pedweb::e2e {
+namespace {
+
+// The keyboard in the dialog: the first click lands the focus in the edit
+// clicked, and Tab and Shift+Tab go round the controls that can be used
+// now, in the screen's order (the range edits join while "Intervalo" is
+// chosen; disabled descriptions, lookup and search buttons never do).
+class TabOrderTest : public CadAutoTest {
+  protected:
+    std::vector<std::string> walk(const char* key, std::size_t steps) {
+        std::vector<std::string> seen;
+        for (std::size_t i = 0; i < steps; ++i) {
+            on({{"op", "key"}, {"control", focused()}, {"key", key}});
+            seen.push_back(focused());
+            EXPECT_TRUE(inspect(seen.back())["usable"].get<bool>()) << seen.back();
+        }
+        return seen;
+    }
+};
+
+TEST_F(TabOrderTest, FirstClickFocusesAndTabGoesRoundTheUsableControls) {
+    focus("medWeb");
+    ASSERT_EQ(driver->ok({{"op", "focused"}})["control"], "medWeb");
+    const std::vector<std::string> round{"medPreco", "chbClie", "rbtTCliente", "rbtLCliente",
+                                         "chbMod", "rbtTMod", "rbtLMod", "chbProd",
+                                         "rbtTProd", "rbtIntervalo", "rbtLProd", "medWeb"};
+    EXPECT_EQ(walk("Tab", round.size()), round);
+    std::vector<std::string> back(round.rbegin() + 1, round.rend());
+    back.push_back("medWeb");
+    EXPECT_EQ(walk("Shift+Tab", back.size()), back);
+
+    click("rbtIntervalo");
+    focus("medWeb");
+    const std::vector<std::string> ranged{"medPreco", "chbClie", "rbtTCliente", "rbtLCliente",
+                                          "chbMod", "rbtTMod", "rbtLMod", "chbProd",
+                                          "rbtTProd", "rbtIntervalo", "medProdIni", "medProdFin",
+                                          "rbtLProd", "medWeb"};
+    EXPECT_EQ(walk("Tab", ranged.size()), ranged);
+}
+
+}  // namespace
+}  // namespace pedweb::e2e

@@ -112,6 +112,34 @@ TEST_F(SyncCliTest, MissingStoreIsNeverCreated) {
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+// A key of valid form that is not the store's: every mode is refused before
+// a secret is opened or anything is written, as the server refuses it.
+TEST_F(SyncCliTest, KeyOfAnotherStoreIsRefusedAtStart) {
+    const auto otherKey = server::testing::tempPath(".other.key");
+    {
+        std::ofstream out(otherKey);
+        out << std::string(64, 'c') << "\n";
+    }
+    ::chmod(otherKey.c_str(), 0600);
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{"--once"}, {"--status"}, {"--test", "1"}, {"--interval", "1"}}) {
+        std::vector<std::string> all = {"--db", store_->url(), "--secret-key-file", otherKey.string(),
+                                        "--ca-file", TestCertificates::shared().caFile.string()};
+        all.insert(all.end(), mode.begin(), mode.end());
+        e2e::Process p(PEDWEB_SYNC_BIN, all);
+        std::string out, err;
+        while (auto line = p.readLine(20s)) out += *line + "\n";
+        while (auto line = p.readErrorLine(1s)) err += *line + "\n";
+        EXPECT_EQ(p.wait(20s), 78) << mode[0] << ": " << out << err;
+        EXPECT_NE(err.find("não é a chave deste banco de dados"), std::string::npos) << mode[0] << ": " << err;
+        EXPECT_NE(err.find(otherKey.string()), std::string::npos) << err;
+    }
+    std::filesystem::remove(otherKey);
+    EXPECT_TRUE(shop_->calls().empty());
+    EXPECT_EQ(count("WSSINCLOG"), 0);
+    EXPECT_EQ(count("WSSINCERRO"), 0);
+}
+
 // Rows that a clean run and a killed-then-rerun one must share.
 std::string storeDump(sql::SqlConnection& db) {
     std::string dump;

@@ -191,12 +191,16 @@ void FakeShop::handle(const httplib::Request& request, httplib::Response& respon
         response.set_content(json.dump(), "application/json; charset=UTF-8");
         calls_.push_back(call);
     };
-    if (canned && !canned->applyFirst) {
+    // A canned answer in place of the shop's, before or after the shop acted.
+    auto replyCanned = [&] {
         call.status = canned->status;
         response.status = canned->status;
         for (const auto& [k, v] : canned->headers) response.set_header(k, v);
         response.set_content(canned->body, "application/json; charset=UTF-8");
         calls_.push_back(call);
+    };
+    if (canned && !canned->applyFirst) {
+        replyCanned();
         return;
     }
     if (!authorized(request)) {
@@ -227,11 +231,7 @@ void FakeShop::handle(const httplib::Request& request, httplib::Response& respon
         return;
     }
     if (canned) {
-        call.status = canned->status;
-        response.status = canned->status;
-        for (const auto& [k, v] : canned->headers) response.set_header(k, v);
-        response.set_content(canned->body, "application/json; charset=UTF-8");
-        calls_.push_back(call);
+        replyCanned();
         return;
     }
     reply(status, result);

@@ -4,6 +4,7 @@
 
 #include "TestScreen.h"
 #include "ui/Actions.h"
+#include "ui/DBGrid.h"
 #include "ui/Edits.h"
 #include "ui/Observer.h"
 #include "ui/PageControl.h"
@@ -47,8 +48,8 @@ TEST(Inspect, PageControlListsItsPages) {
 
 class Recorder : public ControlObserver {
   public:
-    void propertyChanged(Control& c, std::string_view property) override {
-        seen.push_back(c.name() + "." + std::string(property));
+    void propertyChanged(Control& c, Property property) override {
+        seen.push_back(c.name() + "." + std::string(propertyName(property)));
     }
     void focusChanged(Form&, Control*, Control* now) override {
         seen.push_back("focus " + (now ? now->name() : std::string("-")));
@@ -68,6 +69,37 @@ TEST(Observer, HearsPropertyChangesAndFocusMoves) {
     typeText(edit, "a");
     EXPECT_EQ(recorder.seen,
               (std::vector<std::string>{"edt.enabled", "edt.enabled", "focus edt", "edt.text"}));
+}
+
+}  // namespace
+}  // namespace pedweb::ui
+
+namespace pedweb::ui {
+namespace {
+
+// Each grid option is reported as the property it governs, so that a
+// renderer redraws the titles for the titles and the cells for editing.
+TEST(Observer, HearsEachGridOptionAsThePropertyItGoverns) {
+    const std::vector<std::pair<GridOption, std::string>> cases = {
+        {GridOption::Editing, "grd.editing"},
+        {GridOption::Titles, "grd.titles"},
+        {GridOption::ColumnResize, "grd.resize"},
+        {GridOption::ColLines, "grd.lines"},
+        {GridOption::RowLines, "grd.lines"},
+        {GridOption::Indicator, "grd.indicator"},
+        {GridOption::AlwaysShowSelection, "grd.selection"},
+        {GridOption::Tabs, "grd.behaviour"},
+        {GridOption::ConfirmDelete, "grd.behaviour"},
+        {GridOption::CancelOnExit, "grd.behaviour"},
+    };
+    for (const auto& [option, heard] : cases) {
+        Form form("frm");
+        auto& grid = form.add<DBGrid>("grd");
+        Recorder recorder;
+        form.addObserver(&recorder);
+        grid.setOption(option, !grid.hasOption(option));
+        EXPECT_EQ(recorder.seen, std::vector<std::string>{heard}) << heard;
+    }
 }
 
 }  // namespace

@@ -133,17 +133,37 @@ TEST_F(PagesFixture, MenuShortcutIsTakenBeforeTheControlSeesTheKey) {
     auto& item = menu.add<MenuItem>("mnuAuto");
     item.setCaption("Cadastro &Automático");
     item.setShortcut("Ctrl+A");
+    auto& box = list->add<CheckBox>("chbOnList");
     int clicks = 0, keysSeen = 0;
     item.onClick = [&](Control&) { ++clicks; };
-    listEdit->onKeyDown = [&](Control&, KeyCode&, ShiftState) { ++keysSeen; };
-    pressKey(*listEdit, "Ctrl+A");
+    box.onKeyDown = [&](Control&, KeyCode&, ShiftState) { ++keysSeen; };
+    pressKey(box, "Ctrl+A");
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(keysSeen, 0);
     EXPECT_EQ(item.accelerator(), U'A');
     item.setEnabled(false);
-    pressKey(*listEdit, "Ctrl+A");
+    pressKey(box, "Ctrl+A");
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(keysSeen, 1);
+}
+
+// Ctrl+A in an edit selects its text, as in any text field, even where a
+// menu entry has Ctrl+A for its shortcut; elsewhere the entry takes it.
+TEST_F(PagesFixture, CtrlAInAnEditSelectsItsTextBeforeTheMenuShortcut) {
+    auto& menu = form.add<Menu>("mnuMain");
+    auto& item = menu.add<MenuItem>("mnuAuto");
+    item.setShortcut("Ctrl+A");
+    int clicks = 0;
+    item.onClick = [&](Control&) { ++clicks; };
+    typeText(*listEdit, "loja");
+    pressKey(*listEdit, "Ctrl+A");
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(listEdit->selectedText(), "loja");
+    typeText(*listEdit, "x");
+    EXPECT_EQ(listEdit->text(), "x");
+    pressKey(*listEdit, "Ctrl+Shift+A");  // not select-all: nothing bound, nothing typed
+    EXPECT_EQ(listEdit->text(), "x");
+    EXPECT_EQ(clicks, 0);
 }
 
 }  // namespace
