@@ -6,8 +6,8 @@
 
 #include "Desktop.h"
 #include "adapters/qt/MainWindow.h"
-#include "qt/DesktopSession.h"
-#include "qt/ScreenshotScript.h"
+#include "app/qt/DesktopSession.h"
+#include "app/qt/ScreenshotScript.h"
 
 namespace pedweb::hostapp {
 

@@ -25,7 +25,7 @@ void DriverFrontEnd::answer(const json& request) {
 
 void DriverFrontEnd::showMessage(host::Severity severity, const std::string& text) {
     log_.message(severity, text);
-    if (!manualMessages_) return;
+    if (!manualMessages()) return;
     waitForAnswer({"message"}, messageEvent(severity, text));
 }
 
@@ -78,37 +78,10 @@ bool DriverFrontEnd::search(data::ClientDataSet& ds) {
     return row >= 0;
 }
 
-void DriverFrontEnd::busyOn(int kind) { log_.busyOn(kind); }
-
-void DriverFrontEnd::busyOff() { log_.busyOff(); }
-
-void DriverFrontEnd::setCursor(host::Cursor cursor) { log_.cursor(cursor); }
-
-void DriverFrontEnd::openScreenByCode(const std::string& code) { log_.openScreen(code); }
-
-void DriverFrontEnd::showChild(ui::Form&) {}
-
 void DriverFrontEnd::runModal(ui::Form& form) {
     channel_.write({{"event", "modal"}, {"screen", form.name()}});
     host::Application& app = host::Application::current();
     pump_([&] { return !app.hasScreen(&form) || !form.visible(); });
 }
-
-void DriverFrontEnd::screenClosed(ui::Form&) {}
-
-void DriverFrontEnd::noteScreen(const std::string& screen, host::ScreenEvent what) {
-    log_.screen(screen, what);
-}
-
-void DriverFrontEnd::noteCall(const std::string& method, const std::vector<host::RemoteArg>& args,
-                              bool ok) {
-    log_.call(method, args, ok);
-}
-
-void DriverFrontEnd::noteSql(const std::string& query, const host::LoggedValues& params) {
-    log_.sql(query, params);
-}
-
-void DriverFrontEnd::noteFocus(const std::string& control) { log_.focus(control); }
 
 }  // namespace pedweb::hostapp

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "DriverLog.h"
+#include "LoggingFrontEnd.h"
 
 namespace pedweb::hostapp {
 
-class DriverFrontEnd : public host::FrontEnd {
+class DriverFrontEnd : public LoggingFrontEnd<QuietFrontEnd> {
 public:
     // pump runs nested requests until its predicate holds; false when the
     // input ended first.
@@ -18,14 +18,10 @@ public:
 
     DriverFrontEnd(DriverChannel& channel, Pump pump) : channel_(channel), pump_(std::move(pump)) {}
 
-    void setManualMessages(bool on) { manualMessages_ = on; }
-
     // The answer to the open dialog; RequestError when none is open or the
     // answer does not fit it. Returns after the answer is stored.
     void answer(const json& request);
     bool dialogOpen() const { return !pending_.empty(); }
-
-    DriverLog& log() { return log_; }
 
     void showMessage(host::Severity severity, const std::string& text) override;
     host::DialogButton ask(const std::string& title, const std::string& text,
@@ -33,18 +29,7 @@ public:
     bool lookup(const host::LookupRequest& request) override;
     std::optional<std::vector<std::string>> pickList(const host::PickListRequest& request) override;
     bool search(data::ClientDataSet& dataSet) override;
-    void busyOn(int kind) override;
-    void busyOff() override;
-    void setCursor(host::Cursor cursor) override;
-    void openScreenByCode(const std::string& code) override;
-    void showChild(ui::Form& form) override;
     void runModal(ui::Form& form) override;
-    void screenClosed(ui::Form& form) override;
-    void noteScreen(const std::string& screen, host::ScreenEvent what) override;
-    void noteCall(const std::string& method, const std::vector<host::RemoteArg>& args,
-                  bool ok) override;
-    void noteSql(const std::string& query, const host::LoggedValues& params) override;
-    void noteFocus(const std::string& control) override;
 
 private:
     // Opens a dialog: writes its event and waits for the answer.
@@ -52,9 +37,7 @@ private:
 
     DriverChannel& channel_;
     Pump pump_;
-    bool manualMessages_ = false;
     std::vector<OpenDialog> pending_;  // open dialogs, innermost last
-    DriverLog log_;
 };
 
 }  // namespace pedweb::hostapp

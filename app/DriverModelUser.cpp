@@ -5,6 +5,8 @@
 
 namespace pedweb::hostapp {
 
+ModelUser::ModelUser(DriverFrontEnd& frontEnd) : DriverUser(frontEnd), frontEnd_(frontEnd) {}
+
 void ModelUser::click(ui::Control& c) { ui::click(c); }
 void ModelUser::navigate(ui::Navigator& n, ui::NavButton b) { ui::navigate(n, b); }
 void ModelUser::focus(ui::Control& c) { ui::focus(c); }
@@ -17,7 +19,5 @@ void ModelUser::cell(ui::DBGrid& g, int row, const std::string& field) { ui::gri
 void ModelUser::editButton(ui::DBGrid& g) { ui::gridEditButton(g); }
 void ModelUser::close(ui::Form& form) { host::Application::current().closeScreen(form); }
 void ModelUser::answer(const json& request) { frontEnd_.answer(request); }
-void ModelUser::setManualMessages(bool on) { frontEnd_.setManualMessages(on); }
-DriverLog& ModelUser::log() { return frontEnd_.log(); }
 
 }  // namespace pedweb::hostapp

@@ -6,7 +6,7 @@
 // could not do, and both answer the open dialog.
 #include <string>
 
-#include "DriverLog.h"
+#include "LoggingFrontEnd.h"
 #include "ui/DataControls.h"
 
 namespace pedweb::ui {
@@ -21,7 +21,11 @@ namespace pedweb::hostapp {
 
 class DriverUser {
 public:
+    // record: what the driver keeps of the front end this user works on.
+    explicit DriverUser(DriverRecord& record) : record_(record) {}
     virtual ~DriverUser() = default;
+    DriverUser(const DriverUser&) = delete;
+    DriverUser& operator=(const DriverUser&) = delete;
 
     virtual void click(ui::Control& control) = 0;
     virtual void navigate(ui::Navigator& navigator, ui::NavButton button) = 0;
@@ -38,18 +42,21 @@ public:
     // The answer to the innermost open dialog.
     virtual void answer(const json& request) = 0;
 
-    virtual void setManualMessages(bool on) = 0;
-    virtual DriverLog& log() = 0;
+    void setManualMessages(bool on) { record_.setManualMessages(on); }
+    DriverLog& log() { return record_.log(); }
     // What inspect adds about the widget that shows the control; null when
     // there are no widgets.
     virtual json widget(const ui::Control&) const { return nullptr; }
+
+private:
+    DriverRecord& record_;
 };
 
 // The headless user: the control model's actions, dialogs answered by the
 // driver front end.
 class ModelUser : public DriverUser {
 public:
-    explicit ModelUser(class DriverFrontEnd& frontEnd) : frontEnd_(frontEnd) {}
+    explicit ModelUser(class DriverFrontEnd& frontEnd);
 
     void click(ui::Control& control) override;
     void navigate(ui::Navigator& navigator, ui::NavButton button) override;
@@ -63,8 +70,6 @@ public:
     void editButton(ui::DBGrid& grid) override;
     void close(ui::Form& form) override;
     void answer(const json& request) override;
-    void setManualMessages(bool on) override;
-    DriverLog& log() override;
 
 private:
     DriverFrontEnd& frontEnd_;

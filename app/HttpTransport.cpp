@@ -1,6 +1,6 @@
 #include "HttpTransport.h"
 
-#include "platform/adapters/http/RpcClient.h"
+#include "adapters/http/RpcClient.h"
 
 namespace pedweb::hostapp {
 

@@ -1,7 +1,7 @@
 #include "SqlHostDatabase.h"
 
 #include "data/Errors.h"
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqlConnection.h"
 
 namespace pedweb::hostapp {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqlConnection.h"
 #include "server/AppServer.h"
 #include "server/DocumentNumbers.h"
 

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "Fleet.h"
-#include "platform/adapters/http/JsonCodec.h"
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/http/JsonCodec.h"
+#include "adapters/sql/SqlConnection.h"
 
 using namespace pedweb;
 using namespace std::chrono_literals;

@@ -5,7 +5,7 @@
 namespace pedweb::frame {
 
 ServerRead::ServerRead(host::TServerConnection& connection, bool showBusy)
-    : connection_(connection), busy_(kBusyRead, showBusy) {}
+    : connection_(connection), busy_(showBusy ? connection.services() : nullptr, kBusyRead) {}
 
 void ServerRead::load(const std::string& method, const std::vector<RemoteArg>& args,
                       data::ClientDataSet& target) {
@@ -24,7 +24,7 @@ void WriteChanges(host::TServerConnection& connection, data::ClientDataSet& data
     if (dataSet.changeCount() == 0) return;
     try {
         {
-            host::BusyScope busy(kBusyWrite);
+            host::BusyScope busy(connection.services(), kBusyWrite);
             host::CheckServerResult(connection.call(writeMethod, {dataSet.delta()}), true, 0);
         }
         if (dataSet.logChanges()) dataSet.mergeChangeLog();
@@ -37,7 +37,7 @@ void WriteChanges(host::TServerConnection& connection, data::ClientDataSet& data
 
 void RunCommand(host::TServerConnection& connection, const std::string& method,
                 const std::vector<RemoteArg>& args, bool showBusy) {
-    host::BusyScope busy(kBusyWrite, showBusy);
+    host::BusyScope busy(showBusy ? connection.services() : nullptr, kBusyWrite);
     host::CheckServerResult(connection.call(method, args), true, 0);
 }
 

@@ -17,8 +17,9 @@ using host::RemoteArg;
 inline constexpr int kBusyRead = 6;
 inline constexpr int kBusyWrite = 1;
 
-// A read: one busy indicator (kind 6, or none) around its calls, each
-// checked and loaded into its data set in turn. A failure hides the
+// A read: one busy indicator (kind 6, or none) around its calls, shown by
+// the services the connection was opened through; each call checked and
+// loaded into its data set in turn. A failure hides the
 // indicator and propagates: a data set whose load did not take place keeps
 // its content; one loaded by an earlier call of the same read keeps the new.
 class ServerRead {

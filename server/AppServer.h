@@ -9,7 +9,7 @@
 #include "HttpServer.h"
 #include "Metrics.h"
 #include "SecretBox.h"
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqlConnection.h"
 
 namespace pedweb::server {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqlConnection.h"
 
 namespace pedweb::server {
 

@@ -2,9 +2,9 @@
 
 #include "MethodError.h"
 #include "SecretBox.h"
-#include "platform/adapters/http/JsonCodec.h"
-#include "platform/adapters/http/RpcErrors.h"
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/http/JsonCodec.h"
+#include "adapters/http/RpcErrors.h"
+#include "adapters/sql/SqlConnection.h"
 
 namespace pedweb::server {
 

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/adapters/http/JsonRpc.h"
+#include "adapters/http/JsonRpc.h"
 
 namespace pedweb::server {
 

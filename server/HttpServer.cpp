@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "ServerObject.h"
-#include "platform/adapters/http/JsonRpc.h"
-#include "platform/adapters/http/RpcErrors.h"
+#include "adapters/http/JsonRpc.h"
+#include "adapters/http/RpcErrors.h"
 
 namespace pedweb::server {
 namespace {

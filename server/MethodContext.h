@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "SecretBox.h"
-#include "platform/adapters/http/JsonRpc.h"
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/http/JsonRpc.h"
+#include "adapters/sql/SqlConnection.h"
 
 namespace pedweb::server {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/adapters/http/RpcErrors.h"
+#include "adapters/http/RpcErrors.h"
 
 namespace pedweb::server {
 

@@ -4,7 +4,7 @@
 
 #include "MethodTable.h"
 #include "pedweb/Version.h"
-#include "platform/adapters/http/RpcErrors.h"
+#include "adapters/http/RpcErrors.h"
 
 namespace pedweb::server {
 namespace {

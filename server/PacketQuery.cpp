@@ -1,6 +1,6 @@
 #include "PacketQuery.h"
 
-#include "platform/adapters/http/PacketWriter.h"
+#include "adapters/http/PacketWriter.h"
 
 #include <charconv>
 #include <cstdio>

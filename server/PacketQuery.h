@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/adapters/http/JsonText.h"
-#include "platform/adapters/sql/SqlConnection.h"
-#include "platform/data/DataPacket.h"
-#include "platform/data/Text.h"
+#include "adapters/http/JsonText.h"
+#include "adapters/sql/SqlConnection.h"
+#include "data/DataPacket.h"
+#include "data/Text.h"
 
 namespace pedweb::server {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/Value.h"
+#include "data/Value.h"
 
 namespace pedweb::server {
 namespace {

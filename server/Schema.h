@@ -1,6 +1,6 @@
 #pragma once
 // The store's schema and its migrations, recorded in SCHEMA_VERSION.
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqlConnection.h"
 
 namespace pedweb::server {
 

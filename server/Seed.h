@@ -2,7 +2,7 @@
 // Demo data for a new store: master data, price tables, two web services
 // with attached rows, photos and received orders. Deterministic.
 #include "SecretBox.h"
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqlConnection.h"
 
 namespace pedweb::server {
 

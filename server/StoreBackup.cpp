@@ -4,8 +4,8 @@
 
 #include "Schema.h"
 #include "StoreSetup.h"
-#include "platform/adapters/sql/SqlConnection.h"
-#include "platform/adapters/sql/SqliteCopy.h"
+#include "adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqliteCopy.h"
 
 namespace pedweb::server {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "SecretBox.h"
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqlConnection.h"
 
 namespace pedweb::server {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "StoreKey.h"
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqlConnection.h"
 
 namespace pedweb::server {
 namespace {

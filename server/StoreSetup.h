@@ -6,7 +6,7 @@
 #include <string>
 
 #include "SecretBox.h"
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqlConnection.h"
 
 namespace pedweb::server {
 

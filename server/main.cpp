@@ -18,7 +18,7 @@
 #include "StoreKey.h"
 #include "StoreSetup.h"
 #include "pedweb/Version.h"
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqlConnection.h"
 
 namespace {
 

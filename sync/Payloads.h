@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ShopClient.h"
-#include "platform/data/Value.h"
+#include "data/Value.h"
 
 namespace pedweb::sync {
 

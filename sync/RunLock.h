@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqlConnection.h"
 
 namespace pedweb::sync {
 

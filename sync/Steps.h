@@ -7,7 +7,7 @@
 #include "ShopClient.h"
 #include "SyncLog.h"
 #include "WebServiceRecord.h"
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqlConnection.h"
 #include "server/SecretBox.h"
 
 namespace pedweb::sync {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqlConnection.h"
 
 namespace pedweb::sync {
 

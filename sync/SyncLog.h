@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqlConnection.h"
 
 namespace pedweb::sync {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqlConnection.h"
 #include "server/SecretBox.h"
 
 namespace pedweb::sync {

@@ -11,7 +11,7 @@
 
 #include "Connector.h"
 #include "SyncLog.h"
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqlConnection.h"
 #include "server/Schema.h"
 #include "server/SecretBox.h"
 #include "server/StoreSetup.h"

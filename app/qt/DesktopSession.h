@@ -5,8 +5,8 @@
 // must exist first; the window is not shown yet.
 #include <memory>
 
-#include "HostRuntime.h"
-#include "ModuleLoader.h"
+#include "app/HostRuntime.h"
+#include "app/ModuleLoader.h"
 #include "adapters/qt/InputGate.h"
 #include "adapters/qt/QtFrontEnd.h"
 

@@ -12,14 +12,14 @@
 #include <deque>
 #include <iostream>
 
-#include "Desktop.h"
-#include "Driver.h"
+#include "app/Desktop.h"
+#include "app/Driver.h"
 #include "QtDriverFrontEnd.h"
 #include "QtDriverUser.h"
 #include "WidgetInput.h"
 #include "adapters/qt/MainWindow.h"
 #include "host/Application.h"
-#include "qt/DesktopSession.h"
+#include "DesktopSession.h"
 
 namespace pedweb::hostapp {
 

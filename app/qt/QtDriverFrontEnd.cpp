@@ -81,7 +81,7 @@ json QtDriverFrontEnd::waitFor(Wait wait, const json& event, const std::function
 
 void QtDriverFrontEnd::showMessage(host::Severity severity, const std::string& text) {
     log_.message(severity, text);
-    if (!manualMessages_) {
+    if (!manualMessages()) {
         clickOkWhenShown();
         QtFrontEnd::showMessage(severity, text);
         return;
@@ -128,47 +128,11 @@ bool QtDriverFrontEnd::search(data::ClientDataSet& ds) {
     return found;
 }
 
-void QtDriverFrontEnd::busyOn(int kind) {
-    log_.busyOn(kind);
-    QtFrontEnd::busyOn(kind);
-}
-
-void QtDriverFrontEnd::busyOff() {
-    log_.busyOff();
-    QtFrontEnd::busyOff();
-}
-
-void QtDriverFrontEnd::setCursor(host::Cursor cursor) {
-    log_.cursor(cursor);
-    QtFrontEnd::setCursor(cursor);
-}
-
-void QtDriverFrontEnd::openScreenByCode(const std::string& code) {
-    log_.openScreen(code);
-    QtFrontEnd::openScreenByCode(code);
-}
-
 void QtDriverFrontEnd::runModal(ui::Form& form) {
     Wait w{{"modal"}};
     w.modal = &form;
     waitFor(std::move(w), {{"event", "modal"}, {"screen", form.name()}},
             [&] { QtFrontEnd::runModal(form); });
 }
-
-void QtDriverFrontEnd::noteScreen(const std::string& screen, host::ScreenEvent what) {
-    log_.screen(screen, what);
-    QtFrontEnd::noteScreen(screen, what);
-}
-
-void QtDriverFrontEnd::noteCall(const std::string& method, const std::vector<host::RemoteArg>& args,
-                                bool ok) {
-    log_.call(method, args, ok);
-}
-
-void QtDriverFrontEnd::noteSql(const std::string& query, const host::LoggedValues& params) {
-    log_.sql(query, params);
-}
-
-void QtDriverFrontEnd::noteFocus(const std::string& control) { log_.focus(control); }
 
 }  // namespace pedweb::hostapp

@@ -7,12 +7,12 @@
 #include <functional>
 #include <vector>
 
-#include "DriverLog.h"
 #include "adapters/qt/QtFrontEnd.h"
+#include "app/LoggingFrontEnd.h"
 
 namespace pedweb::hostapp {
 
-class QtDriverFrontEnd : public qtui::QtFrontEnd {
+class QtDriverFrontEnd : public LoggingFrontEnd<qtui::QtFrontEnd> {
 public:
     explicit QtDriverFrontEnd(DriverChannel& channel) : channel_(channel) {}
 
@@ -30,25 +30,13 @@ public:
     // The innermost dialog waiting for the script; RequestError when none.
     OpenDialog& openDialog();
 
-    void setManualMessages(bool on) { manualMessages_ = on; }
-    DriverLog& log() { return log_; }
-
     void showMessage(host::Severity severity, const std::string& text) override;
     host::DialogButton ask(const std::string& title, const std::string& text,
                            const std::vector<host::DialogButton>& buttons) override;
     bool lookup(const host::LookupRequest& request) override;
     std::optional<std::vector<std::string>> pickList(const host::PickListRequest& request) override;
     bool search(data::ClientDataSet& dataSet) override;
-    void busyOn(int kind) override;
-    void busyOff() override;
-    void setCursor(host::Cursor cursor) override;
-    void openScreenByCode(const std::string& code) override;
     void runModal(ui::Form& form) override;
-    void noteScreen(const std::string& screen, host::ScreenEvent what) override;
-    void noteCall(const std::string& method, const std::vector<host::RemoteArg>& args,
-                  bool ok) override;
-    void noteSql(const std::string& query, const host::LoggedValues& params) override;
-    void noteFocus(const std::string& control) override;
 
 private:
     struct Wait {
@@ -64,9 +52,7 @@ private:
     DriverChannel& channel_;
     std::function<int()> depth_ = [] { return 0; };
     std::function<void()> wake_ = [] {};
-    bool manualMessages_ = false;
     std::vector<Wait> waits_;  // innermost last
-    DriverLog log_;
 };
 
 }  // namespace pedweb::hostapp

@@ -360,9 +360,8 @@ void QtDriverUser::answer(const json& request) {
     }
 }
 
-void QtDriverUser::setManualMessages(bool on) { frontEnd_.setManualMessages(on); }
+DriverRecord& QtDriverUser::record(QtDriverFrontEnd& frontEnd) { return frontEnd; }
 
-DriverLog& QtDriverUser::log() { return frontEnd_.log(); }
 
 json QtDriverUser::widget(const ui::Control& control) const {
     ui::Form* form = control.form();

@@ -6,7 +6,7 @@
 // come first, so a request is refused with the same text as headless;
 // then the widget must be reachable (visible, enabled, not covered, not
 // behind a modal window).
-#include "DriverUser.h"
+#include "app/DriverUser.h"
 
 class QWidget;
 
@@ -22,7 +22,7 @@ class QtDriverFrontEnd;
 class QtDriverUser : public DriverUser {
 public:
     QtDriverUser(qtui::MainWindow& window, QtDriverFrontEnd& frontEnd)
-        : window_(window), frontEnd_(frontEnd) {}
+        : DriverUser(record(frontEnd)), window_(window), frontEnd_(frontEnd) {}
 
     void click(ui::Control& control) override;
     void navigate(ui::Navigator& navigator, ui::NavButton button) override;
@@ -36,11 +36,10 @@ public:
     void editButton(ui::DBGrid& grid) override;
     void close(ui::Form& form) override;
     void answer(const json& request) override;
-    void setManualMessages(bool on) override;
-    DriverLog& log() override;
     json widget(const ui::Control& control) const override;
 
 private:
+    static DriverRecord& record(QtDriverFrontEnd& frontEnd);
     qtui::FormView& viewOf(const ui::Control& control) const;
     QWidget& widgetOf(const ui::Control& control) const;
     void clickMenuItem(ui::Control& item);

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "DriverProtocol.h"
+#include "app/DriverProtocol.h"
 
 namespace pedweb::hostapp::widgetinput {
 

@@ -1,23 +1,24 @@
 #pragma once
 // The host application as the module sees it: its front end, its settings,
 // its shared database and the screens it owns. The host executable creates
-// exactly one and keeps it for its whole run; the module reaches it through
-// Application::current(), as a loaded module reaches its host.
+// exactly one and keeps it for its whole run. It hands itself, as the
+// screens' services, to every screen it adopts; only the module's entries,
+// which the host calls without arguments, find it through current().
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "FrontEnd.h"
+#include "HostServices.h"
 #include "RemoteCall.h"
 #include "ui/Form.h"
 #include "ui/Observer.h"
-#include "ui/UiServices.h"
 
 namespace pedweb::host {
 
 class HostDatabase;
 
-class Application : private ui::UiServices, private ui::ControlObserver {
+class Application : public HostServices, private ui::ControlObserver {
 public:
     explicit Application(FrontEnd& frontEnd);
     ~Application() override;
@@ -28,7 +29,11 @@ public:
     static Application& current();
     static bool running();
 
-    FrontEnd& frontEnd() const { return frontEnd_; }
+    FrontEnd& frontEnd() const override { return frontEnd_; }
+    HostDatabase* database() const override { return hostDatabase; }
+    const TransportFactory& transports() const override { return transportFactory; }
+    std::string serverHost() const override { return appServerHost; }
+    int serverPort() const override { return appServerPort; }
     ui::UiServices& uiServices() { return *this; }
 
     // Host settings and shared resources.
@@ -50,7 +55,7 @@ public:
     void activateScreen(ui::Form& form);
     void deactivateScreen(ui::Form& form);  // activates another window of the host
     // Closes as the window button does; true when the screen closed.
-    bool closeScreen(ui::Form& form);
+    bool closeScreen(ui::Form& form) override;
     // Shows the screen modally; returns when it has closed.
     void showModal(ui::Form& form);
     // Marks a screen to be destroyed once its handlers have returned.
@@ -64,8 +69,8 @@ public:
     bool hasScreen(const ui::Form* form) const;
 
     // The busy indicator: shown once, hidden once (hiding twice is harmless).
-    void busyOn(int kind);
-    void busyOff();
+    void busyOn(int kind) override;
+    void busyOff() override;
     bool busy() const { return busy_; }
 
     // The one error display: what a handler raised, as the user sees it.

@@ -1,6 +1,6 @@
 #include "BaseScreens.h"
 
-#include "Application.h"
+#include "HostServices.h"
 #include "EventBinding.h"
 #include "Services.h"
 
@@ -163,7 +163,7 @@ void TBaseGridScreen::sbtCancelarClick(ui::Control&) {
     if (auto* ds = dtsPadrao.dataSet(); ds && ds->editing()) ds->cancel();
 }
 
-void TBaseGridScreen::sbtFecharClick(ui::Control&) { Application::current().closeScreen(*this); }
+void TBaseGridScreen::sbtFecharClick(ui::Control&) { host::services().closeScreen(*this); }
 
 void TBaseGridScreen::sbtAjudaClick(ui::Control&) {
     ShowInformation("Ajuda da tela " + screenCode_ + ": " + caption() + ".");
@@ -218,6 +218,6 @@ void TBaseRoutineScreen::FormClose(ui::Form&, ui::CloseAction& action) {
     action = ui::CloseAction::Free;
 }
 
-void TBaseRoutineScreen::sbtFecharClick(ui::Control&) { Application::current().closeScreen(*this); }
+void TBaseRoutineScreen::sbtFecharClick(ui::Control&) { host::services().closeScreen(*this); }
 
 }  // namespace pedweb::host

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "Application.h"
 #include "HostDatabase.h"
+#include "HostServices.h"
 #include "data/Errors.h"
 
 namespace pedweb::host {
@@ -98,15 +98,17 @@ TParam& TMultiDialectQuery::ParamByName(std::string_view name) {
                     this->name() + "'.");
 }
 
-void TMultiDialectQuery::Open() {
-    Application& app = Application::current();
-    if (!app.hostDatabase)
+void TMultiDialectQuery::Open() { Open(services()); }
+
+void TMultiDialectQuery::Open(HostServices& services) {
+    HostDatabase* database = services.database();
+    if (!database)
         throw UserError("O banco de dados do sistema não está configurado (consulta " + name() +
                         ").");
-    Open(*app.hostDatabase);
+    Open(*database, &services.frontEnd());
 }
 
-void TMultiDialectQuery::Open(HostDatabase& database) {
+void TMultiDialectQuery::Open(HostDatabase& database, FrontEnd* log) {
     PreparedText prepared = prepareParameters(activeText(database.dialect()));
     std::vector<data::Value> values;
     LoggedValues logged;
@@ -115,7 +117,7 @@ void TMultiDialectQuery::Open(HostDatabase& database) {
         values.push_back(p.value());
     }
     for (const auto& p : params_) logged.emplace_back(p.name(), p.value());
-    if (Application::running()) Application::current().frontEnd().noteSql(name(), logged);
+    if (log) log->noteSql(name(), logged);
     data::DataPacket packet = database.query(prepared.sql, values);
     dataSet_.loadPacket(packet);
 }

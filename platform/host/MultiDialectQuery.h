@@ -15,7 +15,9 @@
 
 namespace pedweb::host {
 
+class FrontEnd;
 class HostDatabase;
+class HostServices;
 
 class TParam {
 public:
@@ -54,9 +56,13 @@ public:
     TParam& ParamByName(std::string_view name);
     const std::vector<TParam>& params() const { return params_; }
 
-    // Runs on the application's host database; Close empties the result.
+    // Runs on the host database of the services in effect (those of the
+    // screen whose handler opens it), or of the given services, noting the
+    // query in their front end's log; Close empties the result.
     void Open();
-    void Open(HostDatabase& database);
+    void Open(HostServices& services);
+    // Runs on the given database, noting the query in log when there is one.
+    void Open(HostDatabase& database, FrontEnd* log = nullptr);
     void Close();
     bool Active() const { return dataSet_.active(); }
     bool IsEmpty() const { return dataSet_.isEmpty(); }

@@ -1,6 +1,6 @@
 #include "ServerConnection.h"
 
-#include "Application.h"
+#include "HostServices.h"
 #include "data/Errors.h"
 
 namespace pedweb::host {
@@ -9,22 +9,29 @@ void TServerConnection::setConnected(bool on) {
     if (on == connected()) return;
     if (!on) {
         transport_.reset();
+        services_ = nullptr;
         return;
     }
+    open(host::services());
+}
+
+void TServerConnection::open(HostServices& services) {
+    if (connected()) return;
     if (BeforeConnect) BeforeConnect(*this);
-    Application& app = Application::current();
-    if (!app.transportFactory)
+    const TransportFactory& transports = services.transports();
+    if (!transports)
         throw UserError("O servidor de aplicação não está configurado neste computador.");
     if (Host.empty() || Port <= 0)
         throw UserError("Endereço do servidor de aplicação inválido: '" + Host + ":" +
                         std::to_string(Port) + "'.");
-    transport_ = app.transportFactory({Host, Port, ServerName, ServerGUID});
+    transport_ = transports({Host, Port, ServerName, ServerGUID});
+    services_ = &services;
 }
 
 ServerReply TServerConnection::call(const std::string& method, const std::vector<RemoteArg>& args) {
     if (!transport_)
         throw UserError("Não há conexão com o servidor de aplicação para chamar " + method + ".");
-    FrontEnd* fe = Application::running() ? &Application::current().frontEnd() : nullptr;
+    FrontEnd* fe = services_ ? &services_->frontEnd() : nullptr;
     try {
         ServerReply reply = transport_->call(method, args);
         if (fe) fe->noteCall(method, args, reply.ok);

@@ -10,6 +10,8 @@
 
 namespace pedweb::host {
 
+class HostServices;
+
 class TServerConnection {
 public:
     explicit TServerConnection(std::string name = "netWebService") : name_(std::move(name)) {}
@@ -24,9 +26,15 @@ public:
     std::function<void(TServerConnection&)> BeforeConnect;
 
     bool connected() const { return transport_ != nullptr; }
-    void setConnected(bool on);  // open: BeforeConnect, then connect; close
+    // Open: BeforeConnect, then connect through the services in effect
+    // (those of the screen whose handler opens it); close.
+    void setConnected(bool on);
     void open() { setConnected(true); }
+    // Opens through the given services.
+    void open(HostServices& services);
     void close() { setConnected(false); }
+    // The services it was opened through; null while closed.
+    HostServices* services() const { return services_; }
 
     // Invokes a method of the remote object by name. Every call is noted in
     // the host's log with whether it (and later its check) succeeded.
@@ -35,6 +43,7 @@ public:
 private:
     std::string name_;
     std::unique_ptr<RemoteTransport> transport_;
+    HostServices* services_ = nullptr;
 };
 
 }  // namespace pedweb::host

@@ -28,16 +28,31 @@ std::string screenEventName(ScreenEvent e) {
     return "show";
 }
 
+HostServices* servicesOf(const ui::Form& form) {
+    return dynamic_cast<HostServices*>(form.services());
+}
+
+HostServices* servicesInEffect() {
+    if (ui::Form* form = ui::Form::handling())
+        if (HostServices* s = servicesOf(*form)) return s;
+    return Application::running() ? &Application::current() : nullptr;
+}
+
+HostServices& services() {
+    if (HostServices* s = servicesInEffect()) return *s;
+    throw UserError("Nenhuma aplicação hospedeira em execução.");
+}
+
 void RaiseUserError(const std::string& text, bool /*raise*/) { throw UserError(text); }
 
 DialogButton CatalogAsk(const TMessageCatalog& catalog, std::string_view key,
                         const std::string& /*dialogKind*/, const std::vector<DialogButton>& buttons,
                         int /*helpContext*/) {
-    return Application::current().frontEnd().ask("Confirmação", CatalogText(catalog, key), buttons);
+    return services().frontEnd().ask("Confirmação", CatalogText(catalog, key), buttons);
 }
 
 void ShowInformation(const std::string& text) {
-    Application::current().frontEnd().showMessage(Severity::Info, text);
+    services().frontEnd().showMessage(Severity::Info, text);
 }
 
 bool LookupDialog(data::DataSource& source, const std::string& text, bool /*multi*/,
@@ -49,10 +64,10 @@ bool LookupDialog(data::DataSource& source, const std::string& text, bool /*mult
     request.dataSet = source.dataSet();
     if (!request.dataSet || !request.dataSet->active() || request.dataSet->isEmpty()) {
         if (!request.emptyMessage.empty())
-            Application::current().frontEnd().showMessage(Severity::Info, request.emptyMessage);
+            services().frontEnd().showMessage(Severity::Info, request.emptyMessage);
         return false;
     }
-    return Application::current().frontEnd().lookup(request);
+    return services().frontEnd().lookup(request);
 }
 
 bool PickList(data::DataSource& source, const std::string& keyField, const std::string& title,
@@ -64,7 +79,7 @@ bool PickList(data::DataSource& source, const std::string& keyField, const std::
     if (!request.dataSet || !request.dataSet->active())
         throw UserError("A lista '" + title + "' não está disponível.");
     request.dataSet->fieldByName(keyField);  // an unknown key field is a fault of the caller
-    auto marked = Application::current().frontEnd().pickList(request);
+    auto marked = services().frontEnd().pickList(request);
     if (!marked) return false;
     selection = joinSelection(*marked);
     return true;
@@ -72,32 +87,34 @@ bool PickList(data::DataSource& source, const std::string& keyField, const std::
 
 bool SearchDataSet(data::ClientDataSet& dataSet) {
     if (!dataSet.active() || dataSet.isEmpty()) return false;
-    return Application::current().frontEnd().search(dataSet);
+    return services().frontEnd().search(dataSet);
 }
 
 void OpenScreenByCode(const std::string& code) {
-    Application::current().frontEnd().openScreenByCode(code);
+    services().frontEnd().openScreenByCode(code);
 }
 
-void BusyOn(const void* /*window*/, int kind) { Application::current().busyOn(kind); }
+void BusyOn(const void* /*window*/, int kind) { services().busyOn(kind); }
 
 void BusyOff() {
-    if (Application::running()) Application::current().busyOff();
+    if (HostServices* s = servicesInEffect()) s->busyOff();
 }
 
-const void* MainWindow() { return &Application::current(); }
+const void* MainWindow() { return &services(); }
 
-BusyScope::BusyScope(int kind, bool show) : shown_(show) {
-    if (shown_) BusyOn(MainWindow(), kind);
+BusyScope::BusyScope(int kind, bool show) : BusyScope(show ? &services() : nullptr, kind) {}
+
+BusyScope::BusyScope(HostServices* services, int kind) : services_(services) {
+    if (services_) services_->busyOn(kind);
 }
 
 BusyScope::~BusyScope() {
-    if (shown_) BusyOff();
+    if (services_) services_->busyOff();
 }
 
-std::string AppServerHost() { return Application::current().appServerHost; }
+std::string AppServerHost() { return services().serverHost(); }
 
-int AppServerPort() { return Application::current().appServerPort; }
+int AppServerPort() { return services().serverPort(); }
 
 std::string joinSelection(const std::vector<std::string>& keys) {
     std::string out;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "FrontEnd.h"
+#include "HostServices.h"
 #include "MessageCatalog.h"
 
 namespace pedweb::data {
@@ -53,12 +54,14 @@ const void* MainWindow();
 class BusyScope {
 public:
     explicit BusyScope(int kind, bool show = true);
+    // On the given services; shows nothing when there are none.
+    BusyScope(HostServices* services, int kind);
     ~BusyScope();
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
 private:
-    bool shown_;
+    HostServices* services_;
 };
 
 // Where the application server is, from the host settings.

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "data/Errors.h"
+#include "data/Text.h"
 #include "ui/Form.h"
-#include "ui/Utf8.h"
 
 namespace pedweb::ui {
 
@@ -29,7 +29,7 @@ void Edit::showText(std::string_view value, bool raiseChange) {
 std::string Edit::displayText() const {
     std::string shown = buffer_.display();
     if (!password_) return shown;
-    return std::string(decodeUtf8(shown).size(), '*');
+    return std::string(data::utf8Length(shown), '*');
 }
 
 void Edit::select(std::size_t anchor, std::size_t caret) {

@@ -174,7 +174,28 @@ void Form::setModal(bool on) {
     changed(Property::Modal);
 }
 
+namespace {
+
+Form* handlingForm = nullptr;  // the form of the innermost running handler
+
+// Marks a form's handler as running for the life of the scope.
+class HandlingScope {
+  public:
+    explicit HandlingScope(Form& form) : previous_(handlingForm) { handlingForm = &form; }
+    ~HandlingScope() { handlingForm = previous_; }
+    HandlingScope(const HandlingScope&) = delete;
+    HandlingScope& operator=(const HandlingScope&) = delete;
+
+  private:
+    Form* previous_;
+};
+
+}  // namespace
+
+Form* Form::handling() { return handlingForm; }
+
 void Form::runCreate() {
+    HandlingScope scope(*this);
     if (onCreate) onCreate(*this);
 }
 
@@ -215,6 +236,7 @@ void Form::runDestroy() {
 }
 
 bool Form::dispatch(const std::function<void()>& handler) {
+    HandlingScope scope(*this);
     try {
         handler();
         return true;

@@ -90,6 +90,10 @@ class Form : public Control {
     // false when the handler did not complete. Without services the
     // exception propagates.
     bool dispatch(const std::function<void()>& handler);
+    // The form whose handler is running (the innermost, on the UI thread),
+    // null outside handlers: the host's free functions reach the services
+    // of the screen a handler belongs to through it.
+    static Form* handling();
 
     // Renderer notifications.
     void addObserver(ControlObserver* observer);

@@ -2,7 +2,6 @@
 // SetCadAuto request.
 #include "../Cli_ped14001.h"
 #include "frame/RemoteProtocol.h"
-#include "host/Application.h"
 #include "host/CodeHelpers.h"
 #include "host/Services.h"
 
@@ -66,7 +65,7 @@ void TfrmCadAuto::sbtConfirmaClick(ui::Control&) {
                        medProdIni.text(), medProdFin.text()},
                       true);
     host::ShowInformation(host::CatalogText(msgPadrao, "Sucesso"));
-    host::Application::current().closeScreen(*this);
+    host::services().closeScreen(*this);
 }
 
 }  // namespace pedweb::screens

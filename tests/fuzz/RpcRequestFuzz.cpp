@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/adapters/http/JsonRpc.h"
+#include "adapters/http/JsonRpc.h"
 #include "server/AppServer.h"
 #include "server/Dispatcher.h"
 

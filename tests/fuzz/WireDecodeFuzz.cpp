@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/adapters/http/JsonCodec.h"
-#include "platform/adapters/http/JsonRpc.h"
+#include "adapters/http/JsonCodec.h"
+#include "adapters/http/JsonRpc.h"
 
 namespace {
 

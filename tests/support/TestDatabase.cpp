@@ -8,7 +8,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqlConnection.h"
 
 namespace pedweb::testing {
 namespace {

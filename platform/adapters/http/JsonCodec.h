@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/data/DataPacket.h"
+#include "data/DataPacket.h"
 
 namespace pedweb::http {
 

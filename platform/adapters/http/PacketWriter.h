@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "JsonText.h"
-#include "platform/data/DataPacket.h"
+#include "data/DataPacket.h"
 
 namespace pedweb::http {
 

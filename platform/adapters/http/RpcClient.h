@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "JsonRpc.h"
-#include "platform/data/Errors.h"
+#include "data/Errors.h"
 
 namespace pedweb::http {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/Value.h"
+#include "data/Value.h"
 
 namespace pedweb::sql {
 

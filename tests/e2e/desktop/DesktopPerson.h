@@ -12,7 +12,7 @@
 #include "DriverSession.h"
 #include "ServerRecords.h"
 #include "adapters/qt/MainWindow.h"
-#include "qt/DesktopSession.h"
+#include "app/qt/DesktopSession.h"
 
 class QWidget;
 

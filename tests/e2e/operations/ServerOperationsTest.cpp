@@ -16,9 +16,10 @@
 #include <thread>
 
 #include "Process.h"
-#include "platform/adapters/http/RpcClient.h"
-#include "platform/adapters/http/RpcErrors.h"
-#include "platform/adapters/sql/SqlConnection.h"
+#include "RawHttp.h"
+#include "adapters/http/RpcClient.h"
+#include "adapters/http/RpcErrors.h"
+#include "adapters/sql/SqlConnection.h"
 #include "server/Authentication.h"
 #include "server/ServerObject.h"
 
@@ -202,25 +203,11 @@ TEST_F(ServerOperations, BackupWhileServingRestoresIntoANewStore) {
 // GET over a plain socket: the body, and the status (0 when no answer).
 std::string httpGet(int port, const std::string& path, int* status = nullptr) {
     if (status) *status = 0;
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    timeval timeout{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
-    std::string answer;
-    const std::string request =
-        "GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
-            static_cast<ssize_t>(request.size())) {
-        char buffer[4096];
-        ssize_t n = 0;
-        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
-            answer.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    server::testing::RawConnection connection(port);
+    if (!connection.connected() ||
+        !connection.send("GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"))
+        return {};
+    const std::string answer = connection.readAll(std::chrono::milliseconds(5000));
     if (answer.rfind("HTTP/1.1 ", 0) != 0) return {};
     if (status) *status = std::stoi(answer.substr(9, 3));
     const auto body = answer.find("\r\n\r\n");

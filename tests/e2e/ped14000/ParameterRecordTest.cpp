@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "ScreenSession.h"
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqlConnection.h"
 
 using namespace pedweb::e2e;
 

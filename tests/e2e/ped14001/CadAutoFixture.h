@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "DriverSession.h"
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqlConnection.h"
 
 namespace pedweb::e2e {
 

@@ -16,9 +16,9 @@
 
 #include "Fleet.h"
 #include "TestDatabase.h"
-#include "platform/adapters/http/JsonCodec.h"
-#include "platform/adapters/http/RpcErrors.h"
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/http/JsonCodec.h"
+#include "adapters/http/RpcErrors.h"
+#include "adapters/sql/SqlConnection.h"
 
 namespace pedweb::e2e {
 namespace {

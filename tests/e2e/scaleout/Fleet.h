@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "DriverSession.h"
-#include "platform/adapters/http/RpcClient.h"
+#include "adapters/http/RpcClient.h"
 
 namespace pedweb::e2e {
 

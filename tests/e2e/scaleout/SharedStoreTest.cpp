@@ -8,7 +8,7 @@
 
 #include "Fleet.h"
 #include "TestDatabase.h"
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqlConnection.h"
 #include "server/Schema.h"
 
 namespace pedweb::e2e {

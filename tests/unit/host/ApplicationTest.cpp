@@ -1,11 +1,13 @@
 // The host application's screens: creation, activation, closing, release.
 #include <gtest/gtest.h>
 
-#include "FakeFrontEnd.h"
+#include "FakeHost.h"
 #include "data/ClientDataSet.h"
 #include "data/Errors.h"
 #include "host/Application.h"
 #include "host/BaseScreens.h"
+#include "host/MultiDialectQuery.h"
+#include "host/Services.h"
 
 using namespace pedweb;
 
@@ -93,6 +95,28 @@ TEST_F(ApplicationTest, BaseScreenCommandsAndMenuEntriesWorkTheMainList) {
     EXPECT_EQ(a.lblCodTela.caption(), "TST00001");
     EXPECT_FALSE(a.sbtImprimir.onClick);  // the screen binds its own print command
     a.dtsPadrao.setDataSet(nullptr);
+}
+
+// A screen handed services of its own runs its handlers on them, the
+// framework's free functions included, whatever application is running.
+TEST_F(ApplicationTest, HandlersReachTheServicesTheirScreenWasHanded) {
+    test::FakeHost own;
+    SampleScreen screen("frmOwn");
+    screen.setServices(&own);
+    host::TMultiDialectQuery query("qryFili");
+    screen.dispatch([&] {
+        host::BusyScope busy(6);
+        host::ShowInformation("Registro gravado.");
+        query.Open();  // no host database among these services
+    });
+    screen.dispatch([&] { screen.sbtFechar.click(); });
+    EXPECT_EQ(own.front.events,
+              (std::vector<std::string>{
+                  "busy:6", "info:Registro gravado.", "busy:off",
+                  "error:O banco de dados do sistema não está configurado (consulta qryFili)."}));
+    EXPECT_EQ(own.closed, std::vector<std::string>{"frmOwn"});
+    EXPECT_TRUE(frontEnd.events.empty());
+    EXPECT_TRUE(app.screens().empty());
 }
 
 }  // namespace

@@ -20,8 +20,9 @@ TEST(MessageCatalogTest, FirstBarEndsTheKeyAndKeysIgnoreCase) {
 TEST(MessageCatalogTest, AKeyNotHeldReturnsTheKeyItself) {
     TMessageCatalog catalog("msgPadrao", {"Sim|Sim"});
     EXPECT_EQ(CatalogText(catalog, "CDCLIENTE"), "CDCLIENTE");
-    EXPECT_TRUE(StandardMessages().find("Excl").has_value());
-    EXPECT_TRUE(StandardMessages().find("canc").has_value());
+    EXPECT_EQ(StandardMessages().find("Excl"), "Confirma a exclusão do registro?");
+    EXPECT_EQ(StandardMessages().find("canc"), "Confirma o cancelamento das alterações?");
+    EXPECT_EQ(StandardMessages().find("Nao"), std::nullopt);  // accents are part of the key
 }
 
 struct PadCase {

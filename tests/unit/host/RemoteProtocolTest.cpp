@@ -3,11 +3,9 @@
 
 #include <deque>
 
-#include "FakeFrontEnd.h"
+#include "FakeHost.h"
 #include "data/Errors.h"
 #include "frame/RemoteProtocol.h"
-#include "host/Application.h"
-#include "host/Services.h"
 
 using namespace pedweb;
 
@@ -46,25 +44,21 @@ host::ServerReply refusal(const std::string& text) {
 
 class RemoteProtocolTest : public ::testing::Test {
 protected:
-    RemoteProtocolTest() : app(frontEnd) {
-        app.appServerHost = "127.0.0.1";
-        app.appServerPort = 1;
-        app.transportFactory = [this](const host::ConnectionTarget&) {
+    RemoteProtocolTest() {
+        services.transportFactory = [this](const host::ConnectionTarget&) {
             return std::make_unique<ScriptedTransport>(replies, calls);
         };
-        connection.BeforeConnect = [](host::TServerConnection& c) {
-            c.Host = host::AppServerHost();
-            c.Port = host::AppServerPort();
-        };
-        connection.open();
+        connection.Host = services.serverHost();
+        connection.Port = services.serverPort();
+        connection.open(services);
         ds.addField({.name = "CDCLIENTE", .size = 6});
         replies.push_back(packetReply({{"000001"}, {"000002"}}));
         frame::ReadList(connection, "GetCliePedWeb", {"0001", "T"}, ds);
         frontEnd.events.clear();
     }
 
-    test::FakeFrontEnd frontEnd;
-    host::Application app;
+    test::FakeHost services;
+    test::FakeFrontEnd& frontEnd = services.front;
     host::TServerConnection connection;
     std::deque<host::ServerReply> replies;
     std::vector<std::string> calls;

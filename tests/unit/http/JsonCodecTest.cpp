@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/adapters/http/JsonCodec.h"
-#include "platform/adapters/http/JsonRpc.h"
+#include "adapters/http/JsonCodec.h"
+#include "adapters/http/JsonRpc.h"
 
 namespace pedweb::http {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/adapters/http/JsonCodec.h"
-#include "platform/adapters/http/JsonRpc.h"
-#include "platform/adapters/http/RpcErrors.h"
+#include "adapters/http/JsonCodec.h"
+#include "adapters/http/JsonRpc.h"
+#include "adapters/http/RpcErrors.h"
 
 namespace pedweb::http {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/adapters/http/RpcClient.h"
+#include "adapters/http/RpcClient.h"
 
 namespace pedweb::http {
 namespace {

@@ -6,7 +6,12 @@
 #     outside the module (the program, the server, the adapters);
 #   - a file of the module includes a Qt, HTTP or SQL header;
 #   - an adapter, the server or the shop connector includes the program or
-#     the module's screens and frame.
+#     the module's screens and frame;
+#   - any file names a platform header by a second name, from the source
+#     tree ("platform/..."): the platform's headers are named from platform/
+#     ("data/...", "ui/...", "host/...", "adapters/..."), the only root the
+#     platform's targets give; everything else from the source tree
+#     ("frame/...", "server/...", "app/..."), or beside the file.
 # A quoted include is looked up where the compiler could find it (beside the
 # file, at the root, under platform/); it offends when any of those places
 # offends, so an ambiguous name cannot hide a wrong layer.
@@ -27,7 +32,7 @@ set(outer_layers platform/adapters server sync)
 set(outer_forbidden app frame screens)
 # Qt, HTTP and SQL headers, by name.
 set(foreign_header_regex
-    "^(Q[A-Z][A-Za-z]*|Qt[A-Za-z]*/.*|rapidjson/.*|nlohmann/.*|httplib\\.h|curl/.*|microhttpd\\.h|openssl/.*|sqlite3\\.h|libpq-fe\\.h|pqxx/.*|postgresql/.*|platform/adapters/.*|sql/.*|http/.*)$")
+    "^(Q[A-Z][A-Za-z]*|Qt[A-Za-z]*/.*|rapidjson/.*|nlohmann/.*|httplib\\.h|curl/.*|microhttpd\\.h|openssl/.*|sqlite3\\.h|libpq-fe\\.h|pqxx/.*|postgresql/.*|adapters/.*|platform/adapters/.*|sql/.*|http/.*)$")
 
 # The layer a path below ROOT belongs to: a module layer, an outer layer,
 # "app" for the program, or "" for anything else (tests, bench, ...).
@@ -66,7 +71,9 @@ function(check_file file)
     set(quote "${CMAKE_MATCH_1}")
     set(name "${CMAKE_MATCH_2}")
     set(why "")
-    if(own_rank GREATER_EQUAL 0 AND name MATCHES "${foreign_header_regex}")
+    if(quote STREQUAL "\"" AND name MATCHES "^platform/")
+      set(why "platform headers are named from platform/, not as ${name}")
+    elseif(own_rank GREATER_EQUAL 0 AND name MATCHES "${foreign_header_regex}")
       set(why "the module includes a Qt, HTTP or SQL header")
     elseif(quote STREQUAL "\"")
       foreach(base "${dir}" "${ROOT}" "${ROOT}/platform")
@@ -100,7 +107,7 @@ function(check_file file)
 endfunction()
 
 set(checked 0)
-foreach(layer IN LISTS module_layers outer_layers)
+foreach(layer IN LISTS module_layers outer_layers ITEMS app tests bench)
   file(GLOB_RECURSE files "${ROOT}/${layer}/*.h" "${ROOT}/${layer}/*.hpp" "${ROOT}/${layer}/*.cpp")
   foreach(file IN LISTS files)
     check_file("${file}")

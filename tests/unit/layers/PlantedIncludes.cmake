@@ -17,7 +17,8 @@ function(write_clean_tree root)
   file(WRITE "${root}/platform/adapters/qt/View.cpp"
        "#include <QWidget>\n#include \"ui/Control.h\"\n")
   file(WRITE "${root}/server/Main.cpp" "#include <sqlite3.h>\n#include \"data/Value.h\"\n")
-  file(WRITE "${root}/app/Main.cpp" "#include \"platform/adapters/qt/View.h\"\n")
+  file(WRITE "${root}/platform/adapters/qt/View.h" "#pragma once\n#include \"ui/Control.h\"\n")
+  file(WRITE "${root}/app/Main.cpp" "#include \"adapters/qt/View.h\"\n#include \"server/Main.cpp\"\n")
 endfunction()
 
 function(run_checker root out_result out_output)
@@ -43,7 +44,8 @@ set(cases
     "frame-includes-screens|frame/Read.cpp|#include \"screens/Screen.h\""
     "module-includes-program|screens/Other.cpp|#include \"app/Main.cpp\""
     "module-includes-server|frame/Calls.cpp|#include \"server/Main.cpp\""
-    "module-includes-adapter|platform/host/Front.cpp|#include \"platform/adapters/qt/View.cpp\""
+    "module-includes-adapter|platform/host/Front.cpp|#include \"adapters/qt/View.h\""
+    "module-includes-adapter-from-the-tree|platform/host/Back.cpp|#include \"platform/adapters/qt/View.cpp\""
     "module-includes-qt|screens/Look.cpp|#include <QString>"
     "module-includes-qt-module|platform/ui/Look.cpp|#include <QtWidgets/QWidget>"
     "module-includes-sql|platform/data/Store.cpp|#include <sqlite3.h>"
@@ -51,7 +53,9 @@ set(cases
     "module-includes-http-json|platform/host/Wire.cpp|#include <rapidjson/document.h>"
     "module-includes-http-adapter-by-short-name|screens/Wire.cpp|#include \"http/JsonRpc.h\""
     "adapter-includes-program|platform/adapters/qt/Window.cpp|#include \"app/Main.cpp\""
-    "server-includes-screens|server/Methods.cpp|#include \"screens/Screen.h\"")
+    "server-includes-screens|server/Methods.cpp|#include \"screens/Screen.h\""
+    "server-names-a-platform-header-from-the-tree|server/Store.cpp|#include \"platform/data/Value.h\""
+    "program-names-a-platform-header-from-the-tree|app/Window.cpp|#include \"platform/ui/Control.h\"")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" fields "${case}")
   list(GET fields 0 name)

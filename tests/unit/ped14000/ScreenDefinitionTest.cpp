@@ -2,7 +2,12 @@
 // enabling rule of the toolbar over the states of a list.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "screens/Cli_ped14000.h"
@@ -34,6 +39,57 @@ TEST(Ped14000Definition, CatalogueHoldsTheBarredProductText) {
     EXPECT_EQ(pedweb::host::CatalogText(screen.msgPadrao, "prod"),
               "Produto|Não há produto cadastrado.");
     EXPECT_EQ(pedweb::host::CatalogText(screen.msgPadrao, "Web_cad"), "Web Service já cadastrado.");
+}
+
+// The catalogue keys a screen's code asks for ("KEY" in CatalogText(msgPadrao,
+// "KEY") or CatalogAsk(...)), read from its sources, by catalogue.
+std::map<std::string, std::set<std::string>> askedKeys(const std::string& screenFolder,
+                                                       const std::string& unit) {
+    const std::filesystem::path screens = std::filesystem::path(PEDWEB_SOURCE_DIR) / "screens";
+    std::vector<std::filesystem::path> files{screens / (unit + ".cpp")};
+    for (const auto& entry : std::filesystem::directory_iterator(screens / screenFolder))
+        if (entry.path().extension() == ".cpp") files.push_back(entry.path());
+    const std::regex asked(R"re(Catalog(?:Text|Ask)\((msgPadrao|msgMensagensPadroes), "([^"]+)")re");
+    std::map<std::string, std::set<std::string>> keys;
+    for (const auto& file : files) {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string source = text.str();
+        for (std::sregex_iterator it(source.begin(), source.end(), asked), end; it != end; ++it)
+            keys[(*it)[1]].insert((*it)[2]);
+    }
+    return keys;
+}
+
+// A key the catalogue does not hold shows as the key itself. The screens
+// ask a few such keys on purpose, as dialog titles; every other key the
+// code asks for must be declared, in the catalogue it is asked of, so that
+// a misspelt key cannot reach the user as its own name.
+template <class Screen>
+std::set<std::string> keysNotHeld(const std::string& folder, const std::string& unit) {
+    Screen screen;
+    const auto keys = askedKeys(folder, unit);
+    EXPECT_FALSE(keys.empty()) << "no catalogue use found under screens/" << folder;
+    std::set<std::string> missing;
+    for (const auto& [catalogName, names] : keys) {
+        const pedweb::host::TMessageCatalog& catalog =
+            catalogName == "msgPadrao" ? screen.msgPadrao : pedweb::host::StandardMessages();
+        for (const auto& key : names)
+            if (!catalog.find(key)) missing.insert(catalogName + "." + key);
+    }
+    return missing;
+}
+
+TEST(Ped14000Definition, OnlyTheTitleKeysAskedOfTheCatalogueAreNotHeld) {
+    EXPECT_EQ((keysNotHeld<TfrmPedWebService>("ped14000", "Cli_ped14000")),
+              (std::set<std::string>{"msgPadrao.CDCLIENTE", "msgPadrao.CDFORMPGTO",
+                                     "msgPadrao.CDMODPGTO", "msgPadrao.CDTIPORECE"}));
+}
+
+TEST(Ped14001Definition, OnlyTheTitleKeysAskedOfTheCatalogueAreNotHeld) {
+    EXPECT_EQ((keysNotHeld<pedweb::screens::TfrmCadAuto>("ped14001", "Cli_ped14001")),
+              (std::set<std::string>{"msgPadrao.CLIENTE", "msgPadrao.MODALIDADE"}));
 }
 
 // The toolbar as ControlButtons leaves it, in the order of its table.

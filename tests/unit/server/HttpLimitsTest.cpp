@@ -7,7 +7,7 @@
 
 #include "RawHttp.h"
 #include "StoreFixture.h"
-#include "platform/adapters/http/RpcClient.h"
+#include "adapters/http/RpcClient.h"
 #include "server/ServerObject.h"
 
 namespace pedweb::server::testing {

@@ -19,8 +19,8 @@
 
 #include "RawHttp.h"
 #include "StoreFixture.h"
-#include "platform/adapters/http/RpcClient.h"
-#include "platform/adapters/http/RpcErrors.h"
+#include "adapters/http/RpcClient.h"
+#include "adapters/http/RpcErrors.h"
 #include "server/EmbeddedServer.h"
 #include "server/HttpServer.h"
 #include "server/ServerObject.h"
@@ -43,26 +43,9 @@ http::RpcClientOptions clientFor(int port, const std::string& token, bool named 
 
 // Sends raw bytes and returns the status line of the answer ("" on timeout).
 std::string statusLine(int port, const std::string& request) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    timeval timeout{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
-    std::string answer;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
-            static_cast<ssize_t>(request.size())) {
-        char buffer[512];
-        for (int i = 0; i < 16 && answer.find("\r\n") == std::string::npos; ++i) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            answer.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    return answer.substr(0, answer.find("\r\n"));
+    RawConnection connection(port);
+    if (!connection.connected() || !connection.send(request)) return {};
+    return connection.readStatusLine();
 }
 
 class HttpTest : public ::testing::Test {

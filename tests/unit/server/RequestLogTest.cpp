@@ -4,7 +4,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/adapters/http/JsonRpc.h"
+#include "adapters/http/JsonRpc.h"
 #include "server/RequestLog.h"
 
 namespace pedweb::server::testing {

@@ -1,6 +1,6 @@
 // The demo data a new embedded store starts with.
 #include "StoreFixture.h"
-#include "platform/adapters/http/JsonCodec.h"
+#include "adapters/http/JsonCodec.h"
 #include "server/DocumentNumbers.h"
 #include "server/Schema.h"
 
@@ -34,6 +34,40 @@ TEST_F(StoreTest, MasterDataCoversTheLookups) {
     EXPECT_EQ(count("PEDIDOWEB"), 2);
     EXPECT_GT(count("WSITEMPED"), 0);
     EXPECT_GT(count("WSFOTO"), 0);
+}
+
+// The parameter records' default codes are not constrained by the schema:
+// each one the seed fills must name a master row, or the demo screen shows
+// a blank description and refuses the record on its next post.
+TEST_F(StoreTest, ParameterDefaultsNameExistingMasterRows) {
+    struct Default {
+        const char* column;
+        const char* master;
+        const char* key;
+    };
+    const Default defaults[] = {
+        {"CDFILIAL", "FILIAL", "CDFILIAL"},         {"CDVENDEDOR", "VENDEDOR", "CDVENDEDOR"},
+        {"CDMODPGTO", "MODPGTO", "CDMODPGTO"},      {"CDPRECOBASE", "PRECOBASE", "CDPRECOBASE"},
+        {"CDOPERADOR", "OPERADOR", "CDOPERADOR"},   {"CDTIPOOPERWEB", "TIPOOPERAC", "CDTIPOOPER"},
+    };
+    for (const Default& d : defaults) {
+        const std::string column = d.column;
+        EXPECT_EQ(count("PEDIDOWEB P WHERE P." + column + " IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " +
+                        d.master + " M WHERE M." + d.key + " = P." + column + ")"),
+                  0)
+            << column;
+        EXPECT_GT(count("PEDIDOWEB WHERE " + column + " IS NOT NULL"), 0) << column << " never set";
+    }
+}
+
+// A promotion is a lower price for a while: never above the base price,
+// and always with its period.
+TEST_F(StoreTest, PromotionsAreBelowTheBasePriceWithinTheirPeriod) {
+    EXPECT_GT(count("ITEPRECOBASE WHERE VRTOTALPROMO IS NOT NULL"), 0);
+    EXPECT_EQ(count("ITEPRECOBASE WHERE VRTOTALPROMO IS NOT NULL AND (VRTOTALPROMO >= VRITEPREBASE "
+                    "OR VRTOTALPROMO <= 0 OR DTINIPROMO IS NULL OR DTFINPROMO IS NULL "
+                    "OR DTFINPROMO < DTINIPROMO)"),
+              0);
 }
 
 TEST(Seed, IsDeterministicAndMigrationsRunOnce) {

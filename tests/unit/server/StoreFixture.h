@@ -10,7 +10,7 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/adapters/http/JsonCodec.h"
+#include "adapters/http/JsonCodec.h"
 #include "server/AppServer.h"
 #include "server/Dispatcher.h"
 #include "server/MethodError.h"

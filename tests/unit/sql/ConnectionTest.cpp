@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "TestDatabase.h"
-#include "platform/adapters/sql/SqlConnection.h"
+#include "adapters/sql/SqlConnection.h"
 
 namespace pedweb::sql {
 namespace {

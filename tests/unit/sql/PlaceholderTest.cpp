@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/adapters/sql/PgConnection.h"
+#include "adapters/sql/PgConnection.h"
 
 namespace pedweb::sql {
 namespace {

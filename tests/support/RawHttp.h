@@ -1,5 +1,6 @@
 #pragma once
-// Raw HTTP over a loopback socket, for what no well-behaved client sends.
+// Raw HTTP over a loopback socket, for what no well-behaved client sends
+// and for the plain requests of the suites that have no HTTP client.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -11,6 +12,11 @@
 #include <string>
 
 namespace pedweb::server::testing {
+
+// The status line of a response ("" when none came).
+inline std::string statusOf(const std::string& response) {
+    return response.substr(0, response.find("\r\n"));
+}
 
 class RawConnection {
   public:
@@ -42,41 +48,48 @@ class RawConnection {
     // Everything received until the peer closes, or nothing more comes for
     // `quiet`; `closed()` tells which.
     std::string readAll(std::chrono::milliseconds quiet = std::chrono::milliseconds(3000)) {
-        std::string out;
-        for (;;) {
-            pollfd readable{fd_, POLLIN, 0};
-            if (::poll(&readable, 1, static_cast<int>(quiet.count())) != 1) return out;
-            char buffer[4096];
-            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0) {
-                closed_ = true;
-                return out;
-            }
-            out.append(buffer, static_cast<std::size_t>(n));
-        }
+        return readUntil([](const std::string&) { return false; }, quiet);
     }
 
     // Reads until one whole response (header and Content-Length body) is in.
     std::string readResponse(std::chrono::milliseconds quiet = std::chrono::milliseconds(5000)) {
-        std::string out;
-        for (;;) {
-            const auto end = out.find("\r\n\r\n");
-            if (end != std::string::npos) {
+        return readUntil(
+            [](const std::string& out) {
+                const auto end = out.find("\r\n\r\n");
+                if (end == std::string::npos) return false;
                 std::size_t length = 0;
                 const auto at = out.find("Content-Length: ");
                 if (at != std::string::npos && at < end) length = std::stoul(out.substr(at + 16));
-                if (out.size() >= end + 4 + length) return out;
-            }
+                return out.size() >= end + 4 + length;
+            },
+            quiet);
+    }
+
+    // Reads until the status line is in.
+    std::string readStatusLine(std::chrono::milliseconds quiet = std::chrono::milliseconds(5000)) {
+        const std::string out = readUntil(
+            [](const std::string& bytes) { return bytes.find("\r\n") != std::string::npos; },
+            quiet);
+        return statusOf(out);
+    }
+
+    // What received until `done` holds of it, the peer closes, or nothing
+    // more comes for `quiet`.
+    template <class Done>
+    std::string readUntil(Done done, std::chrono::milliseconds quiet) {
+        std::string out;
+        while (!done(out)) {
             pollfd readable{fd_, POLLIN, 0};
-            if (::poll(&readable, 1, static_cast<int>(quiet.count())) != 1) return out;
+            if (::poll(&readable, 1, static_cast<int>(quiet.count())) != 1) break;
             char buffer[4096];
             const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
             if (n <= 0) {
                 closed_ = true;
-                return out;
+                break;
             }
             out.append(buffer, static_cast<std::size_t>(n));
         }
+        return out;
     }
 
     bool closed() const { return closed_; }
@@ -86,10 +99,6 @@ class RawConnection {
     bool connected_ = false;
     bool closed_ = false;
 };
-
-inline std::string statusOf(const std::string& response) {
-    return response.substr(0, response.find("\r\n"));
-}
 
 inline std::size_t countResponses(const std::string& bytes) {
     std::size_t n = 0;
