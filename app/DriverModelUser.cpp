@@ -1,6 +1,6 @@
 #include "DriverFrontEnd.h"
 #include "DriverUser.h"
-#include "host/Application.h"
+#include "host/HostServices.h"
 #include "ui/Actions.h"
 
 namespace pedweb::hostapp {
@@ -17,7 +17,10 @@ void ModelUser::selectPage(ui::PageControl& p, const std::string& page) { ui::se
 void ModelUser::selectIndex(ui::RadioGroup& g, int index) { ui::selectIndex(g, index); }
 void ModelUser::cell(ui::DBGrid& g, int row, const std::string& field) { ui::gridCell(g, row, field); }
 void ModelUser::editButton(ui::DBGrid& g) { ui::gridEditButton(g); }
-void ModelUser::close(ui::Form& form) { host::Application::current().closeScreen(form); }
+void ModelUser::close(ui::Form& form) {
+    // A screen is closed by the application that holds it.
+    if (host::HostServices* services = host::servicesOf(form)) services->closeScreen(form);
+}
 void ModelUser::answer(const json& request) { frontEnd_.answer(request); }
 
 }  // namespace pedweb::hostapp

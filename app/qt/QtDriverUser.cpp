@@ -27,7 +27,7 @@
 #include "adapters/qt/GridModel.h"
 #include "adapters/qt/MainWindow.h"
 #include "data/ClientDataSet.h"
-#include "host/Application.h"
+#include "host/HostServices.h"
 #include "ui/Actions.h"
 #include "ui/Choices.h"
 #include "ui/DBGrid.h"
@@ -289,7 +289,7 @@ void QtDriverUser::editButton(ui::DBGrid& grid) {
 void QtDriverUser::close(ui::Form& form) {
     QWidget* w = window_.windowOf(form);
     if (!w) {
-        host::Application::current().closeScreen(form);
+        if (host::HostServices* services = host::servicesOf(form)) services->closeScreen(form);
         return;
     }
     if (auto* child = qobject_cast<QMdiSubWindow*>(w)) child->mdiArea()->setActiveSubWindow(child);

@@ -4,7 +4,7 @@
 #include "data/Errors.h"
 #include "host/Application.h"
 #include "screens/Cli_ped14000.h"
-#include "tests/unit/host/FakeFrontEnd.h"
+#include "FakeFrontEnd.h"
 
 using namespace pedweb;
 

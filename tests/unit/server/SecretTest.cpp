@@ -179,13 +179,7 @@ TEST_F(StoreTest, SecretChangedBySomeoneElseIsAConflict) {
 }
 
 TEST_F(StoreTest, ClientPasswordIsWriteOnly) {
-    const auto packet = read("GetCliePedWeb", {text("0001"), text("T")});
-    ok("SetClieWeb", {data::Delta{packet.fields,
-                                  {{ChangeOp::Insert,
-                                    {},
-                                    {{"NRSEQWEBSERVICE", "0001"},
-                                     {"CDCLIENTE", "000040"},
-                                     {"CDSENHACLIE", "senha-do-site"}}}}}});
+    attachClientWithPassword("senha-do-site");
     const Value stored = scalar(
         "SELECT CDSENHACIFRADA FROM WSCLIENTE WHERE NRSEQWEBSERVICE = '0001' AND CDCLIENTE = "
         "'000040'");

@@ -93,6 +93,17 @@ class StoreTest : public ::testing::Test {
         auto result = ok(method, params);
         return packetOf(result);
     }
+    // Attaches client 000040 to web service 0001 with the site password given.
+    void attachClientWithPassword(const std::string& password) {
+        const auto packet = read("GetCliePedWeb", {data::Value(std::string("0001")),
+                                                   data::Value(std::string("T"))});
+        ok("SetClieWeb", {data::Delta{packet.fields,
+                                      {{data::ChangeOp::Insert,
+                                        {},
+                                        {{"NRSEQWEBSERVICE", "0001"},
+                                         {"CDCLIENTE", "000040"},
+                                         {"CDSENHACLIE", password}}}}}});
+    }
     data::Value scalar(const std::string& sql, const std::vector<data::Value>& params = {}) {
         auto db = pool_->acquire();
         return db->scalar(sql, params);

@@ -25,13 +25,7 @@ class StoreKeyTest : public StoreTest {
     void SetUp() override {
         StoreTest::SetUp();
         // Client passwords as well as consumer secrets.
-        const auto packet = read("GetCliePedWeb", {text("0001"), text("T")});
-        ok("SetClieWeb", {data::Delta{packet.fields,
-                                      {{ChangeOp::Insert,
-                                        {},
-                                        {{"NRSEQWEBSERVICE", "0001"},
-                                         {"CDCLIENTE", "000040"},
-                                         {"CDSENHACLIE", "senha-do-site"}}}}}});
+        attachClientWithPassword("senha-do-site");
     }
 
     // Every sealed text in the store with the context it opens in.
