@@ -8,6 +8,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -87,12 +88,16 @@ class Session;
 // the registry that stopping walks.
 struct Shared {
     Shared(Dispatcher& d, ConnectionPool& p, RequestLog& l, HttpOptions o)
-        : dispatcher(d), pool(p), log(l), options(std::move(o)) {}
+        : dispatcher(d), pool(p), log(l), options(std::move(o)),
+          calls(std::max<std::size_t>(options.threads, 1)) {}
 
     Dispatcher& dispatcher;
     ConnectionPool& pool;
     RequestLog& log;
     HttpOptions options;
+    // The calls run here, off the event loop, so that replies being sent and
+    // requests being read keep moving while every call thread is busy.
+    asio::thread_pool calls;
     std::atomic<bool> stopping{false};
     std::atomic<std::size_t> connections{0};
 
@@ -288,11 +293,24 @@ class Connection : public Session {
         refuse(bhttp::status::bad_request);
     }
 
-    // Runs on this connection's strand, on one of the loop's threads: a call
-    // holds one thread while it runs, and nothing else.
+    // A request read whole goes to the calls' pool; its answer comes back to
+    // this connection's strand to be sent. Nothing else of the connection
+    // runs meanwhile (no read or timer is pending while it calls).
     void route() {
         phase_ = Phase::Calling;
         lowest().expires_never();
+        asio::post(shared_.calls, [self = self()] {
+            auto answer = self->call();
+            asio::post(self->stream_.get_executor(),
+                       [self, answer = std::move(answer)]() mutable {
+                           self->reply(answer.first, std::move(answer.second));
+                       });
+        });
+    }
+
+    // Runs on a thread of the calls' pool: a call holds one thread while it
+    // runs, and nothing else.
+    std::pair<bhttp::status, http::JsonText> call() {
         const GaugeHold busy(options().metrics ? &options().metrics->busyWorkers : nullptr);
         auto& req = parser_->get();
         if (path_ == "/health") {
@@ -303,8 +321,8 @@ class Connection : public Session {
                 ok = true;
             } catch (const std::exception&) {
             }
-            return reply(ok ? bhttp::status::ok : bhttp::status::service_unavailable,
-                         ok ? "{\"status\":\"ok\"}" : "{\"status\":\"unavailable\"}");
+            return {ok ? bhttp::status::ok : bhttp::status::service_unavailable,
+                    ok ? "{\"status\":\"ok\"}" : "{\"status\":\"unavailable\"}"};
         }
         const bool known =
             sv(req["X-Server-Name"]) == kServerName &&
@@ -319,8 +337,8 @@ class Connection : public Session {
                                 std::string("exceção no tratamento HTTP: ") + e.what()});
         }
         std::string().swap(req.body());
-        if (answer.empty()) return reply(bhttp::status::no_content, {});
-        reply(bhttp::status::ok, std::move(answer));
+        if (answer.empty()) return {bhttp::status::no_content, {}};
+        return {bhttp::status::ok, std::move(answer)};
     }
 
     // The answer to a request that was read whole; the connection is kept
@@ -407,6 +425,12 @@ class Connection : public Session {
 
 using PlainConnection = Connection<beast::tcp_stream>;
 using TlsConnection = Connection<beast::ssl_stream<beast::tcp_stream>>;
+
+// The event loop only reads, writes and encrypts; a thread for every four
+// call threads, from one to four.
+std::size_t loopThreads(std::size_t callThreads) {
+    return std::clamp<std::size_t>(callThreads / 4, 1, 4);
+}
 
 }  // namespace
 
@@ -559,11 +583,13 @@ void HttpServer::run() {
     if (impl.shared.stopping) return;
     impl.accept();
     std::vector<std::thread> loops;
-    const std::size_t extra = impl.shared.options.threads > 1 ? impl.shared.options.threads - 1 : 0;
+    const std::size_t extra = loopThreads(impl.shared.options.threads) - 1;
     impl.running = true;
     for (std::size_t i = 0; i < extra; ++i) loops.emplace_back([&impl] { impl.io.run(); });
     impl.io.run();
     for (auto& t : loops) t.join();
+    // Calls still running past the grace period end before the server does.
+    impl.shared.calls.join();
     impl.running = false;
 }
 
