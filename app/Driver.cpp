@@ -289,14 +289,14 @@ json Driver::opDataset(const json& r) {
     if (!ds) throw RequestError("conjunto de dados desconhecido: " + name);
     json fields = json::array();
     for (const auto& f : ds->fields()) {
-        json spec = {{"name", f->name()},
+        json field = {{"name", f->name()},
                      {"type", std::string(data::fieldTypeName(f->type()))},
                      {"label", f->displayLabel()},
                      {"visible", f->visible()},
                      {"readonly", f->readOnly()},
                      {"mask", f->editMask()}};
-        spec["size"] = f->size();
-        fields.push_back(std::move(spec));
+        field["size"] = f->size();
+        fields.push_back(std::move(field));
     }
     json out = {{"name", ds->name()},
                 {"active", ds->active()},

@@ -68,9 +68,9 @@ json remoteArgsToJson(const std::vector<host::RemoteArg>& args) {
         }
         json fields = json::array();
         for (const auto& f : delta.fields) {
-            json spec = {{"name", f.name}, {"type", std::string(data::fieldTypeName(f.type))}};
-            if (f.type == data::FieldType::Text) spec["size"] = f.size;
-            fields.push_back(std::move(spec));
+            json column = {{"name", f.name}, {"type", std::string(data::fieldTypeName(f.type))}};
+            if (f.type == data::FieldType::Text) column["size"] = f.size;
+            fields.push_back(std::move(column));
         }
         out.push_back({{"fields", fields}, {"changes", changes}});
     }

@@ -15,9 +15,17 @@ namespace fs = std::filesystem;
 HostRuntime::HostRuntime(const Settings& settings, host::FrontEnd& frontEnd) {
     std::string appHost, token;
     int appPort = 0;
+    AppServerLink link;
     if (settings.appServerHost) {
         appHost = *settings.appServerHost;
         appPort = settings.appServerPort;
+        link.tls = settings.appServerTls;
+        if (settings.appServerCaFile) {
+            link.caFile = *settings.appServerCaFile;
+            if (!fs::is_regular_file(link.caFile))
+                throw std::runtime_error("Certificados de autoridade do servidor de aplicação: '" +
+                                         link.caFile + "' não existe ou não é um arquivo.");
+        }
         if (settings.appServerTokenFile) {
             try {
                 token = server::readTokenFile(*settings.appServerTokenFile);
@@ -46,7 +54,9 @@ HostRuntime::HostRuntime(const Settings& settings, host::FrontEnd& frontEnd) {
     app_ = std::make_unique<host::Application>(frontEnd);
     app_->appServerHost = appHost;
     app_->appServerPort = appPort;
-    app_->transportFactory = httpTransportFactory(std::move(token));
+    link.token = std::move(token);
+    tls_ = link.tls;
+    app_->transportFactory = httpTransportFactory(std::move(link));
     if (!hostDb_.empty()) {
         hostDatabase_ = std::make_unique<SqlHostDatabase>(hostDb_);
         app_->hostDatabase = hostDatabase_.get();
@@ -60,7 +70,7 @@ HostRuntime::~HostRuntime() {
 }
 
 std::string HostRuntime::appServerText() const {
-    return app_->appServerHost + ":" + std::to_string(app_->appServerPort) +
+    return (tls_ ? "https://" : "") + app_->appServerHost + ":" + std::to_string(app_->appServerPort) +
            (embedded_ ? " (embutido)" : "");
 }
 

@@ -30,6 +30,7 @@ private:
     std::unique_ptr<SqlHostDatabase> hostDatabase_;
     std::unique_ptr<host::Application> app_;
     std::string hostDb_;
+    bool tls_ = false;
 };
 
 }  // namespace pedweb::hostapp

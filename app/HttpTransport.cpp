@@ -35,22 +35,28 @@ private:
 }  // namespace
 
 std::unique_ptr<host::RemoteTransport> openHttpTransport(const host::ConnectionTarget& target,
-                                                         const std::string& token) {
+                                                         const AppServerLink& link) {
     http::RpcClientOptions options;
     options.host = target.host;
     options.port = target.port;
     options.serverName = target.serverName;
     options.serverGuid = target.serverGuid;
-    options.token = token;
+    options.token = link.token;
+    options.tls = link.tls;
+    options.caFile = link.caFile;
     // Rows go into the screens' data sets, which take them packed.
     options.packRows = true;
     return std::make_unique<HttpTransport>(std::move(options));
 }
 
-host::TransportFactory httpTransportFactory(std::string token) {
-    return [token = std::move(token)](const host::ConnectionTarget& target) {
-        return openHttpTransport(target, token);
+host::TransportFactory httpTransportFactory(AppServerLink link) {
+    return [link = std::move(link)](const host::ConnectionTarget& target) {
+        return openHttpTransport(target, link);
     };
+}
+
+host::TransportFactory httpTransportFactory(std::string token) {
+    return httpTransportFactory(AppServerLink{std::move(token), false, {}});
 }
 
 }  // namespace pedweb::hostapp

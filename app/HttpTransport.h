@@ -7,10 +7,18 @@
 
 namespace pedweb::hostapp {
 
-// `token` is sent with every call ("Authorization: Bearer").
+// How the host reaches the application server beyond its address.
+struct AppServerLink {
+    std::string token;   // sent with every call ("Authorization: Bearer")
+    bool tls = false;    // https, the server's certificate and name verified
+    std::string caFile;  // authorities trusted besides the system's ("" none)
+};
+
 std::unique_ptr<host::RemoteTransport> openHttpTransport(const host::ConnectionTarget& target,
-                                                         const std::string& token);
-// The factory the host application installs: every transport sends `token`.
+                                                         const AppServerLink& link);
+// The factory the host application installs: every transport uses `link`.
+host::TransportFactory httpTransportFactory(AppServerLink link);
+// Plain HTTP with `token`, for a server on loopback.
 host::TransportFactory httpTransportFactory(std::string token);
 
 }  // namespace pedweb::hostapp

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "adapters/http/WebAddress.h"
+
 namespace pedweb::hostapp {
 
 namespace fs = std::filesystem;
@@ -32,10 +34,25 @@ std::string defaultDataDir() {
 }
 
 void setAppServer(Settings& s, const std::string& hostPort) {
+    if (hostPort.find("://") != std::string::npos) {
+        http::WebAddress address;
+        try {
+            address = http::parseWebAddress(hostPort, "Servidor de aplicação", "https");
+        } catch (const std::invalid_argument& e) {
+            throw std::runtime_error(std::string(e.what()) + ".");
+        }
+        if (!address.basePath.empty())
+            throw std::runtime_error("Servidor de aplicação inválido: '" + hostPort +
+                                     "' (sem caminho depois da porta).");
+        s.appServerHost = address.host;
+        s.appServerPort = address.port;
+        s.appServerTls = address.secure();
+        return;
+    }
     auto colon = hostPort.rfind(':');
     if (colon == std::string::npos || colon == 0)
         throw std::runtime_error("Servidor de aplicação inválido: '" + hostPort +
-                                 "' (use HOST:PORTA).");
+                                 "' (use HOST:PORTA ou https://HOST:PORTA).");
     std::string port = hostPort.substr(colon + 1);
     int n = 0;
     try {
@@ -52,6 +69,7 @@ void setAppServer(Settings& s, const std::string& hostPort) {
         host = host.substr(1, host.size() - 2);
     s.appServerHost = host;
     s.appServerPort = n;
+    s.appServerTls = false;
 }
 
 void readSettingsFile(const std::string& path, Settings& s) {
@@ -70,6 +88,7 @@ void readSettingsFile(const std::string& path, Settings& s) {
         std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
         if (key == "app_server") setAppServer(s, value);
         else if (key == "app_server_token_file") s.appServerTokenFile = value;
+        else if (key == "app_server_ca_file") s.appServerCaFile = value;
         else if (key == "host_db") s.hostDb = value;
         else if (key == "module") s.modulePath = value;
         else if (key == "data_dir") s.dataDir = value;
@@ -112,6 +131,7 @@ Settings parseSettings(const std::vector<std::string>& args, const std::string& 
         else if (a == "--config") value();
         else if (a == "--app-server") setAppServer(s, value());
         else if (a == "--app-server-token-file") s.appServerTokenFile = value();
+        else if (a == "--app-server-ca-file") s.appServerCaFile = value();
         else if (a == "--host-db") s.hostDb = value();
         else if (a == "--module") s.modulePath = value();
         else if (a == "--data-dir") s.dataDir = value();
@@ -120,6 +140,8 @@ Settings parseSettings(const std::vector<std::string>& args, const std::string& 
     if (s.frontEnd != "headless" && s.frontEnd != "qt")
         throw std::runtime_error("Interface desconhecida: '" + s.frontEnd +
                                  "' (use --front-end headless ou --front-end qt).");
+    if (s.appServerCaFile && !(s.appServerHost && s.appServerTls))
+        throw std::runtime_error("app_server_ca_file só vale com app_server = https://HOST:PORTA.");
     if (s.frontEnd != "headless" && !s.driver)
         throw std::runtime_error("--front-end só vale com --driver.");
     if (s.hostDb && s.hostDb->rfind("sqlite:", 0) != 0 && s.hostDb->rfind("postgresql://", 0) != 0 &&
@@ -131,12 +153,18 @@ Settings parseSettings(const std::vector<std::string>& args, const std::string& 
 
 std::string usageText() {
     return "uso: pedweb-host [--driver [--front-end headless|qt]] [--config ARQUIVO]\n"
-           "                 [--app-server HOST:PORTA] [--app-server-token-file ARQUIVO]\n"
+           "                 [--app-server HOST:PORTA|https://HOST:PORTA]\n"
+           "                 [--app-server-token-file ARQUIVO] [--app-server-ca-file ARQUIVO]\n"
            "                 [--host-db sqlite:CAMINHO|postgresql://...]\n"
            "                 [--module CAMINHO] [--data-dir PASTA] [--help] [--version]\n"
            "\n"
            "  --driver           um roteiro na entrada padrão usa as telas (uma linha JSON por\n"
            "                     pedido, uma por resposta)\n"
+           "  --app-server https://HOST:PORTA\n"
+           "                     o servidor de aplicação por TLS: certificado e nome sempre\n"
+           "                     conferidos, com as autoridades do sistema\n"
+           "  --app-server-ca-file ARQUIVO\n"
+           "                     certificados (PEM) de autoridades aceitas além das do sistema\n"
            "  --front-end qt     com --driver: as telas são os widgets Qt da área de trabalho e\n"
            "                     cada ação chega a eles como eventos de mouse e teclado (vale\n"
            "                     QT_QPA_PLATFORM=offscreen ou um servidor X); o padrão é\n"

@@ -14,6 +14,8 @@ struct Settings {
     std::optional<std::string> configFile;
     std::optional<std::string> appServerHost;  // unset: embedded server
     int appServerPort = 0;
+    bool appServerTls = false;                   // "https://" in app_server
+    std::optional<std::string> appServerCaFile;  // authorities besides the system's
     std::optional<std::string> appServerTokenFile;  // the token sent to app_server
     std::optional<std::string> hostDb;  // "sqlite:PATH" or "postgresql://..."; unset: embedded
     std::string modulePath;             // default: beside the executable
@@ -23,7 +25,7 @@ struct Settings {
 };
 
 // Reads "key = value" lines (# comments): app_server, app_server_token_file,
-// host_db, module, data_dir.
+// app_server_ca_file, host_db, module, data_dir.
 // Throws std::runtime_error with a Portuguese message on a bad line.
 void readSettingsFile(const std::string& path, Settings& s);
 
@@ -31,8 +33,9 @@ void readSettingsFile(const std::string& path, Settings& s);
 // (or the per-user one, when present). Throws on bad arguments.
 Settings parseSettings(const std::vector<std::string>& args, const std::string& executableDir);
 
-// "HOST:PORT" into the settings; throws on a bad port.
-void setAppServer(Settings& s, const std::string& hostPort);
+// "HOST:PORT" (plain HTTP, as before TLS) or "https://HOST[:PORT]" (or
+// "http://…") into the settings; throws on a bad address.
+void setAppServer(Settings& s, const std::string& address);
 
 std::string defaultDataDir();
 std::string usageText();

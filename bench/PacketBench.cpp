@@ -26,7 +26,7 @@
 #include "server/AppServer.h"
 #include "server/DocumentNumbers.h"
 #include "server/EmbeddedServer.h"
-#include "server/ServerObject.h"
+#include "protocol/RemoteObject.h"
 #include "server/methods/Methods.h"
 
 namespace {
@@ -170,8 +170,8 @@ void BM_GetClienteEndToEnd(benchmark::State& state) {
     http::RpcClientOptions co;
     co.port = server.port();
     co.token = server.token();
-    co.serverName = std::string(server::kServerName);
-    co.serverGuid = std::string(server::kServerGuid);
+    co.serverName = std::string(protocol::kServerName);
+    co.serverGuid = std::string(protocol::kServerGuid);
     co.packRows = true;  // as the host reads into its data sets
     http::RpcClient client(co);
     std::size_t rows = 0;
@@ -301,8 +301,8 @@ struct WriteFixture {
         http::RpcClientOptions co;
         co.port = port;
         co.token = token;
-        co.serverName = std::string(server::kServerName);
-        co.serverGuid = std::string(server::kServerGuid);
+        co.serverName = std::string(protocol::kServerName);
+        co.serverGuid = std::string(protocol::kServerGuid);
         return co;
     }
     WriteFixture() : server(options()), client(clientOptions(server.port(), server.token())) {

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "server/ServerObject.h"
+#include "protocol/RemoteObject.h"
 
 namespace pedweb::bench {
 namespace {
@@ -194,8 +194,8 @@ std::string rpcRequest(const std::string& method, const std::vector<std::string>
 
 std::vector<std::pair<std::string, std::string>> rpcHeaders() {
     return {{"Content-Type", "application/json; charset=utf-8"},
-            {"X-Server-Name", std::string(server::kServerName)},
-            {"X-Server-GUID", std::string(server::kServerGuid)}};
+            {"X-Server-Name", std::string(protocol::kServerName)},
+            {"X-Server-GUID", std::string(protocol::kServerGuid)}};
 }
 
 }  // namespace pedweb::bench

@@ -1,10 +1,12 @@
 # Debian packages with CPack (`cmake --build build --target package`):
 #   pedweb-server  the application server as a systemd service
+#   pedweb-sync    the shop connector as a systemd service, on the server's
+#                  user, settings, key and private library
 #   pedweb-host    the desktop host with the module
 # The programs find their private libraries from their own place.
 set(PEDWEB_SERVER_LIBDIR lib/pedweb-server)
 
-set_target_properties(pedweb-server PROPERTIES INSTALL_RPATH "$ORIGIN/../${PEDWEB_SERVER_LIBDIR}")
+set_target_properties(pedweb-server pedweb-sync PROPERTIES INSTALL_RPATH "$ORIGIN/../${PEDWEB_SERVER_LIBDIR}")
 set_target_properties(pedweb-host PROPERTIES INSTALL_RPATH "$ORIGIN/../${PEDWEB_PRIVATE_LIBDIR}")
 set_target_properties(pedweb_data pedweb_ui pedweb_hostfw ped14000 PROPERTIES INSTALL_RPATH "$ORIGIN")
 
@@ -16,7 +18,7 @@ set(pkg ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${pkg})
 configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${pkg}/changelog @ONLY)
 pedweb_gzip(${pkg}/changelog ${pkg}/changelog.Debian.gz)
-foreach(page pedweb-server pedweb-host)
+foreach(page pedweb-server pedweb-sync pedweb-host)
   pedweb_gzip(${CMAKE_SOURCE_DIR}/docs/man/${page}.1 ${pkg}/${page}.1.gz)
 endforeach()
 
@@ -32,6 +34,14 @@ install(FILES packaging/pedweb-server.conf DESTINATION /etc/pedweb COMPONENT ser
 install(FILES ${pkg}/pedweb-server.1.gz DESTINATION share/man/man1 COMPONENT server)
 install(FILES packaging/copyright ${pkg}/changelog.Debian.gz docs/operations.md docs/server.md
         DESTINATION share/doc/pedweb-server COMPONENT server)
+
+# The shop connector.
+install(TARGETS pedweb-sync RUNTIME DESTINATION bin COMPONENT sync)
+install(FILES packaging/pedweb-sync.service DESTINATION /lib/systemd/system COMPONENT sync)
+install(FILES packaging/pedweb-sync.conf DESTINATION /etc/pedweb COMPONENT sync)
+install(FILES ${pkg}/pedweb-sync.1.gz DESTINATION share/man/man1 COMPONENT sync)
+install(FILES packaging/copyright ${pkg}/changelog.Debian.gz docs/sync.md
+        DESTINATION share/doc/pedweb-sync COMPONENT sync)
 
 # The host and its module.
 install(TARGETS pedweb-host RUNTIME DESTINATION bin COMPONENT host)
@@ -52,7 +62,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL server host)
+set(CPACK_COMPONENTS_ALL server sync host)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -73,6 +83,26 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
     ${CMAKE_SOURCE_DIR}/packaging/server/postinst
     ${CMAKE_SOURCE_DIR}/packaging/server/prerm
     ${CMAKE_SOURCE_DIR}/packaging/server/postrm)
+
+# A package of its own: a store served by several servers wants one
+# connector, on one machine, and a desk-side server may want none; it shares
+# the server's user, settings file, key and library, so it goes with the
+# same version of the server's package.
+set(CPACK_DEBIAN_SYNC_PACKAGE_NAME pedweb-sync)
+set(CPACK_DEBIAN_SYNC_PACKAGE_SECTION net)
+set(CPACK_COMPONENT_SYNC_DESCRIPTION
+    "shop connector of the web-order parameter screens\n"
+    "Sends the products and clients attached to each web-service record to\n"
+    "its shop's REST API and brings the shop's orders into the store of\n"
+    "pedweb-server, as a hardened systemd service that runs every few\n"
+    "minutes with the server's user, settings and key.")
+set(CPACK_DEBIAN_SYNC_PACKAGE_DEPENDS
+    "pedweb-server (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
+set(CPACK_DEBIAN_SYNC_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_SOURCE_DIR}/packaging/sync/conffiles
+    ${CMAKE_SOURCE_DIR}/packaging/sync/postinst
+    ${CMAKE_SOURCE_DIR}/packaging/sync/prerm
+    ${CMAKE_SOURCE_DIR}/packaging/sync/postrm)
 
 set(CPACK_DEBIAN_HOST_PACKAGE_NAME pedweb-host)
 set(CPACK_COMPONENT_HOST_DESCRIPTION

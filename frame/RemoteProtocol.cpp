@@ -7,25 +7,25 @@ namespace pedweb::frame {
 ServerRead::ServerRead(host::TServerConnection& connection, bool showBusy)
     : connection_(connection), busy_(showBusy ? connection.services() : nullptr, kBusyRead) {}
 
-void ServerRead::load(const std::string& method, const std::vector<RemoteArg>& args,
+void ServerRead::load(const protocol::Method& method, const std::vector<RemoteArg>& args,
                       data::ClientDataSet& target) {
-    data::DataPacket packet = host::CheckServerResult(connection_.call(method, args), true, 0);
+    data::DataPacket packet = host::CheckServerResult(connection_.call(std::string(method.name), args), true, 0);
     target.loadPacket(std::move(packet));
 }
 
-void ReadList(host::TServerConnection& connection, const std::string& method,
+void ReadList(host::TServerConnection& connection, const protocol::Method& method,
               const std::vector<RemoteArg>& args, data::ClientDataSet& target) {
     ServerRead read(connection);
     read.load(method, args, target);
 }
 
 void WriteChanges(host::TServerConnection& connection, data::ClientDataSet& dataSet,
-                  const std::string& writeMethod, const std::function<void()>& followUp) {
+                  const protocol::Method& writeMethod, const std::function<void()>& followUp) {
     if (dataSet.changeCount() == 0) return;
     try {
         {
             host::BusyScope busy(connection.services(), kBusyWrite);
-            host::CheckServerResult(connection.call(writeMethod, {dataSet.delta()}), true, 0);
+            host::CheckServerResult(connection.call(std::string(writeMethod.name), {dataSet.delta()}), true, 0);
         }
         if (dataSet.logChanges()) dataSet.mergeChangeLog();
     } catch (...) {
@@ -35,10 +35,10 @@ void WriteChanges(host::TServerConnection& connection, data::ClientDataSet& data
     if (followUp) followUp();
 }
 
-void RunCommand(host::TServerConnection& connection, const std::string& method,
+void RunCommand(host::TServerConnection& connection, const protocol::Method& method,
                 const std::vector<RemoteArg>& args, bool showBusy) {
     host::BusyScope busy(showBusy ? connection.services() : nullptr, kBusyWrite);
-    host::CheckServerResult(connection.call(method, args), true, 0);
+    host::CheckServerResult(connection.call(std::string(method.name), args), true, 0);
 }
 
 }  // namespace pedweb::frame

@@ -8,6 +8,7 @@
 #include "data/ClientDataSet.h"
 #include "host/ServerConnection.h"
 #include "host/Services.h"
+#include "protocol/Methods.h"
 
 namespace pedweb::frame {
 
@@ -28,7 +29,7 @@ public:
     ServerRead(const ServerRead&) = delete;
     ServerRead& operator=(const ServerRead&) = delete;
 
-    void load(const std::string& method, const std::vector<RemoteArg>& args,
+    void load(const protocol::Method& method, const std::vector<RemoteArg>& args,
               data::ClientDataSet& target);
 
 private:
@@ -37,7 +38,7 @@ private:
 };
 
 // A one-call read, under the read indicator.
-void ReadList(host::TServerConnection& connection, const std::string& method,
+void ReadList(host::TServerConnection& connection, const protocol::Method& method,
               const std::vector<RemoteArg>& args, data::ClientDataSet& target);
 
 // The write protocol, run after every post and delete of an editable list:
@@ -46,10 +47,15 @@ void ReadList(host::TServerConnection& connection, const std::string& method,
 // merged. A failure hides the indicator, cancels every pending change of the
 // data set and propagates; the follow-up runs only on success.
 void WriteChanges(host::TServerConnection& connection, data::ClientDataSet& dataSet,
-                  const std::string& writeMethod, const std::function<void()>& followUp = {});
+                  const protocol::Method& writeMethod, const std::function<void()>& followUp = {});
 
 // A command: invoke, check, ignore the value; busy kind 1 when asked.
-void RunCommand(host::TServerConnection& connection, const std::string& method,
+void RunCommand(host::TServerConnection& connection, const protocol::Method& method,
                 const std::vector<RemoteArg>& args, bool showBusy);
 
 }  // namespace pedweb::frame
+
+namespace pedweb {
+// The remote object's methods, as the screens name them in their calls.
+namespace methods = protocol::methods;
+}  // namespace pedweb

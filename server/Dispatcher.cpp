@@ -5,7 +5,7 @@
 #include "ErrorMapping.h"
 #include "MethodError.h"
 #include "MethodTable.h"
-#include "ServerObject.h"
+#include "protocol/RemoteObject.h"
 
 namespace pedweb::server {
 
@@ -14,17 +14,17 @@ std::variant<http::RpcResult, http::RpcFailure> Dispatcher::call(std::string_vie
                                                                  std::string* detail) {
     std::string cause;
     try {
-        const MethodSpec* spec = findMethod(method);
-        if (!spec) {
+        const MethodHandler* entry = findMethod(method);
+        if (!entry) {
             throw MethodError(
                 http::rpc::kMethodNotFound,
                 "O método " + std::string(method) + " não existe no servidor de aplicação.");
         }
-        checkArguments(*spec, params);
+        checkArguments(entry->method, params);
         auto lease = pool_.acquire();
         try {
             MethodContext ctx{*lease, secrets_, data::DateTime::now()};
-            return spec->handler(ctx, params);
+            return entry->handler(ctx, params);
         } catch (const sql::SqlError& e) {
             if (e.kind() == sql::SqlError::Kind::Unavailable) lease.discard();
             throw;
@@ -48,7 +48,7 @@ http::JsonText Dispatcher::answer(const http::RpcCall& c, bool knownObject, cons
     } else if (!knownObject) {
         outcome = http::RpcFailure{http::rpc::kUnknownServerObject,
                                    "Objeto de servidor desconhecido: este servidor atende " +
-                                       std::string(kServerName) + ".",
+                                       std::string(protocol::kServerName) + ".",
                                    {}};
     } else {
         outcome = call(c.method, c.params, &entry.detail);

@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ServerObject.h"
+#include "protocol/RemoteObject.h"
 #include "adapters/http/JsonRpc.h"
 #include "adapters/http/RpcErrors.h"
 
@@ -325,9 +325,9 @@ class Connection : public Session {
                     ok ? "{\"status\":\"ok\"}" : "{\"status\":\"unavailable\"}"};
         }
         const bool known =
-            sv(req["X-Server-Name"]) == kServerName &&
-            sv(req["X-Server-GUID"]).size() == kServerGuid.size() &&
-            strncasecmp(req["X-Server-GUID"].data(), kServerGuid.data(), kServerGuid.size()) == 0;
+            sv(req["X-Server-Name"]) == protocol::kServerName &&
+            sv(req["X-Server-GUID"]).size() == protocol::kServerGuid.size() &&
+            strncasecmp(req["X-Server-GUID"].data(), protocol::kServerGuid.data(), protocol::kServerGuid.size()) == 0;
         http::JsonText answer;
         try {
             answer = shared_.dispatcher.handle(req.body(), known, peer_);

@@ -1,48 +1,47 @@
 #include "MethodTable.h"
 
 #include "MethodError.h"
+
+#include <stdexcept>
+
 #include "methods/Methods.h"
 
 namespace pedweb::server {
 
-const std::vector<MethodSpec>& methodTable() {
-    using K = ArgKind;
+const std::vector<MethodHandler>& methodTable() {
     namespace m = methods;
-    static const std::vector<MethodSpec> table = {
-        {"GetPedidoWeb", {K::Text}, m::getPedidoWeb},
-        {"SetPedidoWeb", {K::Delta}, m::setPedidoWeb},
-        {"GetClieAux", {K::Text}, m::getClieAux},
-        {"GetCliePedWeb", {K::Text, K::Text}, m::getCliePedWeb},
-        {"SetClieWeb", {K::Delta}, m::setClieWeb},
-        {"GetProdAux", {K::Text}, m::getProdAux},
-        {"GetProdPedWeb", {K::Text, K::Text, K::Text}, m::getProdPedWeb},
-        {"SetProdWeb", {K::Delta}, m::setProdWeb},
-        {"GetFotoPedWeb", {K::Text, K::Text, K::Text}, m::getFotoPedWeb},
-        {"SetFotoWeb", {K::Delta}, m::setFotoWeb},
-        {"GetSeqFoto", {K::Text, K::Text}, m::getSeqFoto},
-        {"GetModPedWeb", {K::Text, K::Text}, m::getModPedWeb},
-        {"SetModWeb", {K::Delta}, m::setModWeb},
-        {"GetPedPedWeb", {K::Text, K::Text}, m::getPedPedWeb},
-        {"GetItemPedWeb", {K::Text, K::Text, K::Text}, m::getItemPedWeb},
-        {"GetPrecoBase", {K::Text}, m::getPrecoBase},
-        {"GetTipoRece", {K::Text}, m::getTipoRece},
-        {"GetFormPgto", {K::Text}, m::getFormPgto},
-        {"SetDel_TodosProd", {K::Text}, m::setDelTodosProd},
-        {"GetCliente", {K::Text}, m::getCliente},
-        {"GetProd", {K::Text, K::Text}, m::getProd},
-        {"GetWeb", {K::Text}, m::getWeb},
-        {"GetPreco", {K::Text}, m::getPreco},
-        {"GetMod", {K::Text}, m::getMod},
-        {"SetCadAuto",
-         {K::Text, K::Text, K::Text, K::Text, K::Text, K::Text, K::Text},
-         m::setCadAuto},
-    };
+    namespace p = protocol::methods;
+    static const std::vector<MethodHandler> table = [] {
+        std::vector<MethodHandler> handlers = {
+            {p::GetPedidoWeb, m::getPedidoWeb},   {p::SetPedidoWeb, m::setPedidoWeb},
+            {p::GetClieAux, m::getClieAux},       {p::GetCliePedWeb, m::getCliePedWeb},
+            {p::SetClieWeb, m::setClieWeb},       {p::GetProdAux, m::getProdAux},
+            {p::GetProdPedWeb, m::getProdPedWeb}, {p::SetProdWeb, m::setProdWeb},
+            {p::GetFotoPedWeb, m::getFotoPedWeb}, {p::SetFotoWeb, m::setFotoWeb},
+            {p::GetSeqFoto, m::getSeqFoto},       {p::GetModPedWeb, m::getModPedWeb},
+            {p::SetModWeb, m::setModWeb},         {p::GetPedPedWeb, m::getPedPedWeb},
+            {p::GetItemPedWeb, m::getItemPedWeb}, {p::GetPrecoBase, m::getPrecoBase},
+            {p::GetTipoRece, m::getTipoRece},     {p::GetFormPgto, m::getFormPgto},
+            {p::SetDel_TodosProd, m::setDelTodosProd}, {p::GetCliente, m::getCliente},
+            {p::GetProd, m::getProd},             {p::GetWeb, m::getWeb},
+            {p::GetPreco, m::getPreco},           {p::GetMod, m::getMod},
+            {p::SetCadAuto, m::setCadAuto},
+        };
+        // One handler for each method of the protocol, in its order.
+        if (handlers.size() != protocol::kMethods.size())
+            throw std::logic_error("the method table does not cover the protocol");
+        for (std::size_t i = 0; i < handlers.size(); ++i)
+            if (&handlers[i].method != protocol::kMethods[i])
+                throw std::logic_error("the method table is out of the protocol's order at " +
+                                       std::string(handlers[i].method.name));
+        return handlers;
+    }();
     return table;
 }
 
-const MethodSpec* findMethod(std::string_view name) {
-    for (const auto& method : methodTable())
-        if (method.name == name) return &method;
+const MethodHandler* findMethod(std::string_view name) {
+    for (const auto& entry : methodTable())
+        if (entry.method.name == name) return &entry;
     return nullptr;
 }
 
@@ -68,16 +67,16 @@ void refuseNul(const std::string& where, const data::NamedValues& values, std::s
 
 }  // namespace
 
-void checkArguments(const MethodSpec& method, const Params& params) {
+void checkArguments(const protocol::Method& method, const Params& params) {
     const std::string name(method.name);
-    if (params.size() != method.args.size()) {
+    if (params.size() != method.arguments.size()) {
         throw MethodError::invalidParams("O método " + name + " espera " +
-                                         std::to_string(method.args.size()) + " parâmetro(s), " +
+                                         std::to_string(method.arguments.size()) + " parâmetro(s), " +
                                          "recebeu " + std::to_string(params.size()) + ".");
     }
     for (std::size_t i = 0; i < params.size(); ++i) {
         const std::string position = "O parâmetro " + std::to_string(i + 1) + " de " + name;
-        if (method.args[i] == ArgKind::Delta) {
+        if (method.arguments[i].kind == protocol::ArgKind::Delta) {
             const auto* delta = std::get_if<data::Delta>(&params[i]);
             if (!delta) throw MethodError::invalidParams(position + " deve ser um delta.");
             for (std::size_t c = 0; c < delta->changes.size(); ++c) {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "MethodTable.h"
+#include "protocol/Methods.h"
 #include "pedweb/Version.h"
 #include "adapters/http/RpcErrors.h"
 
@@ -72,9 +72,9 @@ void renderConnectorRuns(std::string& out, const std::function<std::vector<Conne
 
 }  // namespace
 
-Metrics::Metrics() : methods_(methodTable().size() + 1) {
-    for (std::size_t i = 0; i < methodTable().size(); ++i)
-        methods_[i].name = std::string(methodTable()[i].name);
+Metrics::Metrics() : methods_(protocol::kMethods.size() + 1) {
+    for (std::size_t i = 0; i < protocol::kMethods.size(); ++i)
+        methods_[i].name = std::string(protocol::kMethods[i]->name);
     methods_.back().name = std::string(kUnknown);
 }
 

@@ -4,20 +4,11 @@
 
 #include <charconv>
 #include <cstdio>
+#include <stdexcept>
 
 namespace pedweb::server {
 
-data::FieldSpec textField(std::string name, int size) {
-    return {std::move(name), data::FieldType::Text, size};
-}
-data::FieldSpec floatField(std::string name) {
-    return {std::move(name), data::FieldType::Float, 0};
-}
-data::FieldSpec dateField(std::string name) {
-    return {std::move(name), data::FieldType::DateTime, 0};
-}
-
-int fieldIndex(const std::vector<data::FieldSpec>& fields, std::string_view name) {
+int fieldIndex(const std::vector<data::PacketColumn>& fields, std::string_view name) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (data::equalsNoCase(fields[i].name, name)) return static_cast<int>(i);
     }
@@ -26,8 +17,77 @@ int fieldIndex(const std::vector<data::FieldSpec>& fields, std::string_view name
 
 namespace {
 
+// Whether `sql` already gives a column of that name: the name itself or a
+// qualified column ending in it. Only other expressions get an alias, so the
+// SELECT reads as it was written.
+bool namesItself(std::string_view sql, std::string_view name) {
+    if (sql == name) return true;
+    return sql.size() > name.size() && sql.substr(sql.size() - name.size()) == name &&
+           sql[sql.size() - name.size() - 1] == '.';
+}
+
+void appendColumn(std::string& list, const SelectedColumn& column) {
+    if (!list.empty()) list += ", ";
+    list += column.sql;
+    if (!namesItself(column.sql, column.name)) {
+        list += " AS ";
+        list += column.name;
+    }
+}
+
+}  // namespace
+
+PacketSelect::PacketSelect(protocol::Layout reply, std::vector<SelectedColumn> columns,
+                           std::vector<SelectedColumn> hookColumns) {
+    for (const auto& column : columns)
+        if (!protocol::hasColumn(reply, column.name))
+            throw std::logic_error("the reply has no column " + std::string(column.name));
+    for (const protocol::Column& wanted : reply) {
+        const SelectedColumn* source = nullptr;
+        for (const auto& column : columns) {
+            if (column.name != wanted.name) continue;
+            if (source) throw std::logic_error("column " + std::string(wanted.name) + " twice");
+            source = &column;
+        }
+        if (!source) throw std::logic_error("no expression for " + std::string(wanted.name));
+        appendColumn(list_, *source);
+        fields_.push_back({std::string(wanted.name), wanted.type, wanted.size});
+    }
+    for (const auto& column : hookColumns) {
+        appendColumn(list_, column);
+        hookNames_.emplace_back(column.name);
+    }
+}
+
+ReplyColumn PacketSelect::column(std::string_view name) const {
+    const int index = fieldIndex(fields_, name);
+    if (index < 0) throw std::logic_error("the reply has no column " + std::string(name));
+    return {index, fields_[index].size};
+}
+
+HookColumn PacketSelect::hookColumn(std::string_view name) const {
+    for (std::size_t i = 0; i < hookNames_.size(); ++i)
+        if (hookNames_[i] == name) return {static_cast<int>(fields_.size() + i)};
+    throw std::logic_error("the select reads no column " + std::string(name));
+}
+
+std::string_view SelectedRow::text(ReplyColumn column) const {
+    const auto* text = std::get_if<std::string>(&values_[column.index]);
+    return text ? std::string_view(*text) : std::string_view();
+}
+
+data::Value SelectedRow::operator[](HookColumn column) const {
+    return statement_.value(column.index);
+}
+
+std::string_view SelectedRow::text(HookColumn column) const {
+    return statement_.isNull(column.index) ? std::string_view() : statement_.text(column.index);
+}
+
+namespace {
+
 // Where a text is longer than its field, the characters that fit.
-std::string_view fitted(std::string_view text, const data::FieldSpec& field, std::string& scratch) {
+std::string_view fitted(std::string_view text, const data::PacketColumn& field, std::string& scratch) {
     if (field.size <= 0 || text.size() <= static_cast<std::size_t>(field.size)) return text;
     scratch = utf8Truncate(text, field.size);
     return scratch;
@@ -50,9 +110,10 @@ data::Value typedCell(const sql::SqlStatement& row, int column, data::FieldType 
 
 }  // namespace
 
-http::JsonText selectPacket(sql::SqlConnection& db, const std::vector<data::FieldSpec>& fields,
-                         std::string_view sql, const std::vector<data::Value>& params,
-                         const RowHook& hook) {
+http::JsonText selectPacket(sql::SqlConnection& db, const PacketSelect& select,
+                            std::string_view sql, const std::vector<data::Value>& params,
+                            const RowHook& hook) {
+    const auto& fields = select.fields();
     auto statement = db.prepare(sql);
     statement->bindAll(params);
     http::PacketWriter out(fields);
@@ -84,7 +145,8 @@ http::JsonText selectPacket(sql::SqlConnection& db, const std::vector<data::Fiel
             else
                 row[i] = typedCell(*statement, i, fields[i].type);
         }
-        hook(*statement, row);
+        SelectedRow selected(*statement, row);
+        hook(selected);
         for (int i = 0; i < width; ++i)
             if (auto* text = std::get_if<std::string>(&row[i]); text && fields[i].size > 0)
                 if (fitted(*text, fields[i], scratch).size() != text->size()) *text = scratch;

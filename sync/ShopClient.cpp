@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Digest.h"
+#include "adapters/http/VerifyingClient.h"
 
 namespace pedweb::sync {
 namespace {
@@ -51,8 +52,9 @@ std::optional<std::chrono::milliseconds> retryAfter(const httplib::Response& res
     return retryAfterWait(response.get_header_value("Retry-After"), std::time(nullptr));
 }
 
-std::string transportText(httplib::Error error, const ShopUrl& url) {
-    const std::string where = url.host + ":" + std::to_string(url.port);
+std::string transportText(httplib::Error error, const httplib::Client& client, const ShopUrl& url) {
+    const std::string where = url.hostPort();
+    if (const auto tls = http::tlsFailureText(error, client, url)) return *tls;
     switch (error) {
         case httplib::Error::Connection:
             return "não foi possível conectar à loja em " + where;
@@ -62,12 +64,6 @@ std::string transportText(httplib::Error error, const ShopUrl& url) {
             return "a loja em " + where + " não respondeu a tempo ou fechou a conexão";
         case httplib::Error::Write:
             return "a conexão com a loja em " + where + " caiu durante o envio";
-        case httplib::Error::SSLConnection:
-            return "falha na conexão segura (TLS) com a loja em " + where;
-        case httplib::Error::SSLLoadingCerts:
-            return "não foi possível carregar os certificados de autoridade";
-        case httplib::Error::SSLServerVerification:
-            return "o certificado da loja " + url.host + " não foi aceito";
         default:
             return "sem resposta da loja em " + where + " (" + httplib::to_string(error) + ")";
     }
@@ -107,7 +103,11 @@ ShopClient::ShopClient(const ShopUrl& url, Credentials credentials, TransportOpt
     if (url_.scheme == "http" && !url_.loopback() && !options_.allowHttp)
         throw ShopError(0, ShopError::kTransportRefused, "endereço http:// sem criptografia recusado para " + url_.host +
                                    " (use https://, ou --allow-http para aceitá-lo)");
-    http_ = std::make_unique<httplib::Client>(url_.origin());
+    try {
+        http_ = http::openVerifyingClient(url_, options_.caFile);
+    } catch (const std::runtime_error& e) {
+        throw ShopError(0, ShopError::kTransportRefused, e.what());
+    }
     const auto timeout = static_cast<time_t>(options_.timeoutSeconds);
     http_->set_connection_timeout(timeout);
     http_->set_read_timeout(timeout);
@@ -115,8 +115,6 @@ ShopClient::ShopClient(const ShopUrl& url, Credentials credentials, TransportOpt
     http_->set_keep_alive(true);
     http_->set_follow_location(false);
     if (url_.scheme == "https") {
-        http_->enable_server_certificate_verification(true);
-        if (!options_.caFile.empty()) http_->set_ca_cert_path(options_.caFile);
         // The documented form over HTTPS: the key and secret as Basic credentials.
         http_->set_basic_auth(credentials_.consumerKey, credentials_.consumerSecret);
     }
@@ -161,7 +159,7 @@ ShopReply ShopClient::send(const std::string& method, const std::string& route,
         const bool last = attempt >= options_.maxAttempts;
         if (!result) {
             const auto error = result.error();
-            const std::string text = transportText(error, url_) + " em " + what;
+            const std::string text = transportText(error, *http_, url_) + " em " + what;
             const bool tls = error == httplib::Error::SSLServerVerification ||
                              error == httplib::Error::SSLConnection ||
                              error == httplib::Error::SSLLoadingCerts;

@@ -15,6 +15,7 @@
 #include "server/Schema.h"
 #include "server/SecretBox.h"
 #include "server/StoreSetup.h"
+#include "pedweb/Version.h"
 
 namespace {
 
@@ -35,9 +36,11 @@ constexpr const char* kUsage = R"(Uso: pedweb-sync --db URL --secret-key-file AR
                           (as requisições vão assinadas, sem o segredo)
   --status                mostra a última execução de cada web-service
   --test NÚMERO           confere endereço e credenciais com uma leitura
+  --version               mostra a versão
   --help                  mostra esta ajuda
 
-Termina com 0 só quando a execução de todos os web-services deu certo; com
+Termina com 0 só quando a execução de todos os web-services deu certo (com
+--interval, com 0 ao ser interrompido: cada execução fica no registro); com
 78 quando a chave não é a do banco ou não pode ser lida.
 )";
 
@@ -84,6 +87,9 @@ std::optional<Options> parse(int argc, char** argv) {
         };
         if (arg == "--help") {
             std::cout << kUsage;
+            return std::nullopt;
+        } else if (arg == "--version") {
+            std::cout << "pedweb-sync " << kVersion << '\n';
             return std::nullopt;
         } else if (arg == "--db") {
             o.db = value();
@@ -172,9 +178,11 @@ int main(int argc, char** argv) {
                 for (;;) {
                     // The store may have been re-keyed since the last run.
                     server::requireStoreKey(*db, secrets, options->keyFile);
-                    const int code = runAll(*db, secrets, *options);
+                    runAll(*db, secrets, *options);
+                    // Each run's outcome is in the log; being stopped is no
+                    // failure of the service.
                     const timespec wait{options->interval, 0};
-                    if (sigtimedwait(&stop, nullptr, &wait) > 0) return code;
+                    if (sigtimedwait(&stop, nullptr, &wait) > 0) return 0;
                 }
             }
             case Mode::None:

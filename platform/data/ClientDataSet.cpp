@@ -45,11 +45,11 @@ Field& ClientDataSet::fieldByName(std::string_view name) const {
     throw DataError("Campo '" + std::string(name) + "' não encontrado em '" + name_ + "'.");
 }
 
-std::vector<FieldSpec> ClientDataSet::fieldSpecs() const {
-    std::vector<FieldSpec> specs;
-    specs.reserve(fields_.size());
-    for (const auto& f : fields_) specs.push_back({f->name(), f->type(), f->size()});
-    return specs;
+std::vector<PacketColumn> ClientDataSet::packetColumns() const {
+    std::vector<PacketColumn> columns;
+    columns.reserve(fields_.size());
+    for (const auto& f : fields_) columns.push_back({f->name(), f->type(), f->size()});
+    return columns;
 }
 
 std::vector<Value> ClientDataSet::emptyValues() const { return std::vector<Value>(fields_.size()); }
@@ -163,9 +163,20 @@ void ClientDataSet::load(const DataPacket& packet, std::vector<PackedRow>* takea
     // Map the packet's columns to our fields by name; build every row before
     // touching the content, so a bad packet leaves the data set as it was.
     std::vector<int> source(fields_.size(), -1);  // packet column of each field
-    for (std::size_t c = 0; c < packet.fields.size(); ++c)
-        if (Field* f = findField(packet.fields[c].name); f && source[f->index()] < 0)
-            source[f->index()] = static_cast<int>(c);
+    std::vector<std::string> unplaced;
+    for (std::size_t c = 0; c < packet.fields.size(); ++c) {
+        const std::string& column = packet.fields[c].name;
+        Field* f = findField(column);
+        if (!f) {
+            unplaced.push_back(column);
+            continue;
+        }
+        if (source[f->index()] >= 0)
+            throw DataError("O pacote de dados de '" + name_ + "' traz a coluna '" + column +
+                            "' mais de uma vez; não há como saber qual vai para o campo '" +
+                            f->name() + "'.");
+        source[f->index()] = static_cast<int>(c);
+    }
     std::vector<Row> rows;
     if (packet.rows.empty()) rows = rowsFromPacked(packet, source, takeable);
     rows.reserve(packet.rows.size());
@@ -192,6 +203,7 @@ void ClientDataSet::load(const DataPacket& packet, std::vector<PackedRow>* takea
     fire(beforeOpen);
     resetContent();
     rows_ = std::move(rows);
+    unplaced_ = std::move(unplaced);
     state_ = DataSetState::Browse;
     current_ = rows_.empty() ? -1 : 0;
     bof_ = true;
@@ -406,7 +418,7 @@ int ClientDataSet::changeCount() const {
 
 Delta ClientDataSet::delta() const {
     Delta d;
-    d.fields = fieldSpecs();
+    d.fields = packetColumns();
     auto named = [this](const PackedRow& packed) {
         std::vector<Value> values = unpackRow(packed, fields_.size());
         NamedValues out;

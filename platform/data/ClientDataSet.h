@@ -44,11 +44,17 @@ public:
     const std::vector<std::unique_ptr<Field>>& fields() const { return fields_; }
     Field* findField(std::string_view name) const;  // letter case ignored
     Field& fieldByName(std::string_view name) const;  // DataError when missing
-    std::vector<FieldSpec> fieldSpecs() const;
+    std::vector<PacketColumn> packetColumns() const;
 
     // Opening and loading.
     void createDataSet();                    // opens empty
-    void loadPacket(const DataPacket& packet);  // replaces content, empties log
+    // Replaces the content and empties the log. Packet columns map to the
+    // fields by name, letter case ignored; a column named twice is a
+    // DataError. A column without a field is left out, as the wire protocol
+    // wants (a newer server may send more), and listed in unplacedColumns().
+    void loadPacket(const DataPacket& packet);
+    // The columns of the last loaded packet that no field took.
+    const std::vector<std::string>& unplacedColumns() const { return unplaced_; }
     // The same; packed rows that already fit the fields are taken over.
     void loadPacket(DataPacket&& packet);
     void close();
@@ -159,6 +165,7 @@ private:
     std::vector<Value> emptyValues() const;
 
     std::string name_;
+    std::vector<std::string> unplaced_;
     std::vector<std::unique_ptr<Field>> fields_;
     std::vector<Row> rows_;
     std::vector<Pending> pending_;

@@ -8,18 +8,27 @@
 
 #include "PackedRow.h"
 #include "Value.h"
+#include "protocol/Columns.h"
 
 namespace pedweb::data {
 
-struct FieldSpec {
+struct PacketColumn {
     std::string name;
     FieldType type = FieldType::Text;
     int size = 0;  // maximum characters of a text field; 0 otherwise
-    bool operator==(const FieldSpec&) const = default;
+    bool operator==(const PacketColumn&) const = default;
 };
 
+// The columns of a reply layout of the protocol, as a packet carries them.
+inline std::vector<PacketColumn> packetColumns(protocol::Layout layout) {
+    std::vector<PacketColumn> columns;
+    columns.reserve(layout.size());
+    for (const protocol::Column& c : layout) columns.push_back({std::string(c.name), c.type, c.size});
+    return columns;
+}
+
 struct DataPacket {
-    std::vector<FieldSpec> fields;
+    std::vector<PacketColumn> fields;
     std::vector<std::vector<Value>> rows;  // each row in the order of fields
     // Or the rows already packed, in the order of fields, as a client's
     // decoder leaves them for a data set to take over; `rows` is then empty.
@@ -47,7 +56,7 @@ struct DeltaChange {
 };
 
 struct Delta {
-    std::vector<FieldSpec> fields;
+    std::vector<PacketColumn> fields;
     std::vector<DeltaChange> changes;  // in the order they were made
 };
 

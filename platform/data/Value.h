@@ -7,9 +7,12 @@
 #include <string_view>
 #include <variant>
 
+#include "protocol/Columns.h"
+
 namespace pedweb::data {
 
-enum class FieldType { Text, Float, DateTime };
+// A field has the types a packet column can have.
+using FieldType = protocol::ColumnType;
 
 std::string_view fieldTypeName(FieldType type);  // "text", "float", "datetime"
 std::optional<FieldType> parseFieldType(std::string_view name);

@@ -51,7 +51,7 @@ void TfrmPedWebService::Vd_Cliente(bool required) {
             }
         }
         if (row.state() == DataSetState::Insert) {
-            frame::ReadList(netWebService, "GetCliePedWeb",
+            frame::ReadList(netWebService, methods::GetCliePedWeb,
                             {nrSeq(), row.fieldByName("CDCLIENTE").asString()}, cdsVdCliePedWeb);
             if (!cdsVdCliePedWeb.isEmpty())
                 host::RaiseUserError(host::CatalogText(msgPadrao, "Cliente_cad"));
@@ -81,11 +81,11 @@ void TfrmPedWebService::cdsCliePedWebAfterEdit(data::ClientDataSet&) {
 }
 
 void TfrmPedWebService::cdsCliePedWebAfterPost(data::ClientDataSet&) {
-    frame::WriteChanges(netWebService, cdsCliePedWeb, "SetClieWeb");
+    frame::WriteChanges(netWebService, cdsCliePedWeb, methods::SetClieWeb);
 }
 
 void TfrmPedWebService::cdsCliePedWebAfterDelete(data::ClientDataSet&) {
-    frame::WriteChanges(netWebService, cdsCliePedWeb, "SetClieWeb");
+    frame::WriteChanges(netWebService, cdsCliePedWeb, methods::SetClieWeb);
 }
 
 void TfrmPedWebService::cdsCliePedWebNRINSJURCLIEChange(data::Field&) {
@@ -134,7 +134,7 @@ void TfrmPedWebService::dbgClienteColExit(ui::Control&) {
 
 void TfrmPedWebService::dbgClienteEditButtonClick(ui::Control&) {
     if (!lists::selectedIs(dbgCliente, kNumber)) return;
-    frame::ReadList(netWebService, "GetCliente", {"T"}, cdsCliente);
+    frame::ReadList(netWebService, methods::GetCliente, {"T"}, cdsCliente);
     if (!host::LookupDialog(dtsCliente, host::CatalogText(msgPadrao, "CDCLIENTE"), false, true))
         return;
     if (cdsCliePedWeb.state() == DataSetState::Browse) cdsCliePedWeb.edit();

@@ -48,7 +48,7 @@ void TfrmPedWebService::Vd_WebService(bool required) {
         if (!blank) {
             number.setAsString(host::PadCode(number.asString(), 4));
             if (cdsPedidoWeb.state() == DataSetState::Insert) {
-                frame::ReadList(netWebService, "GetPedidoWeb", {number.asString()}, cdsVdPedWeb);
+                frame::ReadList(netWebService, methods::GetPedidoWeb, {number.asString()}, cdsVdPedWeb);
                 if (!cdsVdPedWeb.isEmpty())
                     host::RaiseUserError(host::CatalogText(msgPadrao, "Web_cad"));
             }
@@ -79,7 +79,7 @@ void TfrmPedWebService::cdsPedidoWebBeforePost(data::ClientDataSet&) {
 
 void TfrmPedWebService::cdsPedidoWebAfterPost(data::ClientDataSet&) {
     try {
-        frame::WriteChanges(netWebService, cdsPedidoWeb, "SetPedidoWeb", [this] {
+        frame::WriteChanges(netWebService, cdsPedidoWeb, methods::SetPedidoWeb, [this] {
             lockNumberEdit(true);
             tshPadrao.setEnabled(true);
             sbtVerificarClick(sbtVerificar);
@@ -96,7 +96,7 @@ void TfrmPedWebService::cdsPedidoWebAfterPost(data::ClientDataSet&) {
 }
 
 void TfrmPedWebService::cdsPedidoWebAfterDelete(data::ClientDataSet&) {
-    frame::WriteChanges(netWebService, cdsPedidoWeb, "SetPedidoWeb", [this] {
+    frame::WriteChanges(netWebService, cdsPedidoWeb, methods::SetPedidoWeb, [this] {
         showPage(pgcPadrao, tshPadrao);
         sbtVerificarClick(sbtVerificar);
     });

@@ -1,6 +1,6 @@
 // Creation, activation, closing and destruction of PED14000.
 #include "../Cli_ped14000.h"
-#include "frame/MethodCatalog.h"
+#include "protocol/RemoteObject.h"
 #include "frame/RemoteProtocol.h"
 #include "host/CodeHelpers.h"
 #include "host/Services.h"
@@ -9,8 +9,8 @@ namespace pedweb::screens {
 
 void TfrmPedWebService::FormCreate(ui::Control& sender) {
     TBaseGridScreen::FormCreate(sender);
-    netWebService.ServerGUID = frame::kServerGuid;
-    netWebService.ServerName = frame::kServerName;
+    netWebService.ServerGUID = protocol::kServerGuid;
+    netWebService.ServerName = protocol::kServerName;
     netWebService.ThrowException = false;
     netWebService.open();
     runMaskStep();
@@ -28,7 +28,7 @@ void TfrmPedWebService::FormActivate(ui::Control& sender) {
         // opened again while the module stays loaded; a read that failed is
         // tried again at the next activation or opening.
         if (Cli_ped14000::boPrimVez || !recordsRead_) {
-            frame::ReadList(netWebService, "GetPedidoWeb", {"T"}, cdsPedidoWeb);
+            frame::ReadList(netWebService, methods::GetPedidoWeb, {"T"}, cdsPedidoWeb);
             recordsRead_ = true;
         }
         runMaskStep();

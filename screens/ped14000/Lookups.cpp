@@ -96,7 +96,7 @@ void TfrmPedWebService::Vd_TbPr(bool askProducts) {
                 ui::SuspendHandler keep(dbeCDPRECOBASE.onChange);
                 code.setAsString(host::PadCode(dbeCDPRECOBASE.text(), 2));
             }
-            frame::ReadList(netWebService, "GetPrecoBase", {code.asString()}, cdsPrecoBase);
+            frame::ReadList(netWebService, methods::GetPrecoBase, {code.asString()}, cdsPrecoBase);
             if (cdsPrecoBase.isEmpty())
                 host::RaiseUserError(host::CatalogText(msgPadrao, "Preco_N_cad"));
             putText(dbeDSPRECOBASE, cdsPrecoBase.fieldByName("DSPRECOBASE").asString());
@@ -108,10 +108,10 @@ void TfrmPedWebService::Vd_TbPr(bool askProducts) {
         if (askProducts && cdsPedidoWeb.state() == data::DataSetState::Edit && !data::isNull(old) &&
             data::valueToString(old) != code.asString()) {
             frame::ServerRead read(netWebService, false);
-            read.load("GetProdPedWeb", {nrSeq(), "T", data::valueToString(old)}, cdsVdProdPedWeb);
+            read.load(methods::GetProdPedWeb, {nrSeq(), "T", data::valueToString(old)}, cdsVdProdPedWeb);
             if (!host::IsBlank(cdsVdProdPedWeb.fieldByName("CDPRODUTO").asString()) &&
                 host::CatalogAsk(msgPadrao, "Alt_PrBase_S_N") == host::DialogButton::Yes)
-                frame::RunCommand(netWebService, "SetDel_TodosProd", {nrSeq()}, false);
+                frame::RunCommand(netWebService, methods::SetDel_TodosProd, {nrSeq()}, false);
         }
     } catch (...) {
         focusOn(dbeCDPRECOBASE);
@@ -149,7 +149,7 @@ void TfrmPedWebService::btnOperadorBeforePesq(ui::LookupButton&, bool&) {
 }
 
 void TfrmPedWebService::btnPrcBaseBeforePesq(ui::LookupButton&, bool&) {
-    frame::ReadList(netWebService, "GetPrecoBase", {"T"}, cdsPrecoBase);
+    frame::ReadList(netWebService, methods::GetPrecoBase, {"T"}, cdsPrecoBase);
 }
 
 // A pick copies code and description into the record; the check runs when

@@ -12,37 +12,37 @@ std::string TfrmPedWebService::nrSeq() const {
 void TfrmPedWebService::readClientPage() {
     frame::ServerRead read(netWebService);
     if (cdsPedidoWeb.fieldByName("IDUTTABELAAUX").asString() == "S")
-        read.load("GetClieAux", {nrSeq()}, cdsClieAux);
-    read.load("GetCliePedWeb", {nrSeq(), "T"}, cdsCliePedWeb);
+        read.load(methods::GetClieAux, {nrSeq()}, cdsClieAux);
+    read.load(methods::GetCliePedWeb, {nrSeq(), "T"}, cdsCliePedWeb);
 }
 
 void TfrmPedWebService::readProductPage(bool withPhotos) {
     frame::ServerRead read(netWebService);
     if (cdsPedidoWeb.fieldByName("IDUTTABELAAUX").asString() == "S")
-        read.load("GetProdAux", {nrSeq()}, cdsProdAux);
-    read.load("GetProdPedWeb", {nrSeq(), "T", cdsPedidoWeb.fieldByName("CDPRECOBASE").asString()},
+        read.load(methods::GetProdAux, {nrSeq()}, cdsProdAux);
+    read.load(methods::GetProdPedWeb, {nrSeq(), "T", cdsPedidoWeb.fieldByName("CDPRECOBASE").asString()},
               cdsProdPedWeb);
     if (withPhotos)
-        read.load("GetFotoPedWeb",
+        read.load(methods::GetFotoPedWeb,
                   {nrSeq(), cdsProdPedWeb.fieldByName("CDPRODUTO").asString(), "T"}, cdsFotoPedWeb);
 }
 
 void TfrmPedWebService::readPhotos() {
-    frame::ReadList(netWebService, "GetFotoPedWeb",
+    frame::ReadList(netWebService, methods::GetFotoPedWeb,
                     {nrSeq(), cdsProdPedWeb.fieldByName("CDPRODUTO").asString(), "T"},
                     cdsFotoPedWeb);
 }
 
 void TfrmPedWebService::readPaymentModes() {
-    frame::ReadList(netWebService, "GetModPedWeb", {nrSeq(), "T"}, cdsModPedWeb);
+    frame::ReadList(netWebService, methods::GetModPedWeb, {nrSeq(), "T"}, cdsModPedWeb);
 }
 
 void TfrmPedWebService::readOrders() {
-    frame::ReadList(netWebService, "GetPedPedWeb", {nrSeq(), "T"}, cdsPedPedWeb);
+    frame::ReadList(netWebService, methods::GetPedPedWeb, {nrSeq(), "T"}, cdsPedPedWeb);
 }
 
 void TfrmPedWebService::readItems() {
-    frame::ReadList(netWebService, "GetItemPedWeb",
+    frame::ReadList(netWebService, methods::GetItemPedWeb,
                     {nrSeq(), cdsPedPedWeb.fieldByName("NRPEDIDO").asString(), "T"}, cdsItemPedWeb);
 }
 
@@ -87,10 +87,10 @@ void TfrmPedWebService::pgcPadraoChange(ui::Control&) {
 void TfrmPedWebService::sbtVerificarClick(ui::Control&) {
     ui::Page* page = pgcPadrao.activePage();
     if (page == &tshPadrao) {
-        frame::ReadList(netWebService, "GetPedidoWeb", {"T"}, cdsPedidoWeb);
+        frame::ReadList(netWebService, methods::GetPedidoWeb, {"T"}, cdsPedidoWeb);
     } else if (page == &tshFormulario) {
         const std::string kept = nrSeq();
-        frame::ReadList(netWebService, "GetPedidoWeb", {"T"}, cdsPedidoWeb);
+        frame::ReadList(netWebService, methods::GetPedidoWeb, {"T"}, cdsPedidoWeb);
         if (!kept.empty()) cdsPedidoWeb.locate("NRSEQWEBSERVICE", kept, true);
     } else if (page == &tshDados) {
         readDataPage();

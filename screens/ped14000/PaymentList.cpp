@@ -51,7 +51,7 @@ void TfrmPedWebService::Vd_ModPgto(bool required) {
         cdsModPedWeb.fieldByName("DSMODPGTO")
             .setAsString(qryModPgto.FieldByName("DSMODPGTO").asString());
         if (cdsModPedWeb.state() == DataSetState::Insert) {
-            frame::ReadList(netWebService, "GetModPedWeb", {nrSeq(), code.asString()},
+            frame::ReadList(netWebService, methods::GetModPedWeb, {nrSeq(), code.asString()},
                             cdsVdModPedWeb);
             if (!cdsVdModPedWeb.isEmpty())
                 host::RaiseUserError(host::CatalogText(msgPadrao, "Mod_ja_cad"));
@@ -72,7 +72,7 @@ void TfrmPedWebService::Vd_TipoRece() {
             ui::SuspendHandler keep(code.onChange);
             code.setAsString(host::PadCode(code.asString(), 3));
         }
-        frame::ReadList(netWebService, "GetTipoRece", {code.asString()}, cdsTipoRece);
+        frame::ReadList(netWebService, methods::GetTipoRece, {code.asString()}, cdsTipoRece);
         if (cdsTipoRece.isEmpty())
             host::RaiseUserError(host::CatalogText(msgPadrao, "TipoRece_N_cad"));
         for (const char* name : {"NMTIPORECE", "IDTIPORECE"})
@@ -89,7 +89,7 @@ void TfrmPedWebService::Vd_FormPgto() {
     if (host::IsBlank(code.asString())) return;
     try {
         code.setAsString(host::PadCode(code.asString(), 2));
-        frame::ReadList(netWebService, "GetFormPgto", {code.asString()}, cdsFormPgto);
+        frame::ReadList(netWebService, methods::GetFormPgto, {code.asString()}, cdsFormPgto);
         if (cdsFormPgto.isEmpty())
             host::RaiseUserError(host::CatalogText(msgPadrao, "FormPgto_N_cad"));
         cdsModPedWeb.fieldByName("NMFORMPGTO")
@@ -125,12 +125,12 @@ void TfrmPedWebService::cdsModPedWebBeforePost(data::ClientDataSet&) {
 
 // After a post the page is read again, so the row shows the server's names.
 void TfrmPedWebService::cdsModPedWebAfterPost(data::ClientDataSet&) {
-    frame::WriteChanges(netWebService, cdsModPedWeb, "SetModWeb",
+    frame::WriteChanges(netWebService, cdsModPedWeb, methods::SetModWeb,
                         [this] { sbtVerificarClick(sbtVerificar); });
 }
 
 void TfrmPedWebService::cdsModPedWebAfterDelete(data::ClientDataSet&) {
-    frame::WriteChanges(netWebService, cdsModPedWeb, "SetModWeb");
+    frame::WriteChanges(netWebService, cdsModPedWeb, methods::SetModWeb);
 }
 
 void TfrmPedWebService::cdsModPedWebAfterScroll(data::ClientDataSet&) {
@@ -194,7 +194,7 @@ void TfrmPedWebService::dbgModEditButtonClick(ui::Control&) {
             cdsModPedWeb.fieldByName(name).setAsString(qryModPgto.FieldByName(name).asString());
     } else if (field == "CDTIPORECE") {
         Vd_ModPgto(true);
-        frame::ReadList(netWebService, "GetTipoRece", {"T"}, cdsTipoRece);
+        frame::ReadList(netWebService, methods::GetTipoRece, {"T"}, cdsTipoRece);
         if (!host::LookupDialog(dtsTipoRece, host::CatalogText(msgPadrao, "CDTIPORECE"), false,
                                 true))
             return;
@@ -208,7 +208,7 @@ void TfrmPedWebService::dbgModEditButtonClick(ui::Control&) {
             .setAsString(cdsTipoRece.fieldByName("NRDIASADMI").asString());
     } else if (field == "CDFORMPGTO") {
         Vd_ModPgto(true);
-        frame::ReadList(netWebService, "GetFormPgto", {"T"}, cdsFormPgto);
+        frame::ReadList(netWebService, methods::GetFormPgto, {"T"}, cdsFormPgto);
         if (!host::LookupDialog(dtsFormPgto, host::CatalogText(msgPadrao, "CDFORMPGTO"), false,
                                 true))
             return;

@@ -37,7 +37,7 @@ void TfrmPedWebService::cdsFotoPedWebBeforePost(data::ClientDataSet&) {
     std::string number = "1";
     // The new row is the only one: the product's first photo.
     if (row.recordCount() > 1) {
-        frame::ReadList(netWebService, "GetSeqFoto",
+        frame::ReadList(netWebService, methods::GetSeqFoto,
                         {nrSeq(), cdsProdPedWeb.fieldByName("CDPRODUTO").asString()}, cdsSeqFoto);
         const data::Field& last = cdsSeqFoto.fieldByName("NRSEQPROD");
         if (!host::IsBlank(last.asString())) number = decimalText(last.asFloat() + 1);
@@ -52,12 +52,12 @@ void TfrmPedWebService::cdsFotoPedWebAfterInsert(data::ClientDataSet&) {
 
 // After a post the list is read again, so the flags show as stored.
 void TfrmPedWebService::cdsFotoPedWebAfterPost(data::ClientDataSet&) {
-    frame::WriteChanges(netWebService, cdsFotoPedWeb, "SetFotoWeb",
+    frame::WriteChanges(netWebService, cdsFotoPedWeb, methods::SetFotoWeb,
                         [this] { sbtVerificarClick(sbtVerificar); });
 }
 
 void TfrmPedWebService::cdsFotoPedWebAfterDelete(data::ClientDataSet&) {
-    frame::WriteChanges(netWebService, cdsFotoPedWeb, "SetFotoWeb");
+    frame::WriteChanges(netWebService, cdsFotoPedWeb, methods::SetFotoWeb);
 }
 
 void TfrmPedWebService::cdsFotoPedWebIDFOTOPRINCGetText(data::Field& field, std::string& text,

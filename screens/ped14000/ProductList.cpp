@@ -38,7 +38,7 @@ void TfrmPedWebService::Vd_CdProd(bool required) {
         for (const char* name : {"CDPRODUTO", "NMPRODUTO"})
             row.fieldByName(name).setAsString(qryValidaProd.FieldByName(name).asString());
         if (row.state() == DataSetState::Insert) {
-            frame::ReadList(netWebService, "GetProdPedWeb",
+            frame::ReadList(netWebService, methods::GetProdPedWeb,
                             {nrSeq(), row.fieldByName("CDPRODUTO").asString(),
                              cdsPedidoWeb.fieldByName("CDPRECOBASE").asString()},
                             cdsVdProdPedWeb);
@@ -63,11 +63,11 @@ void TfrmPedWebService::cdsProdPedWebAfterInsert(data::ClientDataSet&) {
 }
 
 void TfrmPedWebService::cdsProdPedWebAfterPost(data::ClientDataSet&) {
-    frame::WriteChanges(netWebService, cdsProdPedWeb, "SetProdWeb");
+    frame::WriteChanges(netWebService, cdsProdPedWeb, methods::SetProdWeb);
 }
 
 void TfrmPedWebService::cdsProdPedWebAfterDelete(data::ClientDataSet&) {
-    frame::WriteChanges(netWebService, cdsProdPedWeb, "SetProdWeb",
+    frame::WriteChanges(netWebService, cdsProdPedWeb, methods::SetProdWeb,
                         [this] { sbtVerificarClick(sbtVerificar); });
 }
 
@@ -99,7 +99,7 @@ void TfrmPedWebService::dbgProdutoEditButtonClick(ui::Control&) {
         focusOn(dbeCDPRECOBASE);
         host::RaiseUserError(host::CatalogText(msgPadrao, "PrBs_N_inf"));
     }
-    frame::ReadList(netWebService, "GetProd", {priceTable, "T"}, cdsProd);
+    frame::ReadList(netWebService, methods::GetProd, {priceTable, "T"}, cdsProd);
     if (!host::LookupDialog(dtsProd, host::CatalogText(msgPadrao, "Prod"), false, true)) return;
     if (cdsProdPedWeb.state() == DataSetState::Browse) cdsProdPedWeb.edit();
     // The code first: its change handler clears what the old product left.

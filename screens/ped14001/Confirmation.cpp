@@ -60,7 +60,7 @@ void TfrmCadAuto::sbtConfirmaClick(ui::Control&) {
     if (stCliente == "N" && stModalidade == "N" && stProd == "N")
         host::RaiseUserError(host::CatalogText(msgPadrao, "CAD_N_INF"));
 
-    frame::RunCommand(connection(), "SetCadAuto",
+    frame::RunCommand(connection(), methods::SetCadAuto,
                       {medWeb.text(), medPreco.text(), stCliente, stProd, stModalidade,
                        medProdIni.text(), medProdFin.text()},
                       true);

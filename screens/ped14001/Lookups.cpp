@@ -19,7 +19,7 @@ void TfrmCadAuto::medProdFinChange(ui::Control&) {
 }
 
 void TfrmCadAuto::btnWebBeforePesq(ui::LookupButton&, bool&) {
-    frame::ReadList(connection(), "GetWeb", {"T"}, cdsPedidoWeb);
+    frame::ReadList(connection(), methods::GetWeb, {"T"}, cdsPedidoWeb);
 }
 
 // Choosing a web service also chooses its price table.
@@ -31,7 +31,7 @@ void TfrmCadAuto::btnWebAfterPesq(ui::LookupButton&) {
 }
 
 void TfrmCadAuto::btnPrecoBeforePesq(ui::LookupButton&, bool&) {
-    frame::ReadList(connection(), "GetPreco", {"T"}, cdsPreco);
+    frame::ReadList(connection(), methods::GetPreco, {"T"}, cdsPreco);
 }
 
 void TfrmCadAuto::btnPrecoAfterPesq(ui::LookupButton&) {

@@ -13,14 +13,14 @@ void TfrmCadAuto::fail(ui::Control& focusTo, const char* key) {
 }
 
 void TfrmCadAuto::sbtClienteClick(ui::Control&) {
-    frame::ReadList(connection(), "GetCliente", {"T"}, cdsCliente);
+    frame::ReadList(connection(), methods::GetCliente, {"T"}, cdsCliente);
     if (cdsCliente.isEmpty()) fail(rbtLCliente, "CLIE_N_CAD");
     host::PickList(dtsCliente, "CDCLIENTE", host::CatalogText(msgPadrao, "CLIENTE"), false,
                    Cli_ped14001::stCliente);
 }
 
 void TfrmCadAuto::sbtModClick(ui::Control&) {
-    frame::ReadList(connection(), "GetMod", {"T"}, cdsMod);
+    frame::ReadList(connection(), methods::GetMod, {"T"}, cdsMod);
     if (cdsMod.isEmpty()) fail(rbtLMod, "MOD_N_CAD");
     host::PickList(dtsMod, "CDMODPGTO", host::CatalogText(msgPadrao, "MODALIDADE"), false,
                    Cli_ped14001::stModalidade);
@@ -29,7 +29,7 @@ void TfrmCadAuto::sbtModClick(ui::Control&) {
 // Products are always read for one price table.
 void TfrmCadAuto::readProducts() {
     if (host::IsBlank(medPreco.text())) fail(medPreco, "PRECO_N_INF");
-    frame::ReadList(connection(), "GetProd", {medPreco.text(), "T"}, cdsProd);
+    frame::ReadList(connection(), methods::GetProd, {medPreco.text(), "T"}, cdsProd);
     if (cdsProd.isEmpty()) fail(rbtLProd, "PROD_N_CAD");
 }
 

@@ -2,6 +2,7 @@
 // modes, receipt types, payment forms and price tables.
 #include "../PacketQuery.h"
 #include "Methods.h"
+#include "protocol/Replies.h"
 
 namespace pedweb::server::methods {
 namespace {
@@ -27,42 +28,50 @@ const TableMap& modeTable() {
 }
 
 RpcResult priceTables(MethodContext& ctx, const std::string& code) {
+    static const PacketSelect select(protocol::replies::kPriceTables,
+                                     {{"CDPRECOBASE", "CDPRECOBASE"}, {"DSPRECOBASE", "DSPRECOBASE"}});
     const auto filter = codeFilter("CDPRECOBASE", code);
-    return packetResult(selectPacket(ctx.db,
-                                     {textField("CDPRECOBASE", 2), textField("DSPRECOBASE", 30)},
-                                     "SELECT CDPRECOBASE, DSPRECOBASE FROM PRECOBASE WHERE " +
-                                         filter.sql + " ORDER BY CDPRECOBASE",
-                                     filter.params));
+    return packetResult(selectPacket(
+        ctx.db, select,
+        "SELECT " + select.list() + " FROM PRECOBASE WHERE " + filter.sql + " ORDER BY CDPRECOBASE",
+        filter.params));
 }
 
 }  // namespace
 
 RpcResult getModPedWeb(MethodContext& ctx, const Params& p) {
+    static const PacketSelect select(
+        protocol::replies::kWebServicePaymentModes,
+        {{"NRSEQWEBSERVICE", "W.NRSEQWEBSERVICE"}, {"CDMODPGTO", "W.CDMODPGTO"},
+         {"DSMODPGTO", "M.DSMODPGTO"},             {"CDMODEXTERNO", "W.CDMODEXTERNO"},
+         {"CDTIPORECE", "W.CDTIPORECE"},           {"NMTIPORECE", "T.NMTIPORECE"},
+         {"IDTIPORECE", "T.IDTIPORECE"},           {"VRTAXAADMI", "W.VRTAXAADMI"},
+         {"NRDIASADMI", "W.NRDIASADMI"},           {"CDFORMPGTO", "W.CDFORMPGTO"},
+         {"RODAPE", "NULL"},                       {"NMFORMPGTO", "F.NMFORMPGTO"},
+         {"IDTPFORPGTOMOD", "M.IDTPFORPGTOMOD"}},
+        {{"DTULTALT", "W.DTULTALT"}});
+    const auto footer = select.column("RODAPE");
+    const auto receiptType = select.column("CDTIPORECE");
+    const auto receiptName = select.column("NMTIPORECE");
+    const auto changed = select.hookColumn("DTULTALT");
     const auto filter = codeFilter("W.CDMODPGTO", textArg(p, 1));
     const auto params = filter.after({textArg(p, 0)});
     return packetResult(selectPacket(
-        ctx.db,
-        {textField("NRSEQWEBSERVICE", 4), textField("CDMODPGTO", 5), textField("DSMODPGTO", 100),
-         textField("CDMODEXTERNO", 20), textField("CDTIPORECE", 3), textField("NMTIPORECE", 40),
-         textField("IDTIPORECE", 1), floatField("VRTAXAADMI"), textField("NRDIASADMI", 3),
-         textField("CDFORMPGTO", 2), textField("RODAPE", 106), textField("NMFORMPGTO", 30),
-         textField("IDTPFORPGTOMOD", 1)},
-        "SELECT W.NRSEQWEBSERVICE, W.CDMODPGTO, M.DSMODPGTO, W.CDMODEXTERNO, W.CDTIPORECE,"
-        "       T.NMTIPORECE, T.IDTIPORECE, W.VRTAXAADMI, W.NRDIASADMI, W.CDFORMPGTO,"
-        "       NULL AS RODAPE, F.NMFORMPGTO, M.IDTPFORPGTOMOD, W.DTULTALT"
-        "  FROM WSMODPGTO W"
-        "  JOIN MODPGTO M ON M.CDMODPGTO = W.CDMODPGTO"
-        "  LEFT JOIN TIPORECE T ON T.CDTIPORECE = W.CDTIPORECE"
-        "  LEFT JOIN FORMPGTO F ON F.CDFORMPGTO = W.CDFORMPGTO"
-        " WHERE W.NRSEQWEBSERVICE = ? AND " +
+        ctx.db, select,
+        "SELECT " + select.list() +
+            "  FROM WSMODPGTO W"
+            "  JOIN MODPGTO M ON M.CDMODPGTO = W.CDMODPGTO"
+            "  LEFT JOIN TIPORECE T ON T.CDTIPORECE = W.CDTIPORECE"
+            "  LEFT JOIN FORMPGTO F ON F.CDFORMPGTO = W.CDFORMPGTO"
+            " WHERE W.NRSEQWEBSERVICE = ? AND " +
             filter.sql + " ORDER BY W.CDMODPGTO",
-        params, [](const sql::SqlStatement& row, std::vector<data::Value>& values) {
-            const std::string receipt = row.isNull(4) || row.text(4).empty()
+        params, [&](SelectedRow& row) {
+            const std::string receipt = row.text(receiptType).empty()
                                             ? "sem tipo de recebimento"
-                                            : "recebimento " + std::string(row.text(5));
+                                            : "recebimento " + std::string(row.text(receiptName));
             const std::string stamp =
-                stamped("Alterada em ", row.value(13), "Sem alteração registrada");
-            values[10] = fitFooter({stamp + " · " + receipt, stamp}, 106);
+                stamped("Alterada em ", row[changed], "Sem alteração registrada");
+            row[footer] = fitFooter({stamp + " · " + receipt, stamp}, footer.size);
         }));
 }
 
@@ -71,31 +80,35 @@ RpcResult setModWeb(MethodContext& ctx, const Params& p) {
 }
 
 RpcResult getMod(MethodContext& ctx, const Params& p) {
+    static const PacketSelect select(
+        protocol::replies::kPaymentModeChoices,
+        {{"IDMARCADO", "'N'"}, {"CDMODPGTO", "CDMODPGTO"}, {"DSMODPGTO", "DSMODPGTO"}});
     const auto filter = codeFilter("CDMODPGTO", textArg(p, 0));
     return packetResult(selectPacket(
-        ctx.db, {textField("IDMARCADO", 1), textField("CDMODPGTO", 5), textField("DSMODPGTO", 100)},
-        "SELECT 'N' AS IDMARCADO, CDMODPGTO, DSMODPGTO FROM MODPGTO WHERE " + filter.sql +
-            " ORDER BY CDMODPGTO",
+        ctx.db, select,
+        "SELECT " + select.list() + " FROM MODPGTO WHERE " + filter.sql + " ORDER BY CDMODPGTO",
         filter.params));
 }
 
 RpcResult getTipoRece(MethodContext& ctx, const Params& p) {
+    static const PacketSelect select(
+        protocol::replies::kReceiptTypes,
+        {{"CDTIPORECE", "CDTIPORECE"}, {"NMTIPORECE", "NMTIPORECE"}, {"IDTIPORECE", "IDTIPORECE"},
+         {"VRTAXAADMI", "VRTAXAADMI"}, {"NRDIASADMI", "NRDIASADMI"}});
     const auto filter = codeFilter("CDTIPORECE", textArg(p, 0));
     return packetResult(selectPacket(
-        ctx.db,
-        {textField("CDTIPORECE", 3), textField("NMTIPORECE", 40), textField("IDTIPORECE", 1),
-         floatField("VRTAXAADMI"), textField("NRDIASADMI", 3)},
-        "SELECT CDTIPORECE, NMTIPORECE, IDTIPORECE, VRTAXAADMI, NRDIASADMI FROM TIPORECE"
-        " WHERE " +
-            filter.sql + " ORDER BY CDTIPORECE",
+        ctx.db, select,
+        "SELECT " + select.list() + " FROM TIPORECE WHERE " + filter.sql + " ORDER BY CDTIPORECE",
         filter.params));
 }
 
 RpcResult getFormPgto(MethodContext& ctx, const Params& p) {
+    static const PacketSelect select(protocol::replies::kPaymentForms,
+                                     {{"CDFORMPGTO", "CDFORMPGTO"}, {"NMFORMPGTO", "NMFORMPGTO"}});
     const auto filter = codeFilter("CDFORMPGTO", textArg(p, 0));
     return packetResult(selectPacket(
-        ctx.db, {textField("CDFORMPGTO", 2), textField("NMFORMPGTO", 30)},
-        "SELECT CDFORMPGTO, NMFORMPGTO FROM FORMPGTO WHERE " + filter.sql + " ORDER BY CDFORMPGTO",
+        ctx.db, select,
+        "SELECT " + select.list() + " FROM FORMPGTO WHERE " + filter.sql + " ORDER BY CDFORMPGTO",
         filter.params));
 }
 

@@ -4,6 +4,7 @@
 
 #include "../PacketQuery.h"
 #include "Methods.h"
+#include "protocol/Replies.h"
 
 namespace pedweb::server::methods {
 namespace {
@@ -42,50 +43,70 @@ const TableMap& photoTable() {
     return map;
 }
 
-// Columns shared by the web service's products and the price-table products.
-constexpr const char* kPriceColumns = " I.VRITEPREBASE, I.DTINIVALIPB, I.DTFIMVALIPB ";
-constexpr const char* kPromoColumns = " I.VRTOTALPROMO, I.DTINIPROMO, I.DTFINPROMO ";
+// The price and promotion columns, the same for the web service's products
+// and for the price table's products.
+std::vector<SelectedColumn> withPrices(std::vector<SelectedColumn> columns) {
+    for (SelectedColumn price : {SelectedColumn{"VRITEPREBASE", "I.VRITEPREBASE"},
+                                 {"DTINIVALIPB", "I.DTINIVALIPB"},
+                                 {"DTFIMVALIPB", "I.DTFIMVALIPB"},
+                                 {"VRTOTALPROMO", "I.VRTOTALPROMO"},
+                                 {"DTINIPROMO", "I.DTINIPROMO"},
+                                 {"DTFINPROMO", "I.DTFINPROMO"}})
+        columns.push_back(std::move(price));
+    return columns;
+}
 
 }  // namespace
 
 RpcResult getProdAux(MethodContext& ctx, const Params& p) {
+    static const PacketSelect select(
+        protocol::replies::kSiteProducts,
+        {{"RODAPE", "NULL"}, {"NRORG", "NRORG"}, {"NRSEQWEBSERVICE", "NRSEQWEBSERVICE"},
+         {"CDPRODUTO", "CDPRODUTO"}, {"NMPRODUTO", "NMPRODUTO"}},
+        {{"DTRECEBIDO", "DTRECEBIDO"}});
+    const auto footer = select.column("RODAPE");
+    const auto received = select.hookColumn("DTRECEBIDO");
     return packetResult(selectPacket(
-        ctx.db,
-        {textField("RODAPE", 81), floatField("NRORG"), textField("NRSEQWEBSERVICE", 4),
-         textField("CDPRODUTO", 20), textField("NMPRODUTO", 60)},
-        "SELECT NULL AS RODAPE, NRORG, NRSEQWEBSERVICE, CDPRODUTO, NMPRODUTO, DTRECEBIDO"
-        "  FROM WSPRODAUX WHERE NRSEQWEBSERVICE = ? ORDER BY NMPRODUTO, CDPRODUTO",
-        {textArg(p, 0)}, [](const sql::SqlStatement& row, std::vector<data::Value>& values) {
-            values[0] = stamped("Produto cadastrado no site, recebido em ", row.value(5),
-                                "Produto cadastrado no site");
+        ctx.db, select,
+        "SELECT " + select.list() +
+            "  FROM WSPRODAUX WHERE NRSEQWEBSERVICE = ? ORDER BY NMPRODUTO, CDPRODUTO",
+        {textArg(p, 0)}, [&](SelectedRow& row) {
+            row[footer] = stamped("Produto cadastrado no site, recebido em ", row[received],
+                                  "Produto cadastrado no site");
         }));
 }
 
 RpcResult getProdPedWeb(MethodContext& ctx, const Params& p) {
+    static const PacketSelect select(
+        protocol::replies::kWebServiceProducts,
+        withPrices({{"NRSEQWEBSERVICE", "W.NRSEQWEBSERVICE"},
+                    {"CDPRODUTO", "W.CDPRODUTO"},
+                    {"CDARVPROD", "P.CDARVPROD"},
+                    {"NMPRODUTO", "P.NMPRODUTO"},
+                    {"SGUNIDADE", "P.SGUNIDADE"},
+                    {"RODAPE", "NULL"},
+                    {"DSDESCRICAO", "W.DSDESCRICAO"},
+                    {"DSRESUMO", "W.DSRESUMO"},
+                    {"CDPRODEXTERNO", "W.CDPRODEXTERNO"},
+                    {"IDATUALIZADO", "W.IDATUALIZADO"},
+                    {"DTULTATUPROD", "W.DTULTATUPROD"},
+                    {"DTULTALTPROD", "W.DTULTALTPROD"}}));
+    const auto footer = select.column("RODAPE");
+    const auto changed = select.column("DTULTALTPROD");
+    const auto synced = select.column("DTULTATUPROD");
     const auto filter = codeFilter("W.CDPRODUTO", textArg(p, 1));
     // Only products priced in the given table are listed.
     const auto params = filter.after({textArg(p, 2), textArg(p, 0)});
     return packetResult(selectPacket(
-        ctx.db,
-        {textField("NRSEQWEBSERVICE", 4), textField("CDPRODUTO", 10), textField("CDARVPROD", 20),
-         textField("NMPRODUTO", 50), textField("SGUNIDADE", 10), floatField("VRITEPREBASE"),
-         dateField("DTINIVALIPB"), dateField("DTFIMVALIPB"), textField("RODAPE", 71),
-         floatField("VRTOTALPROMO"), dateField("DTINIPROMO"), dateField("DTFINPROMO"),
-         textField("DSDESCRICAO", 1000), textField("DSRESUMO", 1000),
-         textField("CDPRODEXTERNO", 20), textField("IDATUALIZADO", 1), dateField("DTULTATUPROD"),
-         dateField("DTULTALTPROD")},
-        std::string(
-            "SELECT W.NRSEQWEBSERVICE, W.CDPRODUTO, P.CDARVPROD, P.NMPRODUTO, P.SGUNIDADE,") +
-            kPriceColumns + ", NULL AS RODAPE," + kPromoColumns +
-            ", W.DSDESCRICAO, W.DSRESUMO, W.CDPRODEXTERNO, W.IDATUALIZADO, W.DTULTATUPROD,"
-            "  W.DTULTALTPROD"
+        ctx.db, select,
+        "SELECT " + select.list() +
             "  FROM WSPRODUTO W"
             "  JOIN PRODUTO P ON P.CDPRODUTO = W.CDPRODUTO"
             "  JOIN ITEPRECOBASE I ON I.CDPRECOBASE = ? AND I.CDPRODUTO = W.CDPRODUTO"
             " WHERE W.NRSEQWEBSERVICE = ? AND " +
             filter.sql + " ORDER BY P.CDARVPROD",
-        params, [](const sql::SqlStatement& row, std::vector<data::Value>& values) {
-            values[8] = changeFooter(row.value(17), row.value(16), 71);
+        params, [&](SelectedRow& row) {
+            row[footer] = changeFooter(row[changed], row[synced], footer.size);
         }));
 }
 
@@ -94,18 +115,18 @@ RpcResult setProdWeb(MethodContext& ctx, const Params& p) {
 }
 
 RpcResult getProd(MethodContext& ctx, const Params& p) {
+    static const PacketSelect select(protocol::replies::kProductChoices,
+                                     withPrices({{"IDMARCADO", "'N'"},
+                                                 {"CDPRODUTO", "P.CDPRODUTO"},
+                                                 {"CDARVPROD", "P.CDARVPROD"},
+                                                 {"NMPRODUTO", "P.NMPRODUTO"},
+                                                 {"SGUNIDADE", "P.SGUNIDADE"},
+                                                 {"DSOBSNUTR", "P.DSOBSNUTR"}}));
     const auto filter = codeFilter("P.CDPRODUTO", textArg(p, 1));
     const auto params = filter.after({textArg(p, 0)});
     return packetResult(selectPacket(
-        ctx.db,
-        {textField("IDMARCADO", 1), textField("CDPRODUTO", 10), textField("CDARVPROD", 20),
-         textField("NMPRODUTO", 50), textField("SGUNIDADE", 10), floatField("VRITEPREBASE"),
-         dateField("DTINIVALIPB"), dateField("DTFIMVALIPB"), floatField("VRTOTALPROMO"),
-         dateField("DTINIPROMO"), dateField("DTFINPROMO"), textField("DSOBSNUTR", 1000)},
-        std::string(
-            "SELECT 'N' AS IDMARCADO, P.CDPRODUTO, P.CDARVPROD, P.NMPRODUTO, P.SGUNIDADE,") +
-            kPriceColumns + "," + kPromoColumns +
-            ", P.DSOBSNUTR"
+        ctx.db, select,
+        "SELECT " + select.list() +
             "  FROM ITEPRECOBASE I JOIN PRODUTO P ON P.CDPRODUTO = I.CDPRODUTO"
             " WHERE I.CDPRECOBASE = ? AND " +
             filter.sql + " ORDER BY P.CDARVPROD",
@@ -123,22 +144,29 @@ RpcResult setDelTodosProd(MethodContext& ctx, const Params& p) {
 }
 
 RpcResult getFotoPedWeb(MethodContext& ctx, const Params& p) {
+    static const PacketSelect select(
+        protocol::replies::kProductPhotos,
+        {{"RODAPE", "NULL"}, {"NRSEQWEBSERVICE", "F.NRSEQWEBSERVICE"},
+         {"CDPRODUTO", "F.CDPRODUTO"}, {"NRSEQPROD", "F.NRSEQPROD"},
+         {"DSLINKFOTO", "F.DSLINKFOTO"}, {"IDFOTOPRINC", "F.IDFOTOPRINC"}},
+        {{"DTULTALT", "F.DTULTALT"}, {"NMPRODUTO", "P.NMPRODUTO"}});
+    const auto footer = select.column("RODAPE");
+    const auto principal = select.column("IDFOTOPRINC");
+    const auto changed = select.hookColumn("DTULTALT");
+    const auto productName = select.hookColumn("NMPRODUTO");
     const auto filter = codeFilter("F.NRSEQPROD", textArg(p, 2));
     const auto params = filter.after({textArg(p, 0), textArg(p, 1)});
     return packetResult(selectPacket(
-        ctx.db,
-        {textField("RODAPE", 260), textField("NRSEQWEBSERVICE", 4), textField("CDPRODUTO", 10),
-         textField("NRSEQPROD", 4), textField("DSLINKFOTO", 255), textField("IDFOTOPRINC", 1)},
-        "SELECT NULL AS RODAPE, F.NRSEQWEBSERVICE, F.CDPRODUTO, F.NRSEQPROD, F.DSLINKFOTO,"
-        "       F.IDFOTOPRINC, F.DTULTALT, P.NMPRODUTO"
-        "  FROM WSFOTO F LEFT JOIN PRODUTO P ON P.CDPRODUTO = F.CDPRODUTO"
-        " WHERE F.NRSEQWEBSERVICE = ? AND F.CDPRODUTO = ? AND " +
+        ctx.db, select,
+        "SELECT " + select.list() +
+            "  FROM WSFOTO F LEFT JOIN PRODUTO P ON P.CDPRODUTO = F.CDPRODUTO"
+            " WHERE F.NRSEQWEBSERVICE = ? AND F.CDPRODUTO = ? AND " +
             filter.sql + " ORDER BY F.NRSEQPROD",
-        params, [](const sql::SqlStatement& row, std::vector<data::Value>& values) {
-            const std::string kind = row.text(5) == "S" ? "Foto principal" : "Foto";
-            const std::string product(row.text(7));
-            const std::string stamp = stamped(" · alterada em ", row.value(6), "");
-            values[0] = fitFooter({kind + " de " + product + stamp, kind + stamp}, 260);
+        params, [&](SelectedRow& row) {
+            const std::string kind = row.text(principal) == "S" ? "Foto principal" : "Foto";
+            const std::string product(row.text(productName));
+            const std::string stamp = stamped(" · alterada em ", row[changed], "");
+            row[footer] = fitFooter({kind + " de " + product + stamp, kind + stamp}, footer.size);
         }));
 }
 
@@ -162,7 +190,8 @@ RpcResult getSeqFoto(MethodContext& ctx, const Params& p) {
             last = static_cast<double>(number);
     }
     RpcResult result;
-    result.packet = data::DataPacket{{floatField("NRSEQPROD")}, {{last}}};
+    result.packet =
+        data::DataPacket{data::packetColumns(protocol::replies::kLastPhotoNumber), {{last}}};
     return result;
 }
 

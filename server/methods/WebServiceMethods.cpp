@@ -1,24 +1,19 @@
 // Web-service parameter records (PEDIDOWEB).
 #include "../PacketQuery.h"
 #include "Methods.h"
+#include "protocol/Replies.h"
+
+#include <stdexcept>
 
 namespace pedweb::server::methods {
 namespace {
 
 using data::FieldType;
 
-std::vector<data::FieldSpec> pedidoWebFields() {
-    return {textField("NRSEQWEBSERVICE", 4),   textField("DSWEBSERVICE", 50),
-            textField("DSWEBSERVICEURL", 100), textField("DSCHAVECLIENTE", 100),
-            textField("DSSENHACLIENTE", 100),  textField("CDPRECOBASE", 2),
-            textField("DSPRECOBASE", 30),      textField("CDOPERADOR", 12),
-            textField("NMOPERADOR", 40),       textField("IDTIPOOPERWEB", 1),
-            textField("CDTIPOOPERWEB", 2),     textField("NMTIPOOPER", 30),
-            textField("CDFILIAL", 4),          textField("NMFILIAL", 30),
-            textField("CDVENDEDOR", 4),        textField("NMRAZSOCVEN", 50),
-            textField("CDMODPGTO", 5),         textField("DSMODPGTO", 100),
-            textField("RODAPE", 55),           textField("IDUTTABELAAUX", 1),
-            textField("IDTIPOPEDIDOWEB", 1)};
+const ColumnMap& mappedColumn(const TableMap& map, std::string_view field) {
+    for (const auto& column : map.columns)
+        if (column.field == field) return column;
+    throw std::logic_error("the table maps no field " + std::string(field));
 }
 
 }  // namespace
@@ -47,32 +42,43 @@ const TableMap& pedidoWebTable() {
 }
 
 RpcResult getPedidoWeb(MethodContext& ctx, const Params& p) {
+    static const PacketSelect select(
+        protocol::replies::kWebServiceRecords,
+        {{"NRSEQWEBSERVICE", "W.NRSEQWEBSERVICE"}, {"DSWEBSERVICE", "W.DSWEBSERVICE"},
+         {"DSWEBSERVICEURL", "W.DSWEBSERVICEURL"}, {"DSCHAVECLIENTE", "W.DSCHAVECLIENTE"},
+         {"DSSENHACLIENTE", "W.DSSENHACIFRADA"},   {"CDPRECOBASE", "W.CDPRECOBASE"},
+         {"DSPRECOBASE", "P.DSPRECOBASE"},         {"CDOPERADOR", "W.CDOPERADOR"},
+         {"NMOPERADOR", "O.NMOPERADOR"},           {"IDTIPOOPERWEB", "W.IDTIPOOPERWEB"},
+         {"CDTIPOOPERWEB", "W.CDTIPOOPERWEB"},     {"NMTIPOOPER", "T.NMTIPOOPER"},
+         {"CDFILIAL", "W.CDFILIAL"},               {"NMFILIAL", "F.NMFILIAL"},
+         {"CDVENDEDOR", "W.CDVENDEDOR"},           {"NMRAZSOCVEN", "V.NMRAZSOCVEN"},
+         {"CDMODPGTO", "W.CDMODPGTO"},             {"DSMODPGTO", "M.DSMODPGTO"},
+         {"RODAPE", "NULL"},                       {"IDUTTABELAAUX", "W.IDUTTABELAAUX"},
+         {"IDTIPOPEDIDOWEB", "W.IDTIPOPEDIDOWEB"}},
+        {{"DTULTALT", "W.DTULTALT"}, {"DTULTSINC", "W.DTULTSINC"}});
     const auto filter = codeFilter("W.NRSEQWEBSERVICE", textArg(p, 0));
-    const auto fields = pedidoWebFields();
-    const int secret = fieldIndex(fields, "DSSENHACLIENTE");
-    const int footer = fieldIndex(fields, "RODAPE");
-    const std::string context = secretContext(pedidoWebTable(), pedidoWebTable().columns[4]);
-    const int extra = static_cast<int>(fields.size());
+    const auto secret = select.column("DSSENHACLIENTE");
+    const auto footer = select.column("RODAPE");
+    const auto changed = select.hookColumn("DTULTALT");
+    const auto synced = select.hookColumn("DTULTSINC");
+    const std::string context =
+        secretContext(pedidoWebTable(), mappedColumn(pedidoWebTable(), "DSSENHACLIENTE"));
     return packetResult(selectPacket(
-        ctx.db, fields,
-        "SELECT W.NRSEQWEBSERVICE, W.DSWEBSERVICE, W.DSWEBSERVICEURL, W.DSCHAVECLIENTE,"
-        "       W.DSSENHACIFRADA, W.CDPRECOBASE, P.DSPRECOBASE, W.CDOPERADOR, O.NMOPERADOR,"
-        "       W.IDTIPOOPERWEB, W.CDTIPOOPERWEB, T.NMTIPOOPER, W.CDFILIAL, F.NMFILIAL,"
-        "       W.CDVENDEDOR, V.NMRAZSOCVEN, W.CDMODPGTO, M.DSMODPGTO, NULL AS RODAPE,"
-        "       W.IDUTTABELAAUX, W.IDTIPOPEDIDOWEB, W.DTULTALT, W.DTULTSINC"
-        "  FROM PEDIDOWEB W"
-        "  LEFT JOIN PRECOBASE P ON P.CDPRECOBASE = W.CDPRECOBASE"
-        "  LEFT JOIN OPERADOR O ON O.CDOPERADOR = W.CDOPERADOR"
-        "  LEFT JOIN TIPOOPERAC T ON T.CDTIPOOPER = W.CDTIPOOPERWEB"
-        "  LEFT JOIN FILIAL F ON F.CDFILIAL = W.CDFILIAL"
-        "  LEFT JOIN VENDEDOR V ON V.CDVENDEDOR = W.CDVENDEDOR"
-        "  LEFT JOIN MODPGTO M ON M.CDMODPGTO = W.CDMODPGTO"
-        " WHERE " +
+        ctx.db, select,
+        "SELECT " + select.list() +
+            "  FROM PEDIDOWEB W"
+            "  LEFT JOIN PRECOBASE P ON P.CDPRECOBASE = W.CDPRECOBASE"
+            "  LEFT JOIN OPERADOR O ON O.CDOPERADOR = W.CDOPERADOR"
+            "  LEFT JOIN TIPOOPERAC T ON T.CDTIPOOPER = W.CDTIPOOPERWEB"
+            "  LEFT JOIN FILIAL F ON F.CDFILIAL = W.CDFILIAL"
+            "  LEFT JOIN VENDEDOR V ON V.CDVENDEDOR = W.CDVENDEDOR"
+            "  LEFT JOIN MODPGTO M ON M.CDMODPGTO = W.CDMODPGTO"
+            " WHERE " +
             filter.sql + " ORDER BY W.NRSEQWEBSERVICE",
-        filter.params, [&](const sql::SqlStatement& row, std::vector<data::Value>& values) {
-            if (auto* sealed = std::get_if<std::string>(&values[secret]))
-                values[secret] = ctx.secrets.open(*sealed, context);
-            values[footer] = changeFooter(row.value(extra), row.value(extra + 1), 55);
+        filter.params, [&](SelectedRow& row) {
+            if (auto* sealed = std::get_if<std::string>(&row[secret]))
+                row[secret] = ctx.secrets.open(*sealed, context);
+            row[footer] = changeFooter(row[changed], row[synced], footer.size);
         }));
 }
 
@@ -81,14 +87,16 @@ RpcResult setPedidoWeb(MethodContext& ctx, const Params& p) {
 }
 
 RpcResult getWeb(MethodContext& ctx, const Params& p) {
+    static const PacketSelect select(
+        protocol::replies::kWebServiceChoices,
+        {{"NRSEQWEBSERVICE", "W.NRSEQWEBSERVICE"}, {"DSWEBSERVICE", "W.DSWEBSERVICE"},
+         {"CDPRECOBASE", "W.CDPRECOBASE"}, {"DSPRECOBASE", "P.DSPRECOBASE"}});
     const auto filter = codeFilter("W.NRSEQWEBSERVICE", textArg(p, 0));
     return packetResult(
-        selectPacket(ctx.db,
-                     {textField("NRSEQWEBSERVICE", 4), textField("DSWEBSERVICE", 50),
-                      textField("CDPRECOBASE", 2), textField("DSPRECOBASE", 30)},
-                     "SELECT W.NRSEQWEBSERVICE, W.DSWEBSERVICE, W.CDPRECOBASE, P.DSPRECOBASE"
-                     "  FROM PEDIDOWEB W LEFT JOIN PRECOBASE P ON P.CDPRECOBASE = W.CDPRECOBASE"
-                     " WHERE " +
+        selectPacket(ctx.db, select,
+                     "SELECT " + select.list() +
+                         "  FROM PEDIDOWEB W LEFT JOIN PRECOBASE P ON P.CDPRECOBASE = W.CDPRECOBASE"
+                         " WHERE " +
                          filter.sql + " ORDER BY W.NRSEQWEBSERVICE",
                      filter.params));
 }

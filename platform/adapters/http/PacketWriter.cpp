@@ -9,7 +9,7 @@ struct PacketWriter::Impl {
     detail::Writer writer{sink};
 };
 
-PacketWriter::PacketWriter(const std::vector<data::FieldSpec>& fields)
+PacketWriter::PacketWriter(const std::vector<data::PacketColumn>& fields)
     : impl_(std::make_unique<Impl>()) {
     auto& w = impl_->writer;
     w.StartObject();

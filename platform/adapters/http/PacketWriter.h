@@ -13,7 +13,7 @@ namespace pedweb::http {
 
 class PacketWriter {
   public:
-    explicit PacketWriter(const std::vector<data::FieldSpec>& fields);
+    explicit PacketWriter(const std::vector<data::PacketColumn>& fields);
     ~PacketWriter();
     PacketWriter(const PacketWriter&) = delete;
     PacketWriter& operator=(const PacketWriter&) = delete;

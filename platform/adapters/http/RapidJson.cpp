@@ -43,10 +43,10 @@ const rapidjson::Value& member(const rapidjson::Value& object, const char* name,
     return it->value;
 }
 
-std::vector<data::FieldSpec> readFields(const rapidjson::Value& json, const std::string& where) {
+std::vector<data::PacketColumn> readFields(const rapidjson::Value& json, const std::string& where) {
     const auto& list = member(json, "fields", where);
     if (!list.IsArray()) throw CodecError(where + ": \"fields\" deve ser uma lista.");
-    std::vector<data::FieldSpec> fields;
+    std::vector<data::PacketColumn> fields;
     fields.reserve(list.Size());
     for (rapidjson::SizeType i = 0; i < list.Size(); ++i) {
         const std::string at = where + ", campo " + std::to_string(i + 1);
@@ -58,23 +58,23 @@ std::vector<data::FieldSpec> readFields(const rapidjson::Value& json, const std:
         const auto& type = member(f, "type", at);
         const auto parsed = type.IsString() ? data::parseFieldType(type.GetString()) : std::nullopt;
         if (!parsed) throw CodecError(at + ": \"type\" deve ser text, float ou datetime.");
-        data::FieldSpec spec{name.GetString(), *parsed, 0};
-        if (spec.type == FieldType::Text) {
+        data::PacketColumn column{name.GetString(), *parsed, 0};
+        if (column.type == FieldType::Text) {
             const auto& size = member(f, "size", at);
             if (!size.IsInt() || size.GetInt() < 0)
                 throw CodecError(at + ": \"size\" deve ser um número inteiro não negativo.");
-            spec.size = size.GetInt();
+            column.size = size.GetInt();
         }
         for (const auto& other : fields) {
-            if (strcasecmp(other.name.c_str(), spec.name.c_str()) == 0)
-                throw CodecError(where + ": o campo " + spec.name + " aparece duas vezes.");
+            if (strcasecmp(other.name.c_str(), column.name.c_str()) == 0)
+                throw CodecError(where + ": o campo " + column.name + " aparece duas vezes.");
         }
-        fields.push_back(std::move(spec));
+        fields.push_back(std::move(column));
     }
     return fields;
 }
 
-data::Value readValue(const rapidjson::Value& json, const data::FieldSpec& field,
+data::Value readValue(const rapidjson::Value& json, const data::PacketColumn& field,
                       const std::string& where) {
     if (json.IsNull()) return {};
     switch (field.type) {
@@ -99,7 +99,7 @@ data::Value readValue(const rapidjson::Value& json, const data::FieldSpec& field
 }
 
 data::NamedValues readNamed(const rapidjson::Value& json,
-                            const std::vector<data::FieldSpec>& fields, const std::string& where) {
+                            const std::vector<data::PacketColumn>& fields, const std::string& where) {
     if (!json.IsObject()) throw CodecError(where + ": deve ser um objeto.");
     std::vector<const rapidjson::Value*> byField(fields.size(), nullptr);
     for (auto it = json.MemberBegin(); it != json.MemberEnd(); ++it) {
@@ -121,7 +121,7 @@ data::NamedValues readNamed(const rapidjson::Value& json,
 
 }  // namespace
 
-void writeFields(Writer& w, const std::vector<data::FieldSpec>& fields) {
+void writeFields(Writer& w, const std::vector<data::PacketColumn>& fields) {
     w.Key("fields");
     w.StartArray();
     for (const auto& f : fields) {

@@ -143,7 +143,7 @@ std::string parseErrorText(const ParseOutcome& outcome);
 void writeText(Writer& w, std::string_view text);
 void writeKey(Writer& w, std::string_view name);
 void writeValue(Writer& w, const data::Value& value);
-void writeFields(Writer& w, const std::vector<data::FieldSpec>& fields);
+void writeFields(Writer& w, const std::vector<data::PacketColumn>& fields);
 void writePacket(Writer& w, const data::DataPacket& packet);
 void writeDelta(Writer& w, const data::Delta& delta);
 

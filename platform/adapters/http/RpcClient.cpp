@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include "JsonCodec.h"
+#include "VerifyingClient.h"
 
 namespace pedweb::http {
 namespace {
@@ -28,10 +29,15 @@ std::pair<time_t, time_t> split(Duration d) {
     return {static_cast<time_t>(us / 1000000), static_cast<time_t>(us % 1000000)};
 }
 
+WebAddress addressOf(const RpcClientOptions& o) {
+    return {o.tls ? "https" : "http", o.host, o.port, ""};
+}
+
 }  // namespace
 
 struct RpcClient::Impl {
-    explicit Impl(const RpcClientOptions& o) : client(o.host, o.port) {
+    explicit Impl(const RpcClientOptions& o)
+        : address(addressOf(o)), owned(openVerifyingClient(address, o.caFile)), client(*owned) {
         client.set_keep_alive(true);
         client.set_tcp_nodelay(true);
         // Packets are read on loopback or a LAN: compressing them costs more
@@ -46,12 +52,19 @@ struct RpcClient::Impl {
         if (!o.serverGuid.empty()) headers.emplace("X-Server-GUID", o.serverGuid);
         if (!o.token.empty()) headers.emplace("Authorization", "Bearer " + o.token);
     }
-    httplib::Client client;
+    WebAddress address;
+    std::unique_ptr<httplib::Client> owned;
+    httplib::Client& client;
     httplib::Headers headers;
 };
 
-RpcClient::RpcClient(RpcClientOptions options)
-    : options_(std::move(options)), impl_(std::make_unique<Impl>(options_)) {}
+RpcClient::RpcClient(RpcClientOptions options) : options_(std::move(options)) {
+    try {
+        impl_ = std::make_unique<Impl>(options_);
+    } catch (const std::runtime_error& e) {
+        throw TransportError(std::string("Servidor de aplicação: ") + e.what() + ".");
+    }
+}
 
 RpcClient::~RpcClient() = default;
 
@@ -65,10 +78,17 @@ RpcResult RpcClient::call(std::string_view method, const std::vector<RpcParam>& 
     }
     auto reply =
         impl_->client.Post("/rpc", impl_->headers, body, "application/json; charset=utf-8");
-    const std::string where = options_.host + ":" + std::to_string(options_.port);
+    const std::string where = impl_->address.hostPort();
     if (!reply) {
-        throw TransportError("Não foi possível comunicar com o servidor de aplicação em " + where +
-                             " (" + describe(reply.error()) + ").");
+        std::string why = describe(reply.error());
+        if (const auto tls = tlsFailureText(reply.error(), impl_->client, impl_->address)) why = *tls;
+        // A TLS server closes a plain connection without a word, while the
+        // request is written or its answer read.
+        else if (!options_.tls &&
+                 (reply.error() == httplib::Error::Read || reply.error() == httplib::Error::Write))
+            why += "; se o servidor usa TLS, configure https://" + where;
+        throw TransportError("Não foi possível comunicar com o servidor de aplicação em " +
+                             impl_->address.origin() + " (" + why + ").");
     }
     if (reply->status != 200) {
         throw TransportError("O servidor de aplicação em " + where +

@@ -24,6 +24,10 @@ struct RpcClientOptions {
     // A read's rows arrive packed (DataPacket::packedRows), for a data set
     // to take over as they are.
     bool packRows = false;
+    // https: the server's certificate and name are verified against the
+    // system's authorities plus those in `caFile` ("" for none).
+    bool tls = false;
+    std::string caFile;
 };
 
 // The server refused the call; what() is its message for the user.

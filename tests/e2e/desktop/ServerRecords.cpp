@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "data/Value.h"
-#include "frame/MethodCatalog.h"
+#include "protocol/RemoteObject.h"
 
 namespace pedweb::desktop {
 
@@ -11,8 +11,8 @@ std::map<std::string, Record> serverRecords(const host::TransportFactory& transp
                                             const std::string& host, int port) {
     auto transport = transports({.host = host,
                                                  .port = port,
-                                                 .serverName = std::string(frame::kServerName),
-                                                 .serverGuid = std::string(frame::kServerGuid)});
+                                                 .serverName = std::string(protocol::kServerName),
+                                                 .serverGuid = std::string(protocol::kServerGuid)});
     host::ServerReply reply = transport->call("GetPedidoWeb", {data::Value{std::string("T")}});
     if (!reply.ok || !reply.packet) throw std::runtime_error("GetPedidoWeb: " + reply.message);
     std::map<std::string, Record> records;

@@ -21,7 +21,7 @@
 #include "adapters/http/RpcErrors.h"
 #include "adapters/sql/SqlConnection.h"
 #include "server/Authentication.h"
-#include "server/ServerObject.h"
+#include "protocol/RemoteObject.h"
 
 namespace pedweb::server::testing {
 namespace {
@@ -105,8 +105,8 @@ class ServerOperations : public ::testing::Test {
         http::RpcClientOptions o;
         o.port = port;
         o.token = readTokenFile(tokens());
-        o.serverName = std::string(kServerName);
-        o.serverGuid = std::string(kServerGuid);
+        o.serverName = std::string(protocol::kServerName);
+        o.serverGuid = std::string(protocol::kServerGuid);
         return http::RpcClient(o);
     }
 

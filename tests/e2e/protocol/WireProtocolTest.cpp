@@ -4,7 +4,7 @@
 #include "DriverSession.h"
 #include "FakeFrontEnd.h"
 #include "data/Errors.h"
-#include "frame/MethodCatalog.h"
+#include "protocol/RemoteObject.h"
 #include "frame/RemoteProtocol.h"
 #include "host/Application.h"
 #include "app/HttpTransport.h"
@@ -27,8 +27,8 @@ protected:
         app.appServerPort = server->port();
         app.transportFactory = hostapp::httpTransportFactory(server->token());
         for (auto* c : {&connection, &other}) {
-            c->ServerGUID = frame::kServerGuid;
-            c->ServerName = frame::kServerName;
+            c->ServerGUID = protocol::kServerGuid;
+            c->ServerName = protocol::kServerName;
             c->BeforeConnect = [](host::TServerConnection& s) {
                 s.Host = host::AppServerHost();
                 s.Port = host::AppServerPort();
@@ -53,44 +53,44 @@ protected:
 e2e::TestServer* WireProtocolTest::server = nullptr;
 
 TEST_F(WireProtocolTest, ReadAndWriteGoOverTheWire) {
-    frame::ReadList(connection, "GetPedidoWeb", {"T"}, records);
+    frame::ReadList(connection, pedweb::methods::GetPedidoWeb, {"T"}, records);
     ASSERT_GT(records.recordCount(), 0);
     std::string newName = "Loja " + std::to_string(::getpid());
     records.edit();
     records.fieldByName("DSWEBSERVICE").setValue(newName);
     records.post();
-    frame::WriteChanges(connection, records, "SetPedidoWeb");
+    frame::WriteChanges(connection, records, pedweb::methods::SetPedidoWeb);
     EXPECT_EQ(records.changeCount(), 0);
 
-    frame::ReadList(other, "GetPedidoWeb", {"T"}, otherRecords);
+    frame::ReadList(other, pedweb::methods::GetPedidoWeb, {"T"}, otherRecords);
     EXPECT_EQ(otherRecords.fieldByName("DSWEBSERVICE").asString(), newName);
     EXPECT_EQ(frontEnd.busyShown, 0);
 }
 
 TEST_F(WireProtocolTest, RefusedWriteLeavesNoPendingChange) {
-    frame::ReadList(connection, "GetPedidoWeb", {"T"}, records);
-    frame::ReadList(other, "GetPedidoWeb", {"T"}, otherRecords);
+    frame::ReadList(connection, pedweb::methods::GetPedidoWeb, {"T"}, records);
+    frame::ReadList(other, pedweb::methods::GetPedidoWeb, {"T"}, otherRecords);
     // Someone else changes the record first.
     otherRecords.edit();
     otherRecords.fieldByName("DSWEBSERVICEURL").setValue("https://outro.exemplo.com.br");
     otherRecords.post();
-    frame::WriteChanges(other, otherRecords, "SetPedidoWeb");
+    frame::WriteChanges(other, otherRecords, pedweb::methods::SetPedidoWeb);
 
     std::string before = records.fieldByName("DSWEBSERVICEURL").asString();
     records.edit();
     records.fieldByName("DSWEBSERVICEURL").setValue("https://meu.exemplo.com.br");
     records.post();
-    EXPECT_THROW(frame::WriteChanges(connection, records, "SetPedidoWeb"), UserError);
+    EXPECT_THROW(frame::WriteChanges(connection, records, pedweb::methods::SetPedidoWeb), UserError);
     EXPECT_EQ(records.changeCount(), 0);
     EXPECT_EQ(records.fieldByName("DSWEBSERVICEURL").asString(), before);
     EXPECT_EQ(frontEnd.busyShown, 0);
 }
 
 TEST_F(WireProtocolTest, FailedReadLeavesTheDataSetAsItWas) {
-    frame::ReadList(connection, "GetPedidoWeb", {"T"}, records);
+    frame::ReadList(connection, pedweb::methods::GetPedidoWeb, {"T"}, records);
     int count = records.recordCount();
     // One argument short: the server refuses the call.
-    EXPECT_THROW(frame::ReadList(connection, "GetCliePedWeb", {"0001"}, records), UserError);
+    EXPECT_THROW(frame::ReadList(connection, pedweb::methods::GetCliePedWeb, {"0001"}, records), UserError);
     EXPECT_EQ(records.recordCount(), count);
     EXPECT_EQ(frontEnd.busyShown, 0);
 }

@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "server/ServerObject.h"
+#include "protocol/RemoteObject.h"
 
 namespace pedweb::e2e {
 
@@ -136,8 +136,8 @@ Balancer::~Balancer() {
 http::RpcClientOptions clientAt(int port) {
     http::RpcClientOptions o;
     o.port = port;
-    o.serverName = std::string(server::kServerName);
-    o.serverGuid = std::string(server::kServerGuid);
+    o.serverName = std::string(protocol::kServerName);
+    o.serverGuid = std::string(protocol::kServerGuid);
     o.readTimeout = 30s;
     o.token = kFleetToken;
     return o;

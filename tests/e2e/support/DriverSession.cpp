@@ -27,7 +27,7 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
-TestServer::TestServer(bool seedDemo)
+TestServer::TestServer(bool seedDemo, std::vector<std::string> serveArgs)
     : store_(std::make_unique<testing::ScratchDatabase>(dir_.path() / "store.db")) {
     std::string key = (dir_.path() / "secret.key").string();
     std::vector<std::string> init = {"--db", databaseUrl(), "--secret-key-file", key, "--init"};
@@ -43,10 +43,10 @@ TestServer::TestServer(bool seedDemo)
         fs::permissions(tokenFile(), fs::perms::owner_read | fs::perms::owner_write,
                         fs::perm_options::replace);
     }
-    process_ = std::make_unique<Process>(
-        binDir() + "/pedweb-server",
-        std::vector<std::string>{"--db", databaseUrl(), "--secret-key-file", key, "--token-file",
-                                 tokenFile(), "--listen", "127.0.0.1:0", "--quiet"});
+    std::vector<std::string> serve = {"--db", databaseUrl(), "--secret-key-file", key, "--token-file",
+                                      tokenFile(), "--listen", "127.0.0.1:0", "--quiet"};
+    serve.insert(serve.end(), serveArgs.begin(), serveArgs.end());
+    process_ = std::make_unique<Process>(binDir() + "/pedweb-server", serve);
     while (auto line = process_->readErrorLine(30s)) {
         auto colon = line->rfind(':');
         if (line->find("atendendo em") != std::string::npos && colon != std::string::npos) {

@@ -45,7 +45,9 @@ private:
 // accepts one random token, kept in tokenFile().
 class TestServer {
 public:
-    explicit TestServer(bool seedDemo = true);
+    // `serveArgs` go to the serving server besides its store, key, tokens and
+    // address (TLS, for instance).
+    explicit TestServer(bool seedDemo = true, std::vector<std::string> serveArgs = {});
     ~TestServer();
     int port() const { return port_; }
     std::string address() const { return "127.0.0.1:" + std::to_string(port_); }

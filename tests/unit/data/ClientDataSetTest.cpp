@@ -40,7 +40,7 @@ TEST_F(ClientDataSetTest, LoadRaisesAfterOpenThenAfterScroll) {
     std::vector<std::string> events;
     ds.afterOpen = [&](ClientDataSet&) { events.push_back("open"); };
     ds.afterScroll = [&](ClientDataSet&) { events.push_back("scroll"); };
-    ds.loadPacket({ds.fieldSpecs(), {}});
+    ds.loadPacket({ds.packetColumns(), {}});
     EXPECT_EQ(events, (std::vector<std::string>{"open", "scroll"}));
     EXPECT_TRUE(ds.isEmpty());
     EXPECT_EQ(ds.recNo(), -1);
@@ -51,6 +51,27 @@ TEST_F(ClientDataSetTest, BadPacketLeavesContentAsItWas) {
     EXPECT_THROW(ds.loadPacket(bad), DataError);
     EXPECT_EQ(ds.recordCount(), 3);
     EXPECT_EQ(name(), "Ana");
+}
+
+TEST_F(ClientDataSetTest, ColumnWithoutAFieldIsLeftOutAndListed) {
+    EXPECT_EQ(ds.unplacedColumns(), std::vector<std::string>{"IGNORADA"});
+    ds.loadPacket({ds.packetColumns(), {}});
+    EXPECT_TRUE(ds.unplacedColumns().empty());
+}
+
+TEST_F(ClientDataSetTest, ColumnNamedTwiceIsRefusedNamingItAndTheDataSet) {
+    DataPacket twice{{{"NMCLIENTE", FieldType::Text, 20}, {"nmcliente", FieldType::Text, 20}},
+                     {{"Davi", "Diana"}}};
+    try {
+        ds.loadPacket(twice);
+        FAIL() << "a column named twice was loaded";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("'nmcliente'"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("'cdsCliente'"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ds.recordCount(), 3);
+    EXPECT_EQ(name(), "Ana");
+    EXPECT_EQ(ds.unplacedColumns(), std::vector<std::string>{"IGNORADA"});
 }
 
 TEST_F(ClientDataSetTest, DeltaHoldsChangesInTheOrderTheyWereMade) {
@@ -198,7 +219,7 @@ TEST_F(ClientDataSetTest, ScrollingPostsAPendingEditAndCancelsAnUntouchedInsert)
 }
 
 TEST_F(ClientDataSetTest, EditOnAnEmptyListStartsAnInsert) {
-    ds.loadPacket({ds.fieldSpecs(), {}});
+    ds.loadPacket({ds.packetColumns(), {}});
     ds.edit();
     EXPECT_EQ(ds.state(), DataSetState::Insert);
 }

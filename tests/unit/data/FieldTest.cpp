@@ -56,7 +56,7 @@ TEST(FieldTest, DisplayTextOfAnotherRowRunsTheHandlerForThatRow) {
     flag.onGetText = [](Field& f, std::string& text, bool) { text = f.asString() == "S" ? "Sim" : "Não"; };
     std::vector<int> scrolls;
     ds.afterScroll = [&](ClientDataSet& d) { scrolls.push_back(d.recNo()); };
-    ds.loadPacket({ds.fieldSpecs(), {{"S"}, {"N"}}});
+    ds.loadPacket({ds.packetColumns(), {{"S"}, {"N"}}});
     scrolls.clear();
     EXPECT_EQ(ds.displayTextAt(1, flag), "Não");
     EXPECT_EQ(ds.displayTextAt(0, flag), "Sim");

@@ -53,7 +53,7 @@ protected:
         connection.open(services);
         ds.addField({.name = "CDCLIENTE", .size = 6});
         replies.push_back(packetReply({{"000001"}, {"000002"}}));
-        frame::ReadList(connection, "GetCliePedWeb", {"0001", "T"}, ds);
+        frame::ReadList(connection, methods::GetCliePedWeb, {"0001", "T"}, ds);
         frontEnd.events.clear();
     }
 
@@ -67,7 +67,7 @@ protected:
 
 TEST_F(RemoteProtocolTest, FailedReadLeavesTheDataSetAndHidesTheIndicator) {
     replies.push_back(refusal("Servidor indisponível."));
-    EXPECT_THROW(frame::ReadList(connection, "GetCliePedWeb", {"0001", "T"}, ds), UserError);
+    EXPECT_THROW(frame::ReadList(connection, methods::GetCliePedWeb, {"0001", "T"}, ds), UserError);
     EXPECT_EQ(ds.recordCount(), 2);
     EXPECT_EQ(frontEnd.events, (std::vector<std::string>{"busy:6", "busy:off"}));
 }
@@ -80,8 +80,8 @@ TEST_F(RemoteProtocolTest, ReadOfTwoListsKeepsTheFirstLoadWhenTheSecondFails) {
     {
         auto read = [&] {
             frame::ServerRead r(connection);
-            r.load("GetClieAux", {"0001"}, aux);
-            r.load("GetCliePedWeb", {"0001", "T"}, ds);
+            r.load(methods::GetClieAux, {"0001"}, aux);
+            r.load(methods::GetCliePedWeb, {"0001", "T"}, ds);
         };
         EXPECT_THROW(read(), UserError);
     }
@@ -92,7 +92,7 @@ TEST_F(RemoteProtocolTest, ReadOfTwoListsKeepsTheFirstLoadWhenTheSecondFails) {
 
 TEST_F(RemoteProtocolTest, PostThatChangesNothingSendsNothing) {
     calls.clear();
-    frame::WriteChanges(connection, ds, "SetClieWeb");
+    frame::WriteChanges(connection, ds, methods::SetClieWeb);
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(frontEnd.events.empty());
 }
@@ -103,7 +103,7 @@ TEST_F(RemoteProtocolTest, AcceptedWriteMergesAndRunsTheFollowUp) {
     ds.post();
     replies.push_back({.ok = true});
     bool followed = false;
-    frame::WriteChanges(connection, ds, "SetClieWeb", [&] { followed = true; });
+    frame::WriteChanges(connection, ds, methods::SetClieWeb, [&] { followed = true; });
     EXPECT_TRUE(followed);
     EXPECT_EQ(ds.changeCount(), 0);
     EXPECT_EQ(ds.fieldByName("CDCLIENTE").asString(), "000003");
@@ -115,7 +115,7 @@ TEST_F(RemoteProtocolTest, RefusedWriteCancelsThePendingChangesAndSkipsTheFollow
     replies.push_back(refusal("O cliente 000001 foi alterado por outro usuário."));
     bool followed = false;
     try {
-        frame::WriteChanges(connection, ds, "SetClieWeb", [&] { followed = true; });
+        frame::WriteChanges(connection, ds, methods::SetClieWeb, [&] { followed = true; });
         FAIL() << "accepted";
     } catch (const UserError& e) {
         EXPECT_STREQ(e.what(), "O cliente 000001 foi alterado por outro usuário.");
@@ -130,7 +130,7 @@ TEST_F(RemoteProtocolTest, UnreachableServerIsAUserErrorAndTheIndicatorHides) {
     ds.edit();
     ds.fieldByName("CDCLIENTE").setValue("000004");
     ds.post();
-    EXPECT_THROW(frame::WriteChanges(connection, ds, "SetClieWeb"), UserError);  // no reply left
+    EXPECT_THROW(frame::WriteChanges(connection, ds, methods::SetClieWeb), UserError);  // no reply left
     EXPECT_EQ(frontEnd.busyShown, 0);
     EXPECT_EQ(ds.fieldByName("CDCLIENTE").asString(), "000001");
 }

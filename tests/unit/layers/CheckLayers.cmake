@@ -1,17 +1,17 @@
 # Checks that the sources follow the layers. Run as
 #   cmake -DROOT=<source tree> -P CheckLayers.cmake
 # and fails, listing every offending line, when
-#   - a file of the module (platform/data, platform/ui, platform/host,
-#     frame, screens) includes a module layer above its own, or anything
+#   - a file of the module (platform/protocol, platform/data, platform/ui,
+#     platform/host, frame, screens) includes a module layer above its own, or anything
 #     outside the module (the program, the server, the adapters);
 #   - a file of the module includes a Qt, HTTP or SQL header;
 #   - an adapter, the server or the shop connector includes the program or
 #     the module's screens and frame;
 #   - any file names a platform header by a second name, from the source
 #     tree ("platform/..."): the platform's headers are named from platform/
-#     ("data/...", "ui/...", "host/...", "adapters/..."), the only root the
-#     platform's targets give; everything else from the source tree
-#     ("frame/...", "server/...", "app/..."), or beside the file.
+#     ("protocol/...", "data/...", "ui/...", "host/...", "adapters/..."),
+#     the only root the platform's targets give; everything else from the
+#     source tree ("frame/...", "server/...", "app/..."), or beside the file.
 # A quoted include is looked up where the compiler could find it (beside the
 # file, at the root, under platform/); it offends when any of those places
 # offends, so an ambiguous name cannot hide a wrong layer.
@@ -23,7 +23,7 @@ endif()
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
 # The module's layers, lowest first.
-set(module_layers platform/data platform/ui platform/host frame screens)
+set(module_layers platform/protocol platform/data platform/ui platform/host frame screens)
 # The module's entry points, which the host calls by name: above every
 # module layer, screens included.
 set(module_entries frame/ModuleEntry.cpp)

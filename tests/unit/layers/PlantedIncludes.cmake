@@ -6,7 +6,9 @@ cmake_minimum_required(VERSION 3.20)
 # A clean tree: each layer includes only itself and those below.
 function(write_clean_tree root)
   file(REMOVE_RECURSE "${root}")
-  file(WRITE "${root}/platform/data/Value.h" "#pragma once\n#include <string>\n")
+  file(WRITE "${root}/platform/protocol/Methods.h" "#pragma once\n#include <string_view>\n")
+  file(WRITE "${root}/platform/data/Value.h"
+       "#pragma once\n#include <string>\n#include \"protocol/Methods.h\"\n")
   file(WRITE "${root}/platform/ui/Control.h" "#pragma once\n#include \"data/Value.h\"\n")
   file(WRITE "${root}/platform/host/Services.h"
        "#pragma once\n#include \"ui/Control.h\"\n#include \"data/Value.h\"\n")
@@ -38,6 +40,7 @@ endif()
 
 # Each case: a name, the file to plant into, the line planted.
 set(cases
+    "protocol-includes-data|platform/protocol/Replies.h|#include \"data/Value.h\""
     "data-includes-ui|platform/data/Field.h|#include \"ui/Control.h\""
     "ui-includes-host|platform/ui/Grid.h|#include \"host/Services.h\""
     "host-framework-includes-frame|platform/host/Screens.h|#include \"frame/Protocol.h\""

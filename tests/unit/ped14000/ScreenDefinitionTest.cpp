@@ -14,7 +14,7 @@
 #include "screens/Cli_ped14001.h"
 
 using pedweb::data::DataPacket;
-using pedweb::data::FieldSpec;
+using pedweb::data::PacketColumn;
 using pedweb::screens::TfrmPedWebService;
 
 namespace {
@@ -111,7 +111,7 @@ TEST_P(ControlButtonsTest, FollowsTheStateOfTheList) {
     TfrmPedWebService screen;
     auto& ds = screen.cdsModPedWeb;
     if (c.rows >= 0) {
-        DataPacket packet{{FieldSpec{"CDMODPGTO", pedweb::data::FieldType::Text, 5}}, {}};
+        DataPacket packet{{PacketColumn{"CDMODPGTO", pedweb::data::FieldType::Text, 5}}, {}};
         for (int i = 0; i < c.rows; ++i)
             packet.rows.push_back({std::string("0000") + char('1' + i)});
         ds.loadPacket(packet);

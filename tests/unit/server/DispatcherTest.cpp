@@ -8,53 +8,56 @@ namespace pedweb::server::testing {
 namespace {
 
 using data::Value;
+namespace m = protocol::methods;
 
 // Arguments that reach real rows of the demo data; writes get an empty delta.
 const std::map<std::string_view, Params>& sampleArguments() {
     static const data::Delta empty;
     static const std::map<std::string_view, Params> args = {
-        {"GetPedidoWeb", {text("T")}},
-        {"SetPedidoWeb", {empty}},
-        {"GetClieAux", {text("0002")}},
-        {"GetCliePedWeb", {text("0001"), text("T")}},
-        {"SetClieWeb", {empty}},
-        {"GetProdAux", {text("0002")}},
-        {"GetProdPedWeb", {text("0001"), text("T"), text("01")}},
-        {"SetProdWeb", {empty}},
-        {"GetFotoPedWeb", {text("0001"), text("000002"), text("T")}},
-        {"SetFotoWeb", {empty}},
-        {"GetSeqFoto", {text("0001"), text("000002")}},
-        {"GetModPedWeb", {text("0001"), text("T")}},
-        {"SetModWeb", {empty}},
-        {"GetPedPedWeb", {text("0001"), text("T")}},
-        {"GetItemPedWeb", {text("0001"), text("0000001002"), text("T")}},
-        {"GetPrecoBase", {text("T")}},
-        {"GetTipoRece", {text("T")}},
-        {"GetFormPgto", {text("T")}},
-        {"SetDel_TodosProd", {text("0002")}},
-        {"GetCliente", {text("T")}},
-        {"GetProd", {text("01"), text("T")}},
-        {"GetWeb", {text("T")}},
-        {"GetPreco", {text("T")}},
-        {"GetMod", {text("T")}},
+        {m::GetPedidoWeb.name, {text("T")}},
+        {m::SetPedidoWeb.name, {empty}},
+        {m::GetClieAux.name, {text("0002")}},
+        {m::GetCliePedWeb.name, {text("0001"), text("T")}},
+        {m::SetClieWeb.name, {empty}},
+        {m::GetProdAux.name, {text("0002")}},
+        {m::GetProdPedWeb.name, {text("0001"), text("T"), text("01")}},
+        {m::SetProdWeb.name, {empty}},
+        {m::GetFotoPedWeb.name, {text("0001"), text("000002"), text("T")}},
+        {m::SetFotoWeb.name, {empty}},
+        {m::GetSeqFoto.name, {text("0001"), text("000002")}},
+        {m::GetModPedWeb.name, {text("0001"), text("T")}},
+        {m::SetModWeb.name, {empty}},
+        {m::GetPedPedWeb.name, {text("0001"), text("T")}},
+        {m::GetItemPedWeb.name, {text("0001"), text("0000001002"), text("T")}},
+        {m::GetPrecoBase.name, {text("T")}},
+        {m::GetTipoRece.name, {text("T")}},
+        {m::GetFormPgto.name, {text("T")}},
+        {m::SetDel_TodosProd.name, {text("0002")}},
+        {m::GetCliente.name, {text("T")}},
+        {m::GetProd.name, {text("01"), text("T")}},
+        {m::GetWeb.name, {text("T")}},
+        {m::GetPreco.name, {text("T")}},
+        {m::GetMod.name, {text("T")}},
         {"SetCadAuto",
          {text("0001"), text("01"), text("N"), text("N"), text("T"), text(""), text("")}},
     };
     return args;
 }
 
-class MethodTest : public StoreTest, public ::testing::WithParamInterface<MethodSpec> {};
+class MethodTest : public StoreTest,
+                   public ::testing::WithParamInterface<const protocol::Method*> {};
 
-TEST_P(MethodTest, AnswersAndItsTextsFitTheirFields) {
-    const auto& method = GetParam();
+TEST_P(MethodTest, AnswersInItsReplyLayoutAndItsTextsFitTheirFields) {
+    const protocol::Method& method = *GetParam();
     const auto args = sampleArguments().find(method.name);
     ASSERT_NE(args, sampleArguments().end()) << "no sample arguments for " << method.name;
     const auto packet = packetIn(ok(method.name, args->second));
-    if (method.name.starts_with("Set")) {
+    if (method.reply.empty()) {
         EXPECT_FALSE(packet);
         return;
     }
     ASSERT_TRUE(packet);
+    EXPECT_EQ(packet->fields, data::packetColumns(method.reply));
     EXPECT_FALSE(packet->rows.empty()) << "the demo data should fill " << method.name;
     for (const auto& row : packet->rows) {
         ASSERT_EQ(row.size(), packet->fields.size());
@@ -71,8 +74,8 @@ TEST_P(MethodTest, AnswersAndItsTextsFitTheirFields) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, MethodTest, ::testing::ValuesIn(methodTable()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(All, MethodTest, ::testing::ValuesIn(protocol::kMethods),
+                         [](const auto& info) { return std::string(info.param->name); });
 
 TEST_F(StoreTest, ReplyFieldsAreThoseOfTheClientList) {
     const std::vector<std::pair<std::string, int>> expected = {

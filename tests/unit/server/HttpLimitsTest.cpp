@@ -8,7 +8,7 @@
 #include "RawHttp.h"
 #include "StoreFixture.h"
 #include "adapters/http/RpcClient.h"
-#include "server/ServerObject.h"
+#include "protocol/RemoteObject.h"
 
 namespace pedweb::server::testing {
 namespace {
@@ -56,8 +56,8 @@ class ServedStore {
 http::RpcClientOptions client(int port) {
     http::RpcClientOptions o;
     o.port = port;
-    o.serverName = std::string(kServerName);
-    o.serverGuid = std::string(kServerGuid);
+    o.serverName = std::string(protocol::kServerName);
+    o.serverGuid = std::string(protocol::kServerGuid);
     o.token = kToken;
     o.connectTimeout = 5s;
     o.readTimeout = 10s;
@@ -67,7 +67,7 @@ http::RpcClientOptions client(int port) {
 std::string rpcRequest(const std::string& extraHeaders, const std::string& body) {
     return "POST /rpc HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
            "Authorization: Bearer " + std::string(kToken) + "\r\nX-Server-Name: " +
-           std::string(kServerName) + "\r\nX-Server-GUID: " + std::string(kServerGuid) + "\r\n" +
+           std::string(protocol::kServerName) + "\r\nX-Server-GUID: " + std::string(protocol::kServerGuid) + "\r\n" +
            extraHeaders + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 

@@ -23,7 +23,7 @@
 #include "adapters/http/RpcErrors.h"
 #include "server/EmbeddedServer.h"
 #include "server/HttpServer.h"
-#include "server/ServerObject.h"
+#include "protocol/RemoteObject.h"
 
 extern char** environ;
 
@@ -35,8 +35,8 @@ http::RpcClientOptions clientFor(int port, const std::string& token, bool named 
     o.port = port;
     o.token = token;
     if (named) {
-        o.serverName = std::string(kServerName);
-        o.serverGuid = std::string(kServerGuid);
+        o.serverName = std::string(protocol::kServerName);
+        o.serverGuid = std::string(protocol::kServerGuid);
     }
     return o;
 }
@@ -158,8 +158,8 @@ TEST_P(HttpAuthTest, CallWithoutTheTokenGets401AndNothingElse) {
     RawConnection c(port());
     c.send("POST /rpc HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n" +
            std::string(GetParam().authorization) +
-           "X-Server-Name: " + std::string(kServerName) + "\r\nX-Server-GUID: " +
-           std::string(kServerGuid) + "\r\nContent-Length: " + std::to_string(body.size()) +
+           "X-Server-Name: " + std::string(protocol::kServerName) + "\r\nX-Server-GUID: " +
+           std::string(protocol::kServerGuid) + "\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\n\r\n" + body);
     const std::string answer = c.readAll();
     EXPECT_EQ(statusOf(answer), "HTTP/1.1 401 Unauthorized");
@@ -420,8 +420,8 @@ TEST_F(ServerProcess, ServesOverTls) {
     tls.set_ca_cert_path(cert.c_str());
     tls.enable_server_certificate_verification(true);
     const httplib::Headers headers = {{"Authorization", std::string("Bearer ") + kToken},
-                                      {"X-Server-Name", std::string(kServerName)},
-                                      {"X-Server-GUID", std::string(kServerGuid)}};
+                                      {"X-Server-Name", std::string(protocol::kServerName)},
+                                      {"X-Server-GUID", std::string(protocol::kServerGuid)}};
     auto reply = tls.Post("/rpc", headers,
                           R"({"jsonrpc":"2.0","id":1,"method":"GetPreco","params":["T"]})",
                           "application/json");

@@ -101,6 +101,20 @@ TEST_F(SyncCliTest, IntervalRunsAgainUntilStopped) {
     EXPECT_EQ(shop_->products().size(), 250u);
 }
 
+// As a service: a failed run is in the log (and the server's metrics), and
+// being stopped is no failure of the service.
+TEST_F(SyncCliTest, IntervalStoppedAfterAFailedRunEndsCleanly) {
+    exec("UPDATE PEDIDOWEB SET DSSENHACIFRADA = ?", {secrets_.seal("cs_errado", "PEDIDOWEB.DSSENHACIFRADA")});
+    e2e::Process p(PEDWEB_SYNC_BIN, args({"--interval", "60"}));
+    bool failed = false;
+    while (auto line = p.readErrorLine(20s))
+        if ((failed = line->find("401") != std::string::npos)) break;
+    EXPECT_TRUE(failed);
+    ::kill(p.pid(), SIGTERM);
+    EXPECT_EQ(p.wait(20s), 0);
+    EXPECT_EQ(count("WSSINCLOG WHERE IDRESULTADO = 'F'"), 1);
+}
+
 TEST_F(SyncCliTest, MissingStoreIsNeverCreated) {
     const auto missing = server::testing::tempPath(".missing.db");
     e2e::Process p(PEDWEB_SYNC_BIN, {"--db", "sqlite:" + missing.string(), "--secret-key-file",

@@ -14,11 +14,6 @@ namespace {
 
 constexpr const char* kPrefix = "/wp-json/wc/v3/";
 
-void run(const std::string& command) {
-    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
-        throw std::runtime_error("falhou: " + command);
-}
-
 Json errorBody(const std::string& code, const std::string& message, int status) {
     return {{"code", code}, {"message", message}, {"data", {{"status", status}}}};
 }
@@ -33,42 +28,6 @@ std::string nowGmt() {
 }
 
 }  // namespace
-
-const TestCertificates& TestCertificates::shared() {
-    static const TestCertificates certs = [] {
-        TestCertificates c;
-        c.dir = std::filesystem::temp_directory_path() /
-                ("pedweb-shop-ca-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(c.dir);
-        c.caFile = c.dir / "ca.pem";
-        c.certFile = c.dir / "server.pem";
-        c.keyFile = c.dir / "server.key";
-        const std::string d = c.dir.string();
-        const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
-        run("openssl req -x509" + ec + " -keyout " + d + "/ca.key -out " + d +
-            "/ca.pem -days 2 -subj '/CN=Loja de Teste CA'");
-        run("openssl req" + ec + " -keyout " + d + "/server.key -out " + d +
-            "/server.csr -subj '/CN=127.0.0.1'");
-        {
-            std::FILE* f = std::fopen((d + "/ext.cnf").c_str(), "w");
-            std::fputs("subjectAltName=IP:127.0.0.1\n", f);
-            std::fclose(f);
-        }
-        run("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d +
-            "/ca.key -CAcreateserial -out " + d + "/server.pem -days 2 -extfile " + d + "/ext.cnf");
-        std::filesystem::remove(c.dir / "ca.key");
-        return c;
-    }();
-    // The folder goes when the test program ends.
-    static const struct Cleanup {
-        std::filesystem::path dir;
-        ~Cleanup() {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir, ignored);
-        }
-    } cleanup{certs.dir};
-    return certs;
-}
 
 FakeShop::FakeShop(std::string key, std::string secret, Transport transport)
     : key_(std::move(key)), secret_(std::move(secret)), transport_(transport) {

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "TestCertificates.h"
+
 namespace httplib {
 class Server;
 struct Request;
@@ -24,12 +26,7 @@ namespace pedweb::sync::testing {
 
 using Json = nlohmann::json;
 
-// A CA and a server certificate for 127.0.0.1, made with the openssl tool in
-// a temporary folder.
-struct TestCertificates {
-    std::filesystem::path dir, caFile, certFile, keyFile;
-    static const TestCertificates& shared();
-};
+using pedweb::testing::TestCertificates;
 
 struct ShopCall {
     std::string method;
