@@ -1,5 +1,7 @@
 #include "DeltaApplier.h"
 
+#include <stdexcept>
+
 
 #include "MethodError.h"
 #include "PacketQuery.h"
@@ -253,6 +255,20 @@ void applyDelete(const MethodContext& ctx, const TableMap& map, const data::Delt
 }
 
 }  // namespace
+
+ColumnMap ReplyColumns::operator()(std::string_view field, ColumnRole role,
+                                   std::string_view master) const {
+    ColumnMap column = storedAs(field, field, role);
+    column.master = master;
+    return column;
+}
+
+ColumnMap ReplyColumns::storedAs(std::string_view field, std::string_view column,
+                                 ColumnRole role) const {
+    for (const protocol::Column& c : reply_)
+        if (c.name == field) return {c.name, column, c.type, c.size, role};
+    throw std::logic_error("the reply has no column " + std::string(field));
+}
 
 std::string secretContext(const TableMap& map, const ColumnMap& column) {
     return std::string(map.table) + "." + std::string(column.column);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MethodContext.h"
+#include "protocol/Columns.h"
 
 namespace pedweb::server {
 
@@ -29,6 +30,23 @@ struct ColumnMap {
     // The master table whose column of the same name must hold a code
     // written here (empty: no master). A null or empty code is not checked.
     std::string_view master = {};
+};
+
+// The columns of a table as the reply that lists it has them: each takes its
+// type and size from the reply's layout, so a delta is checked against the
+// same sizes the packet was written with. A field the layout does not have
+// is refused (std::logic_error).
+class ReplyColumns {
+public:
+    explicit ReplyColumns(protocol::Layout reply) : reply_(reply) {}
+    // Stored under the field's own name.
+    ColumnMap operator()(std::string_view field, ColumnRole role = ColumnRole::Stored,
+                         std::string_view master = {}) const;
+    // Stored under another name.
+    ColumnMap storedAs(std::string_view field, std::string_view column, ColumnRole role) const;
+
+private:
+    protocol::Layout reply_;
 };
 
 struct TableMap {

@@ -6,16 +6,16 @@
 
 namespace pedweb::server::methods {
 
-using data::FieldType;
 
 const TableMap& clientTable() {
+    const ReplyColumns reply(protocol::replies::kWebServiceClients);
     static const TableMap map{
         "WSCLIENTE",
-        {{"NRSEQWEBSERVICE", "NRSEQWEBSERVICE", FieldType::Text, 4, ColumnRole::Key},
-         {"CDCLIENTE", "CDCLIENTE", FieldType::Text, 21, ColumnRole::Key},
-         {"CDCLIEEXTERNO", "CDCLIEEXTERNO", FieldType::Text, 20},
-         {"DSEMAILCLIE", "DSEMAILCLIE", FieldType::Text, 100},
-         {"CDSENHACLIE", "CDSENHACIFRADA", FieldType::Text, 200, ColumnRole::WriteOnlySecret}},
+        {reply("NRSEQWEBSERVICE", ColumnRole::Key),
+         reply("CDCLIENTE", ColumnRole::Key),
+         reply("CDCLIEEXTERNO"),
+         reply("DSEMAILCLIE"),
+         reply.storedAs("CDSENHACLIE", "CDSENHACIFRADA", ColumnRole::WriteOnlySecret)},
         {"DTULTALTCLIE"},
         {{"IDATUALIZADO", "N"}},
         [](const std::vector<std::string>& key) {

@@ -7,18 +7,17 @@
 namespace pedweb::server::methods {
 namespace {
 
-using data::FieldType;
-
 const TableMap& modeTable() {
+    const ReplyColumns reply(protocol::replies::kWebServicePaymentModes);
     static const TableMap map{
         "WSMODPGTO",
-        {{"NRSEQWEBSERVICE", "NRSEQWEBSERVICE", FieldType::Text, 4, ColumnRole::Key},
-         {"CDMODPGTO", "CDMODPGTO", FieldType::Text, 5, ColumnRole::Key},
-         {"CDMODEXTERNO", "CDMODEXTERNO", FieldType::Text, 20},
-         {"CDTIPORECE", "CDTIPORECE", FieldType::Text, 3, ColumnRole::Stored, "TIPORECE"},
-         {"VRTAXAADMI", "VRTAXAADMI", FieldType::Float, 0},
-         {"NRDIASADMI", "NRDIASADMI", FieldType::Text, 3},
-         {"CDFORMPGTO", "CDFORMPGTO", FieldType::Text, 2, ColumnRole::Stored, "FORMPGTO"}},
+        {reply("NRSEQWEBSERVICE", ColumnRole::Key),
+         reply("CDMODPGTO", ColumnRole::Key),
+         reply("CDMODEXTERNO"),
+         reply("CDTIPORECE", ColumnRole::Stored, "TIPORECE"),
+         reply("VRTAXAADMI"),
+         reply("NRDIASADMI"),
+         reply("CDFORMPGTO", ColumnRole::Stored, "FORMPGTO")},
         {"DTULTALT"},
         {},
         [](const std::vector<std::string>& key) {

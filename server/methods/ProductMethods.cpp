@@ -9,16 +9,15 @@
 namespace pedweb::server::methods {
 namespace {
 
-using data::FieldType;
-
 const TableMap& productTable() {
+    const ReplyColumns reply(protocol::replies::kWebServiceProducts);
     static const TableMap map{
         "WSPRODUTO",
-        {{"NRSEQWEBSERVICE", "NRSEQWEBSERVICE", FieldType::Text, 4, ColumnRole::Key},
-         {"CDPRODUTO", "CDPRODUTO", FieldType::Text, 10, ColumnRole::Key},
-         {"CDPRODEXTERNO", "CDPRODEXTERNO", FieldType::Text, 20},
-         {"DSDESCRICAO", "DSDESCRICAO", FieldType::Text, 1000},
-         {"DSRESUMO", "DSRESUMO", FieldType::Text, 1000}},
+        {reply("NRSEQWEBSERVICE", ColumnRole::Key),
+         reply("CDPRODUTO", ColumnRole::Key),
+         reply("CDPRODEXTERNO"),
+         reply("DSDESCRICAO"),
+         reply("DSRESUMO")},
         {"DTULTALTPROD"},
         {{"IDATUALIZADO", "N"}},
         [](const std::vector<std::string>& key) {
@@ -28,13 +27,14 @@ const TableMap& productTable() {
 }
 
 const TableMap& photoTable() {
+    const ReplyColumns reply(protocol::replies::kProductPhotos);
     static const TableMap map{
         "WSFOTO",
-        {{"NRSEQWEBSERVICE", "NRSEQWEBSERVICE", FieldType::Text, 4, ColumnRole::Key},
-         {"CDPRODUTO", "CDPRODUTO", FieldType::Text, 10, ColumnRole::Key},
-         {"NRSEQPROD", "NRSEQPROD", FieldType::Text, 4, ColumnRole::Key},
-         {"DSLINKFOTO", "DSLINKFOTO", FieldType::Text, 255},
-         {"IDFOTOPRINC", "IDFOTOPRINC", FieldType::Text, 1}},
+        {reply("NRSEQWEBSERVICE", ColumnRole::Key),
+         reply("CDPRODUTO", ColumnRole::Key),
+         reply("NRSEQPROD", ColumnRole::Key),
+         reply("DSLINKFOTO"),
+         reply("IDFOTOPRINC")},
         {"DTULTALT"},
         {},
         [](const std::vector<std::string>& key) {

@@ -8,8 +8,6 @@
 namespace pedweb::server::methods {
 namespace {
 
-using data::FieldType;
-
 const ColumnMap& mappedColumn(const TableMap& map, std::string_view field) {
     for (const auto& column : map.columns)
         if (column.field == field) return column;
@@ -19,22 +17,23 @@ const ColumnMap& mappedColumn(const TableMap& map, std::string_view field) {
 }  // namespace
 
 const TableMap& pedidoWebTable() {
+    const ReplyColumns reply(protocol::replies::kWebServiceRecords);
     static const TableMap map{
         "PEDIDOWEB",
-        {{"NRSEQWEBSERVICE", "NRSEQWEBSERVICE", FieldType::Text, 4, ColumnRole::Key},
-         {"DSWEBSERVICE", "DSWEBSERVICE", FieldType::Text, 50},
-         {"DSWEBSERVICEURL", "DSWEBSERVICEURL", FieldType::Text, 100},
-         {"DSCHAVECLIENTE", "DSCHAVECLIENTE", FieldType::Text, 100},
-         {"DSSENHACLIENTE", "DSSENHACIFRADA", FieldType::Text, 100, ColumnRole::Secret},
-         {"CDPRECOBASE", "CDPRECOBASE", FieldType::Text, 2, ColumnRole::Stored, "PRECOBASE"},
-         {"CDOPERADOR", "CDOPERADOR", FieldType::Text, 12, ColumnRole::Stored, "OPERADOR"},
-         {"IDTIPOOPERWEB", "IDTIPOOPERWEB", FieldType::Text, 1},
-         {"CDTIPOOPERWEB", "CDTIPOOPERWEB", FieldType::Text, 2},
-         {"CDFILIAL", "CDFILIAL", FieldType::Text, 4, ColumnRole::Stored, "FILIAL"},
-         {"CDVENDEDOR", "CDVENDEDOR", FieldType::Text, 4, ColumnRole::Stored, "VENDEDOR"},
-         {"CDMODPGTO", "CDMODPGTO", FieldType::Text, 5, ColumnRole::Stored, "MODPGTO"},
-         {"IDUTTABELAAUX", "IDUTTABELAAUX", FieldType::Text, 1},
-         {"IDTIPOPEDIDOWEB", "IDTIPOPEDIDOWEB", FieldType::Text, 1}},
+        {reply("NRSEQWEBSERVICE", ColumnRole::Key),
+         reply("DSWEBSERVICE"),
+         reply("DSWEBSERVICEURL"),
+         reply("DSCHAVECLIENTE"),
+         reply.storedAs("DSSENHACLIENTE", "DSSENHACIFRADA", ColumnRole::Secret),
+         reply("CDPRECOBASE", ColumnRole::Stored, "PRECOBASE"),
+         reply("CDOPERADOR", ColumnRole::Stored, "OPERADOR"),
+         reply("IDTIPOOPERWEB"),
+         reply("CDTIPOOPERWEB"),
+         reply("CDFILIAL", ColumnRole::Stored, "FILIAL"),
+         reply("CDVENDEDOR", ColumnRole::Stored, "VENDEDOR"),
+         reply("CDMODPGTO", ColumnRole::Stored, "MODPGTO"),
+         reply("IDUTTABELAAUX"),
+         reply("IDTIPOPEDIDOWEB")},
         {"DTULTALT"},
         {},
         [](const std::vector<std::string>& key) { return "do web-service " + key[0]; }};

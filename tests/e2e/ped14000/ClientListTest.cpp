@@ -71,7 +71,7 @@ TEST_F(ClientListTest, TypedNumberWithOrWithoutPunctuationResolvesToTheClient) {
         ASSERT_EQ(sql.size(), 1u);
         EXPECT_EQ(sql[0]["query"], "qryCdCliente");
         EXPECT_EQ(sql[0]["params"]["P_NRINSJURCLIE"], cpf);
-        EXPECT_EQ(ScreenSession::calls(log, "GetCliePedWeb").at(0),
+        EXPECT_EQ(ScreenSession::calls(log, remote::GetCliePedWeb).at(0),
                   json::array({"0001", "000043"}));
         s.answer({{"op", "click"}, {"control", "sbtCancelar"}}, "Yes");
     }
@@ -109,7 +109,7 @@ TEST_P(RefusedClientTest, RaisesWithTheFocusBackOnTheColumn) {
     EXPECT_EQ(s.focused(), "dbgCliente");
     EXPECT_EQ(s.driver.inspect("dbgCliente")["column"], "NRINSJURCLIE");
     EXPECT_EQ(s.driver.dataset("cdsCliePedWeb")["state"], "insert");
-    EXPECT_TRUE(ScreenSession::calls(log, "SetClieWeb").empty());
+    EXPECT_TRUE(ScreenSession::calls(log, remote::SetClieWeb).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -171,7 +171,7 @@ TEST_F(ClientWriteTest, ConfirmedClientIsSentWithItsWebService) {
     s.click("sbtConfirmar");
     json log = s.driver.log();
     EXPECT_TRUE(ScreenSession::messages(log).empty()) << log.dump();
-    auto sent = ScreenSession::calls(log, "SetClieWeb");
+    auto sent = ScreenSession::calls(log, remote::SetClieWeb);
     ASSERT_EQ(sent.size(), 1u);
     const json& change = sent[0][0]["changes"][0];
     EXPECT_EQ(change["op"], "insert");

@@ -111,7 +111,7 @@ TEST(OrderListEmpty, WebServiceWithoutOrdersKeepsSearchAndRefreshAndSendsNoOrder
     expectFixedToolbar(s, "dtsPedPedWeb");
     s.driver.log();
     s.select("pgcPedidos", "tshItem");
-    EXPECT_EQ(ScreenSession::calls(s.driver.log(), "GetItemPedWeb").at(0),
+    EXPECT_EQ(ScreenSession::calls(s.driver.log(), remote::GetItemPedWeb).at(0),
               json::array({"0009", "", "T"}));
     EXPECT_EQ(s.driver.dataset("cdsItemPedWeb")["count"], 0);
     expectFixedToolbar(s, "dtsItemPedWeb");

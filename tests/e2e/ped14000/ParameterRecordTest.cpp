@@ -31,11 +31,11 @@ TEST_F(ParameterRecordTest, NewRecordIsPaddedCheckedWhileInsertingAndSent) {
     s.driver.log();
     startNew("7", "Loja Nova");
     json log = s.driver.log();
-    EXPECT_EQ(ScreenSession::calls(log, "GetPedidoWeb").at(0), json::array({"0007"}));
+    EXPECT_EQ(ScreenSession::calls(log, remote::GetPedidoWeb).at(0), json::array({"0007"}));
     EXPECT_EQ(s.current("cdsPedidoWeb")["NRSEQWEBSERVICE"], "0007");
     s.click("sbtConfirmar");
     log = s.driver.log();
-    ASSERT_EQ(ScreenSession::calls(log, "SetPedidoWeb").size(), 1u);
+    ASSERT_EQ(ScreenSession::calls(log, remote::SetPedidoWeb).size(), 1u);
     EXPECT_TRUE(ScreenSession::messages(log).empty()) << log.dump();
     EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["count"], 3);
     json record = s.current("cdsPedidoWeb");
@@ -50,7 +50,7 @@ TEST_F(ParameterRecordTest, NewRecordIsPaddedCheckedWhileInsertingAndSent) {
     // Editing the saved record does not ask the server about its number.
     s.type("dbeDSWEBSERVICE", " 2");
     s.click("sbtConfirmar");
-    EXPECT_TRUE(ScreenSession::calls(s.driver.log(), "GetPedidoWeb").size() == 1u);
+    EXPECT_TRUE(ScreenSession::calls(s.driver.log(), remote::GetPedidoWeb).size() == 1u);
 }
 
 struct RefusedCase {
@@ -84,7 +84,7 @@ TEST_P(RefusedRecordTest, PostIsRefusedWithTheFocusOnTheField) {
     s.click("sbtConfirmar");
     json log = s.driver.log();
     EXPECT_EQ(ScreenSession::messages(log), std::vector<std::string>{c.message});
-    EXPECT_TRUE(ScreenSession::calls(log, "SetPedidoWeb").empty());
+    EXPECT_TRUE(ScreenSession::calls(log, remote::SetPedidoWeb).empty());
     EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["state"], "insert");
     EXPECT_EQ(s.focused(), c.focus);
 }
@@ -173,9 +173,9 @@ TEST_F(ParameterRecordTest, ChangedPriceTableWithProductsAsksAndDeletesOnlyOnYes
     json ask = s.answer({{"op", "click"}, {"control", "sbtConfirmar"}}, "No");
     EXPECT_NE(ask["text"].get<std::string>().find("Deseja apagar os produtos?"), std::string::npos);
     json log = s.driver.log();
-    EXPECT_EQ(ScreenSession::calls(log, "GetProdPedWeb").at(0), json::array({"0001", "T", "01"}));
-    EXPECT_TRUE(ScreenSession::calls(log, "SetDel_TodosProd").empty());
-    EXPECT_EQ(ScreenSession::calls(log, "SetPedidoWeb").size(), 1u);
+    EXPECT_EQ(ScreenSession::calls(log, remote::GetProdPedWeb).at(0), json::array({"0001", "T", "01"}));
+    EXPECT_TRUE(ScreenSession::calls(log, remote::SetDel_TodosProd).empty());
+    EXPECT_EQ(ScreenSession::calls(log, remote::SetPedidoWeb).size(), 1u);
     EXPECT_EQ(s.current("cdsPedidoWeb")["CDPRECOBASE"], "02");
 
     // The products stayed; changing the table again, Yes removes them.
@@ -183,8 +183,8 @@ TEST_F(ParameterRecordTest, ChangedPriceTableWithProductsAsksAndDeletesOnlyOnYes
     s.type("dbeCDPRECOBASE", "01");
     s.answer({{"op", "click"}, {"control", "sbtConfirmar"}}, "Yes");
     log = s.driver.log();
-    EXPECT_EQ(ScreenSession::calls(log, "SetDel_TodosProd").at(0), json::array({"0001"}));
-    EXPECT_EQ(ScreenSession::calls(log, "SetPedidoWeb").size(), 1u);
+    EXPECT_EQ(ScreenSession::calls(log, remote::SetDel_TodosProd).at(0), json::array({"0001"}));
+    EXPECT_EQ(ScreenSession::calls(log, remote::SetPedidoWeb).size(), 1u);
 }
 
 // The price-table question compares with the table the current record had
@@ -264,7 +264,7 @@ TEST_P(PriceTableQuestionTest, AsksOnlyWhenTheRecordsOwnTableChanged) {
     else
         s.click("sbtConfirmar");
     json log = s.driver.log();
-    auto checks = ScreenSession::calls(log, "GetProdPedWeb");
+    auto checks = ScreenSession::calls(log, remote::GetProdPedWeb);
     if (c.productCheck.is_null()) {
         EXPECT_TRUE(checks.empty()) << log.dump();
     } else {
@@ -274,7 +274,7 @@ TEST_P(PriceTableQuestionTest, AsksOnlyWhenTheRecordsOwnTableChanged) {
         EXPECT_EQ(checks[0], expected);
     }
     EXPECT_EQ(entriesOfType(log, "ask").size(), c.asks ? 1u : 0u) << log.dump();
-    EXPECT_TRUE(ScreenSession::calls(log, "SetDel_TodosProd").empty());
+    EXPECT_TRUE(ScreenSession::calls(log, remote::SetDel_TodosProd).empty());
     EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["state"], "browse") << log.dump();
     EXPECT_EQ(s.current("cdsPedidoWeb")["NRSEQWEBSERVICE"], record["NRSEQWEBSERVICE"]);
 }
@@ -306,8 +306,8 @@ TEST_F(ParameterRecordTest, DeleteReturnsToTheRefreshedList) {
     s.driver.log();
     s.answer({{"op", "click"}, {"control", "sbtExcluir"}}, "Yes");
     json log = s.driver.log();
-    EXPECT_EQ(ScreenSession::calls(log, "SetPedidoWeb").size(), 1u);
-    EXPECT_EQ(ScreenSession::calls(log, "GetPedidoWeb").size(), 1u);
+    EXPECT_EQ(ScreenSession::calls(log, remote::SetPedidoWeb).size(), 1u);
+    EXPECT_EQ(ScreenSession::calls(log, remote::GetPedidoWeb).size(), 1u);
     EXPECT_TRUE(ScreenSession::messages(log).empty()) << log.dump();
     EXPECT_EQ(s.activePage("pgcPadrao"), "tshPadrao");
     EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["count"], 2);

@@ -65,7 +65,7 @@ TEST_F(PaymentModeTest, NewRowTakesOnlyTheModeUntilItIsPosted) {
     s.key("dbgMod", "Tab");
     json log = s.driver.log();
     EXPECT_TRUE(ScreenSession::messages(log).empty()) << log.dump();
-    EXPECT_EQ(ScreenSession::calls(log, "GetModPedWeb").at(0), json::array({"0001", "00003"}));
+    EXPECT_EQ(ScreenSession::calls(log, remote::GetModPedWeb).at(0), json::array({"0001", "00003"}));
     json row = s.current("cdsModPedWeb");
     EXPECT_EQ(row["CDMODPGTO"], "00003");
     EXPECT_EQ(row["DSMODPGTO"], "Boleto para 30 dias");
@@ -101,7 +101,7 @@ TEST_P(RefusedModeTest, RaisesWithTheFocusBackOnTheModeColumn) {
     json log = s.driver.log();
     expectRefused(log, c.message, "CDMODPGTO");
     EXPECT_EQ(s.driver.dataset("cdsModPedWeb")["state"], "insert");
-    EXPECT_TRUE(ScreenSession::calls(log, "SetModWeb").empty());
+    EXPECT_TRUE(ScreenSession::calls(log, remote::SetModWeb).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,7 +129,7 @@ TEST_F(PaymentModeTest, TypedReceiptTypeBringsNameAndKindOnly) {
     s.key("dbgMod", "Tab");
     json log = s.driver.log();
     EXPECT_TRUE(ScreenSession::messages(log).empty()) << log.dump();
-    EXPECT_EQ(ScreenSession::calls(log, "GetTipoRece").at(0), json::array({"003"}));
+    EXPECT_EQ(ScreenSession::calls(log, remote::GetTipoRece).at(0), json::array({"003"}));
     json row = s.current("cdsModPedWeb");
     EXPECT_EQ(row["CDTIPORECE"], "003");
     EXPECT_EQ(row["NMTIPORECE"], "Cartão de débito");
@@ -159,7 +159,7 @@ TEST_F(PaymentModeTest, UnchangedReceiptTypeKeepsFeeAndDays) {
     s.driver.log();
     s.key("dbgMod", "Tab");
     json log = s.driver.log();
-    EXPECT_EQ(ScreenSession::calls(log, "GetTipoRece").at(0), json::array({"002"}));
+    EXPECT_EQ(ScreenSession::calls(log, remote::GetTipoRece).at(0), json::array({"002"}));
     json row = s.current("cdsModPedWeb");
     EXPECT_EQ(row["VRTAXAADMI"], 3.5);
     EXPECT_EQ(row["NRDIASADMI"], "30");
@@ -218,12 +218,12 @@ TEST_F(PaymentModeWriteTest, PostedModeIsSentAndThePageReadAgain) {
     json log = s.driver.log();
     EXPECT_TRUE(ScreenSession::messages(log).empty()) << log.dump();
     EXPECT_EQ(ScreenSession::methods(log),
-              (std::vector<std::string>{"GetModPedWeb", "SetModWeb", "GetModPedWeb"}));
-    const json change = ScreenSession::calls(log, "SetModWeb").at(0)[0]["changes"][0];
+              (ScreenSession::named({remote::GetModPedWeb, remote::SetModWeb, remote::GetModPedWeb})));
+    const json change = ScreenSession::calls(log, remote::SetModWeb).at(0)[0]["changes"][0];
     EXPECT_EQ(change["op"], "insert");
     EXPECT_EQ(change["new"]["NRSEQWEBSERVICE"], "0001");
     EXPECT_EQ(change["new"]["CDMODPGTO"], "00004");
-    EXPECT_EQ(ScreenSession::calls(log, "GetModPedWeb").at(1), json::array({"0001", "T"}));
+    EXPECT_EQ(ScreenSession::calls(log, remote::GetModPedWeb).at(1), json::array({"0001", "T"}));
     EXPECT_EQ(s.driver.dataset("cdsModPedWeb")["count"], 5);
 }
 
@@ -239,7 +239,7 @@ TEST_F(PaymentModeWriteTest, SavedRowTakesReceiptTypeFormAndDaysWithABlankFee) {
     s.click("sbtConfirmar");
     json log = s.driver.log();
     EXPECT_TRUE(ScreenSession::messages(log).empty()) << log.dump();
-    const json change = ScreenSession::calls(log, "SetModWeb").at(0)[0]["changes"][0];
+    const json change = ScreenSession::calls(log, remote::SetModWeb).at(0)[0]["changes"][0];
     EXPECT_EQ(change["op"], "update");
     EXPECT_EQ(change["new"]["CDTIPORECE"], "004");
     EXPECT_EQ(change["new"]["NRDIASADMI"], "15");
@@ -254,7 +254,7 @@ TEST_F(PaymentModeWriteTest, DeletedModeIsSentWithoutReadingThePageAgain) {
     s.driver.log();
     s.answer({{"op", "click"}, {"control", "sbtExcluir"}}, "Yes");
     json log = s.driver.log();
-    EXPECT_EQ(ScreenSession::methods(log), std::vector<std::string>{"SetModWeb"});
+    EXPECT_EQ(ScreenSession::methods(log), ScreenSession::named({remote::SetModWeb}));
     EXPECT_EQ(s.driver.dataset("cdsModPedWeb")["count"], 3);
 }
 

@@ -31,7 +31,7 @@ class PhotoListTest : public ::testing::Test {
         return on.driver.log();
     }
     static json sentRow(const json& log) {
-        auto sent = ScreenSession::calls(log, "SetFotoWeb");
+        auto sent = ScreenSession::calls(log, remote::SetFotoWeb);
         EXPECT_EQ(sent.size(), 1u) << log.dump();
         return sent.empty() ? json::object() : json(sent[0][0]["changes"][0]);
     }
@@ -46,14 +46,14 @@ TEST_F(PhotoListTest, FirstPhotoIsNumberOneWithoutAskingTheServer) {
     json log = addPhoto(s, "https://loja.exemplo.com.br/fotos/novo.jpg");
     EXPECT_TRUE(ScreenSession::messages(log).empty()) << log.dump();
     EXPECT_EQ(ScreenSession::methods(log),
-              (std::vector<std::string>{"SetFotoWeb", "GetFotoPedWeb"}));
+              (ScreenSession::named({remote::SetFotoWeb, remote::GetFotoPedWeb})));
     const json change = sentRow(log);
     EXPECT_EQ(change["op"], "insert");
     EXPECT_EQ(change["new"]["NRSEQWEBSERVICE"], "0001");
     EXPECT_EQ(change["new"]["CDPRODUTO"], "000013");
     EXPECT_EQ(change["new"]["NRSEQPROD"], "0001");
     EXPECT_EQ(change["new"]["IDFOTOPRINC"], "N");
-    EXPECT_EQ(ScreenSession::calls(log, "GetFotoPedWeb").at(0),
+    EXPECT_EQ(ScreenSession::calls(log, remote::GetFotoPedWeb).at(0),
               json::array({"0001", "000013", "T"}));
     EXPECT_EQ(s.driver.dataset("cdsFotoPedWeb")["count"], 1);
 }
@@ -66,7 +66,7 @@ TEST_F(PhotoListTest, NewPhotoIsOneAboveTheServersLastNumberWhateverTheRowsShown
     EXPECT_EQ(sentRow(addPhoto(other, "outra.jpg"))["new"]["NRSEQPROD"], "0004");
 
     json log = addPhoto(s, "minha.jpg");
-    EXPECT_EQ(ScreenSession::calls(log, "GetSeqFoto").at(0), json::array({"0001", "000002"}));
+    EXPECT_EQ(ScreenSession::calls(log, remote::GetSeqFoto).at(0), json::array({"0001", "000002"}));
     EXPECT_EQ(sentRow(log)["new"]["NRSEQPROD"], "0005");
     EXPECT_TRUE(ScreenSession::busyHidden(log));
     EXPECT_EQ(s.driver.dataset("cdsFotoPedWeb")["count"], 5);
@@ -125,7 +125,7 @@ TEST_F(PhotoListTest, DeletedPhotoIsSentWithoutReadingTheListAgain) {
     s.driver.log();
     s.answer({{"op", "click"}, {"control", "sbtExcluir"}}, "Yes");
     json log = s.driver.log();
-    EXPECT_EQ(ScreenSession::methods(log), std::vector<std::string>{"SetFotoWeb"});
+    EXPECT_EQ(ScreenSession::methods(log), ScreenSession::named({remote::SetFotoWeb}));
     EXPECT_EQ(sentRow(log)["op"], "delete");
     json ds = s.driver.dataset("cdsFotoPedWeb");
     EXPECT_EQ(ds["count"], 2);

@@ -66,7 +66,7 @@ TEST_F(ProductGridTest, TypedCodeResolvesCodeAndNameOnly) {
     ASSERT_EQ(sql.size(), 1u);
     EXPECT_EQ(sql[0]["query"], "qryValidaProd");
     EXPECT_EQ(sql[0]["params"]["P_CDARVPROD"], p["CDARVPROD"]);
-    EXPECT_EQ(ScreenSession::calls(log, "GetProdPedWeb").at(0),
+    EXPECT_EQ(ScreenSession::calls(log, remote::GetProdPedWeb).at(0),
               json::array({"0001", "000061", "01"}));
     json row = s.current("cdsProdPedWeb");
     EXPECT_EQ(row["CDPRODUTO"], "000061");
@@ -97,7 +97,7 @@ TEST_P(RefusedProductTest, RaisesWithTheFocusBackOnTheColumn) {
     EXPECT_EQ(s.focused(), "dbgProduto");
     EXPECT_EQ(s.driver.inspect("dbgProduto")["column"], "CDARVPROD");
     EXPECT_EQ(s.driver.dataset("cdsProdPedWeb")["state"], "insert");
-    EXPECT_TRUE(ScreenSession::calls(log, "SetProdWeb").empty());
+    EXPECT_TRUE(ScreenSession::calls(log, remote::SetProdWeb).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,7 +120,7 @@ TEST_F(ProductGridTest, RetypedCodeOfAnExistingRowClearsDerivedFieldsAndSkipsThe
     s.key("dbgProduto", "Tab");
     json log = s.driver.log();
     EXPECT_TRUE(ScreenSession::messages(log).empty()) << log.dump();
-    EXPECT_TRUE(ScreenSession::calls(log, "GetProdPedWeb").empty());
+    EXPECT_TRUE(ScreenSession::calls(log, remote::GetProdPedWeb).empty());
     json row = s.current("cdsProdPedWeb");
     EXPECT_EQ(row["CDPRODUTO"], before[1]["CDPRODUTO"]);
     EXPECT_EQ(row["NMPRODUTO"], before[1]["NMPRODUTO"]);
@@ -151,7 +151,7 @@ TEST_P(PickedProductTest, CopiesThePriceAndTheEndOfValidityOnlyWithAPromotion) {
     EXPECT_EQ(ev["title"], "Produto");
     EXPECT_EQ(ev["message"], "Não há produto cadastrado.");
     s.driver.ok({{"op", "dialog"}, {"pick", {{"CDPRODUTO", c.code}}}});
-    EXPECT_EQ(ScreenSession::calls(s.driver.log(), "GetProd").at(0), json::array({"01", "T"}));
+    EXPECT_EQ(ScreenSession::calls(s.driver.log(), remote::GetProd).at(0), json::array({"01", "T"}));
     json row = s.current("cdsProdPedWeb");
     for (const char* same :
          {"CDARVPROD", "CDPRODUTO", "NMPRODUTO", "SGUNIDADE", "VRITEPREBASE", "DTINIVALIPB"})
@@ -172,7 +172,7 @@ TEST_P(PickedProductTest, CopiesThePriceAndTheEndOfValidityOnlyWithAPromotion) {
     s.key("dbgProduto", "Tab");
     json log = s.driver.log();
     EXPECT_TRUE(ScreenSession::messages(log).empty()) << log.dump();
-    EXPECT_EQ(ScreenSession::calls(log, "GetProdPedWeb").size(), 1u);
+    EXPECT_EQ(ScreenSession::calls(log, remote::GetProdPedWeb).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Picks, PickedProductTest,
@@ -229,8 +229,8 @@ TEST_F(ProductWriteTest, ConfirmedProductIsSentWithItsWebServiceAndNotReadAgain)
     json log = s.driver.log();
     EXPECT_TRUE(ScreenSession::messages(log).empty()) << log.dump();
     EXPECT_EQ(ScreenSession::methods(log),
-              (std::vector<std::string>{"GetProdPedWeb", "SetProdWeb"}));
-    const json change = ScreenSession::calls(log, "SetProdWeb").at(0)[0]["changes"][0];
+              (ScreenSession::named({remote::GetProdPedWeb, remote::SetProdWeb})));
+    const json change = ScreenSession::calls(log, remote::SetProdWeb).at(0)[0]["changes"][0];
     EXPECT_EQ(change["op"], "insert");
     EXPECT_EQ(change["new"]["NRSEQWEBSERVICE"], "0001");
     EXPECT_EQ(change["new"]["CDPRODUTO"], "000070");
@@ -247,8 +247,8 @@ TEST_F(ProductWriteTest, DeletedProductIsSentAndThePageReadAgain) {
     json log = s.driver.log();
     EXPECT_TRUE(ScreenSession::messages(log).empty()) << log.dump();
     EXPECT_EQ(ScreenSession::methods(log),
-              (std::vector<std::string>{"SetProdWeb", "GetProdPedWeb"}));
-    EXPECT_EQ(ScreenSession::calls(log, "GetProdPedWeb").at(0), json::array({"0001", "T", "01"}));
+              (ScreenSession::named({remote::SetProdWeb, remote::GetProdPedWeb})));
+    EXPECT_EQ(ScreenSession::calls(log, remote::GetProdPedWeb).at(0), json::array({"0001", "T", "01"}));
     EXPECT_EQ(s.driver.dataset("cdsProdPedWeb")["count"], before - 1);
 }
 

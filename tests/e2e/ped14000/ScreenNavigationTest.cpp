@@ -22,21 +22,21 @@ std::unique_ptr<TestServer> ScreenNavigationTest::server;
 
 TEST_F(ScreenNavigationTest, FirstActivationReadsTheRecordsAndALaterOneNothing) {
     json log = s.driver.log();
-    auto reads = ScreenSession::calls(log, "GetPedidoWeb");
+    auto reads = ScreenSession::calls(log, remote::GetPedidoWeb);
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(reads[0], json::array({"T"}));
     EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["count"], 2);
     s.driver.ok({{"op", "deactivate"}, {"screen", "frmPedWebService"}});
     s.driver.ok({{"op", "activate"}, {"screen", "frmPedWebService"}});
-    EXPECT_TRUE(ScreenSession::calls(s.driver.log(), "GetPedidoWeb").empty());
+    EXPECT_TRUE(ScreenSession::calls(s.driver.log(), remote::GetPedidoWeb).empty());
 }
 
 TEST_F(ScreenNavigationTest, ClientPageReadsTheAuxiliaryListOnlyForS) {
     s.driver.log();
     s.select("pgcPadrao", "tshDados");
     json log = s.driver.log();
-    EXPECT_EQ(ScreenSession::methods(log), std::vector<std::string>{"GetCliePedWeb"});
-    EXPECT_EQ(ScreenSession::calls(log, "GetCliePedWeb")[0], json::array({"0001", "T"}));
+    EXPECT_EQ(ScreenSession::methods(log), ScreenSession::named({remote::GetCliePedWeb}));
+    EXPECT_EQ(ScreenSession::calls(log, remote::GetCliePedWeb)[0], json::array({"0001", "T"}));
     EXPECT_FALSE(s.driver.inspect("dbgClieAux")["visible"].get<bool>());
     EXPECT_FALSE(s.driver.inspect("splClie")["visible"].get<bool>());
 
@@ -45,7 +45,7 @@ TEST_F(ScreenNavigationTest, ClientPageReadsTheAuxiliaryListOnlyForS) {
     s.select("pgcPadrao", "tshDados");
     log = s.driver.log();
     EXPECT_EQ(ScreenSession::methods(log),
-              (std::vector<std::string>{"GetClieAux", "GetCliePedWeb"}));
+              (ScreenSession::named({remote::GetClieAux, remote::GetCliePedWeb})));
     EXPECT_TRUE(s.driver.inspect("dbgClieAux")["visible"].get<bool>());
     EXPECT_GT(s.driver.dataset("cdsClieAux")["count"].get<int>(), 0);
 }
@@ -57,9 +57,9 @@ TEST_F(ScreenNavigationTest, SubPagesReadTheirListsForTheCurrentRows) {
     s.driver.log();
     s.select("pgcProdutos", "tshFoto");
     json log = s.driver.log();
-    ASSERT_EQ(ScreenSession::methods(log), std::vector<std::string>{"GetFotoPedWeb"});
+    ASSERT_EQ(ScreenSession::methods(log), ScreenSession::named({remote::GetFotoPedWeb}));
     const std::string third = s.current("cdsProdPedWeb")["CDPRODUTO"];
-    EXPECT_EQ(ScreenSession::calls(log, "GetFotoPedWeb")[0], json::array({"0001", third, "T"}));
+    EXPECT_EQ(ScreenSession::calls(log, remote::GetFotoPedWeb)[0], json::array({"0001", third, "T"}));
 
     // Coming back through the main page control reads the products again
     // and the photos of the first one.
@@ -67,22 +67,22 @@ TEST_F(ScreenNavigationTest, SubPagesReadTheirListsForTheCurrentRows) {
     s.select("pgcPadrao", "tshDados");
     log = s.driver.log();
     EXPECT_EQ(ScreenSession::methods(log),
-              (std::vector<std::string>{"GetProdPedWeb", "GetFotoPedWeb"}));
-    EXPECT_EQ(ScreenSession::calls(log, "GetProdPedWeb")[0], json::array({"0001", "T", "01"}));
-    EXPECT_EQ(ScreenSession::calls(log, "GetFotoPedWeb")[0][1],
+              (ScreenSession::named({remote::GetProdPedWeb, remote::GetFotoPedWeb})));
+    EXPECT_EQ(ScreenSession::calls(log, remote::GetProdPedWeb)[0], json::array({"0001", "T", "01"}));
+    EXPECT_EQ(ScreenSession::calls(log, remote::GetFotoPedWeb)[0][1],
               s.driver.dataset("cdsProdPedWeb")["rows"][0]["CDPRODUTO"]);
 
     s.select("pgcProdutos", "tshProd");
     EXPECT_TRUE(ScreenSession::methods(s.driver.log()).empty());
     s.select("pgcDados", "tshModPgto");
-    EXPECT_EQ(ScreenSession::calls(s.driver.log(), "GetModPedWeb")[0], json::array({"0001", "T"}));
+    EXPECT_EQ(ScreenSession::calls(s.driver.log(), remote::GetModPedWeb)[0], json::array({"0001", "T"}));
 
     s.select("pgcDados", "tshPedidos");
-    EXPECT_EQ(ScreenSession::calls(s.driver.log(), "GetPedPedWeb")[0], json::array({"0001", "T"}));
+    EXPECT_EQ(ScreenSession::calls(s.driver.log(), remote::GetPedPedWeb)[0], json::array({"0001", "T"}));
     s.cell("dbgPed", 1, "NRPEDIDO");
     const std::string order = s.current("cdsPedPedWeb")["NRPEDIDO"];
     s.select("pgcPedidos", "tshItem");
-    EXPECT_EQ(ScreenSession::calls(s.driver.log(), "GetItemPedWeb")[0],
+    EXPECT_EQ(ScreenSession::calls(s.driver.log(), remote::GetItemPedWeb)[0],
               json::array({"0001", order, "T"}));
 }
 

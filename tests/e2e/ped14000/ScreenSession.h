@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "DriverSession.h"
+#include "protocol/Methods.h"
 
 namespace pedweb::e2e {
+
+// The remote object's methods, as the tests name them.
+namespace remote = protocol::methods;
 
 class ScreenSession {
   public:
@@ -57,10 +61,16 @@ class ScreenSession {
     }
 
     // The arguments of each call of a method in a log, in order.
-    static std::vector<json> calls(const json& log, const std::string& method) {
+    static std::vector<json> calls(const json& log, const protocol::Method& method) {
         std::vector<json> out;
         for (const auto& e : entriesOfType(log, "call"))
-            if (e["method"] == method) out.push_back(e["args"]);
+            if (e["method"] == method.name) out.push_back(e["args"]);
+        return out;
+    }
+    // The names of methods, to compare with methods(log).
+    static std::vector<std::string> named(std::initializer_list<protocol::Method> methods) {
+        std::vector<std::string> out;
+        for (const auto& m : methods) out.emplace_back(m.name);
         return out;
     }
     static std::vector<std::string> methods(const json& log) {

@@ -70,10 +70,10 @@ json CadAutoTest::confirm() {
     return driver->log();
 }
 
-std::vector<json> CadAutoTest::calls(const json& log, const std::string& method) {
+std::vector<json> CadAutoTest::calls(const json& log, const protocol::Method& method) {
     std::vector<json> out;
     for (const auto& e : entriesOfType(log, "call"))
-        if (e["method"] == method) out.push_back(e);
+        if (e["method"] == method.name) out.push_back(e);
     return out;
 }
 

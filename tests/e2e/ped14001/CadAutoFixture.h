@@ -9,8 +9,12 @@
 
 #include "DriverSession.h"
 #include "adapters/sql/SqlConnection.h"
+#include "protocol/Methods.h"
 
 namespace pedweb::e2e {
+
+// The remote object's methods, as the tests name them.
+namespace remote = protocol::methods;
 
 class CadAutoTest : public ::testing::Test {
   public:
@@ -46,7 +50,7 @@ class CadAutoTest : public ::testing::Test {
 
     // Confirms; returns the log of what happened.
     json confirm();
-    static std::vector<json> calls(const json& log, const std::string& method);
+    static std::vector<json> calls(const json& log, const protocol::Method& method);
     static std::vector<std::string> messages(const json& log, const std::string& severity);
 
     static std::unique_ptr<TestServer> server;

@@ -39,7 +39,7 @@ TEST_P(ConfirmationCheckTest, RaisesItsMessageWithTheFocusOnItsControlAndSendsNo
     json log = confirm();
     EXPECT_EQ(messages(log, "error"), std::vector<std::string>{GetParam().message});
     EXPECT_EQ(focused(), GetParam().focus);
-    EXPECT_TRUE(calls(log, "SetCadAuto").empty());
+    EXPECT_TRUE(calls(log, remote::SetCadAuto).empty());
     EXPECT_TRUE(entriesOfType(log, "busy").empty());
     EXPECT_TRUE(dialogOpen());
 }
@@ -112,7 +112,7 @@ TEST_P(SendTest, SelectionsReachSetCadAutoAsChosen) {
     GetParam().choose(*this);
     driver->log();
     json log = confirm();
-    auto sent = calls(log, "SetCadAuto");
+    auto sent = calls(log, remote::SetCadAuto);
     ASSERT_EQ(sent.size(), 1u) << log.dump();
     EXPECT_EQ(sent[0]["args"], GetParam().args);
     EXPECT_TRUE(sent[0]["ok"].get<bool>());
@@ -175,7 +175,7 @@ TEST_F(ConfirmationTest, ListPickedInAnEarlierOpeningIsStillSent) {
     click("chbMod");
     click("chbProd");
     log = confirm();
-    auto sent = calls(log, "SetCadAuto");
+    auto sent = calls(log, remote::SetCadAuto);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["args"][2], "000010");
 }
@@ -190,7 +190,7 @@ TEST_F(ConfirmationTest, RejectedReplyLeavesTheDialogOpenWithoutSuccess) {
     click("chbProd");
     driver->log();
     json log = confirm();
-    auto sent = calls(log, "SetCadAuto");
+    auto sent = calls(log, remote::SetCadAuto);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_FALSE(sent[0]["ok"].get<bool>());
     auto errors = messages(log, "error");
@@ -274,7 +274,7 @@ TEST_F(ConfirmationTest, ToolbarCommandOpensTheDialogAndRereadsThePageAfterIt) {
     // After SetCadAuto, PED14000 reads its current page again.
     bool sent = false, readAfter = false;
     for (const auto& e : entriesOfType(log, "call")) {
-        if (e["method"] == "SetCadAuto")
+        if (e["method"] == remote::SetCadAuto.name)
             sent = true;
         else if (sent && std::string(e["method"]).rfind("Get", 0) == 0)
             readAfter = true;

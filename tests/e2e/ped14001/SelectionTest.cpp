@@ -43,9 +43,9 @@ TEST_F(SelectionTest, ChoosingAWebServiceAlsoChoosesItsPriceTable) {
     EXPECT_EQ(inspect("medPreco")["text"], "01");
     EXPECT_EQ(inspect("edtPreco")["text"], "Tabela Varejo");
     json log = driver->log();
-    ASSERT_EQ(calls(log, "GetWeb").size(), 1u);
-    EXPECT_EQ(calls(log, "GetWeb")[0]["args"], json::array({"T"}));
-    EXPECT_EQ(calls(log, "GetPreco")[0]["args"], json::array({"T"}));
+    ASSERT_EQ(calls(log, remote::GetWeb).size(), 1u);
+    EXPECT_EQ(calls(log, remote::GetWeb)[0]["args"], json::array({"T"}));
+    EXPECT_EQ(calls(log, remote::GetPreco)[0]["args"], json::array({"T"}));
 }
 
 TEST_F(SelectionTest, GroupCheckBoxRestoresWhatItsRadioButtonsCallFor) {
@@ -80,7 +80,7 @@ TEST_F(SelectionTest, GroupCheckBoxRestoresWhatItsRadioButtonsCallFor) {
 
 TEST_F(SelectionTest, F9RunsThePickListOnlyOnTheListaButton) {
     on({{"op", "key"}, {"control", "rbtTCliente"}, {"key", "F9"}});
-    EXPECT_TRUE(calls(driver->log(), "GetCliente").empty());
+    EXPECT_TRUE(calls(driver->log(), remote::GetCliente).empty());
 
     click("rbtLMod");
     json event = openingDialog({{"op", "key"}, {"control", "rbtLMod"}, {"key", "F9"}});
@@ -90,7 +90,7 @@ TEST_F(SelectionTest, F9RunsThePickListOnlyOnTheListaButton) {
     EXPECT_EQ(event["title"], "MODALIDADE");
     EXPECT_EQ(event["rows"].size(), 6u);
     answer({{"cancel", true}});
-    EXPECT_EQ(calls(driver->log(), "GetMod").size(), 1u);
+    EXPECT_EQ(calls(driver->log(), remote::GetMod).size(), 1u);
 }
 
 TEST_F(SelectionTest, ClientPickListOffersTheClientsWithTheirDocumentsFormatted) {
@@ -130,7 +130,7 @@ TEST_P(ProductListTest, NeedsAPriceTableBeforeAnyRead) {
     json log = driver->log();
     EXPECT_EQ(messages(log, "error"),
               std::vector<std::string>{"Tabela de preço deve ser informada."});
-    EXPECT_TRUE(calls(log, "GetProd").empty());
+    EXPECT_TRUE(calls(log, remote::GetProd).empty());
     EXPECT_EQ(focused(), "medPreco");
 }
 
@@ -164,7 +164,7 @@ TEST_F(SelectionTest, MarkColumnShowsInThePickListOnlyAndTheRangeLookupFillsCode
     answer({{"pick", {{"CDPRODUTO", "900001"}}}});
     EXPECT_EQ(inspect("medProdIni")["text"], "09.09.0001");
     EXPECT_EQ(inspect("edtNmProdIni")["text"], "Produto de teste inicial");
-    for (const auto& call : calls(driver->log(), "GetProd"))
+    for (const auto& call : calls(driver->log(), remote::GetProd))
         EXPECT_EQ(call["args"], json::array({"01", "T"}));
 }
 

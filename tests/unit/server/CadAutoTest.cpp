@@ -18,8 +18,8 @@ TEST_F(StoreTest, AllActiveClientsAreAttachedOnce) {
     const double missing = count(
         "CLIENTE WHERE IDCLIEATIV = 'S' AND CDCLIENTE NOT IN "
         "(SELECT CDCLIENTE FROM WSCLIENTE WHERE NRSEQWEBSERVICE = '0001')");
-    EXPECT_EQ(ok("SetCadAuto", cadAuto("0001", "", "T", "N", "N")).applied, missing);
-    EXPECT_EQ(ok("SetCadAuto", cadAuto("0001", "", "T", "N", "N")).applied, 0);
+    EXPECT_EQ(ok(remote::SetCadAuto, cadAuto("0001", "", "T", "N", "N")).applied, missing);
+    EXPECT_EQ(ok(remote::SetCadAuto, cadAuto("0001", "", "T", "N", "N")).applied, 0);
 }
 
 TEST_F(StoreTest, ProductRangeStaysWithinThePriceTable) {
@@ -29,7 +29,7 @@ TEST_F(StoreTest, ProductRangeStaysWithinThePriceTable) {
         "AND P.CDARVPROD BETWEEN '01.01.0001' AND '01.05.0100' AND P.CDPRODUTO NOT IN "
         "(SELECT CDPRODUTO FROM WSPRODUTO WHERE NRSEQWEBSERVICE = '0002')");
     EXPECT_EQ(
-        ok("SetCadAuto", cadAuto("0002", "02", "N", "INTERVALO", "N", "01.01.0001", "01.05.0100"))
+        ok(remote::SetCadAuto, cadAuto("0002", "02", "N", "INTERVALO", "N", "01.01.0001", "01.05.0100"))
             .applied,
         expected);
     EXPECT_EQ(count("WSPRODUTO W WHERE NRSEQWEBSERVICE = '0002' AND NOT EXISTS (SELECT 1 FROM "
@@ -38,7 +38,7 @@ TEST_F(StoreTest, ProductRangeStaysWithinThePriceTable) {
 }
 
 TEST_F(StoreTest, PickedListsInBothFormsAreAttached) {
-    const auto result = ok("SetCadAuto", cadAuto("0002", "02", "'000003', '000004'",
+    const auto result = ok(remote::SetCadAuto, cadAuto("0002", "02", "'000003', '000004'",
                                                  "000051,000052", "00001,00002,00001"));
     EXPECT_EQ(result.applied, 6);
 }
@@ -46,7 +46,7 @@ TEST_F(StoreTest, PickedListsInBothFormsAreAttached) {
 TEST_F(StoreTest, RefusedRegistrationAttachesNothing) {
     const double before = count("WSCLIENTE") + count("WSPRODUTO") + count("WSMODPGTO");
     // Product 000100 is not in price table 02.
-    const auto f = fails("SetCadAuto", cadAuto("0002", "02", "T", "000099,000100", "T"));
+    const auto f = fails(remote::SetCadAuto, cadAuto("0002", "02", "T", "000099,000100", "T"));
     EXPECT_EQ(f.code, -32011);
     EXPECT_EQ(f.message,
               "O produto 000100 não está na tabela de preço 02; nenhum cadastro foi feito.");
@@ -62,7 +62,7 @@ struct CadAutoError {
 class CadAutoErrorTest : public StoreTest, public ::testing::WithParamInterface<CadAutoError> {};
 
 TEST_P(CadAutoErrorTest, IsRefused) {
-    EXPECT_EQ(fails("SetCadAuto", GetParam().params).code, GetParam().code);
+    EXPECT_EQ(fails(remote::SetCadAuto, GetParam().params).code, GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,37 +8,36 @@ namespace pedweb::server::testing {
 namespace {
 
 using data::Value;
-namespace m = protocol::methods;
 
 // Arguments that reach real rows of the demo data; writes get an empty delta.
 const std::map<std::string_view, Params>& sampleArguments() {
     static const data::Delta empty;
     static const std::map<std::string_view, Params> args = {
-        {m::GetPedidoWeb.name, {text("T")}},
-        {m::SetPedidoWeb.name, {empty}},
-        {m::GetClieAux.name, {text("0002")}},
-        {m::GetCliePedWeb.name, {text("0001"), text("T")}},
-        {m::SetClieWeb.name, {empty}},
-        {m::GetProdAux.name, {text("0002")}},
-        {m::GetProdPedWeb.name, {text("0001"), text("T"), text("01")}},
-        {m::SetProdWeb.name, {empty}},
-        {m::GetFotoPedWeb.name, {text("0001"), text("000002"), text("T")}},
-        {m::SetFotoWeb.name, {empty}},
-        {m::GetSeqFoto.name, {text("0001"), text("000002")}},
-        {m::GetModPedWeb.name, {text("0001"), text("T")}},
-        {m::SetModWeb.name, {empty}},
-        {m::GetPedPedWeb.name, {text("0001"), text("T")}},
-        {m::GetItemPedWeb.name, {text("0001"), text("0000001002"), text("T")}},
-        {m::GetPrecoBase.name, {text("T")}},
-        {m::GetTipoRece.name, {text("T")}},
-        {m::GetFormPgto.name, {text("T")}},
-        {m::SetDel_TodosProd.name, {text("0002")}},
-        {m::GetCliente.name, {text("T")}},
-        {m::GetProd.name, {text("01"), text("T")}},
-        {m::GetWeb.name, {text("T")}},
-        {m::GetPreco.name, {text("T")}},
-        {m::GetMod.name, {text("T")}},
-        {"SetCadAuto",
+        {remote::GetPedidoWeb.name, {text("T")}},
+        {remote::SetPedidoWeb.name, {empty}},
+        {remote::GetClieAux.name, {text("0002")}},
+        {remote::GetCliePedWeb.name, {text("0001"), text("T")}},
+        {remote::SetClieWeb.name, {empty}},
+        {remote::GetProdAux.name, {text("0002")}},
+        {remote::GetProdPedWeb.name, {text("0001"), text("T"), text("01")}},
+        {remote::SetProdWeb.name, {empty}},
+        {remote::GetFotoPedWeb.name, {text("0001"), text("000002"), text("T")}},
+        {remote::SetFotoWeb.name, {empty}},
+        {remote::GetSeqFoto.name, {text("0001"), text("000002")}},
+        {remote::GetModPedWeb.name, {text("0001"), text("T")}},
+        {remote::SetModWeb.name, {empty}},
+        {remote::GetPedPedWeb.name, {text("0001"), text("T")}},
+        {remote::GetItemPedWeb.name, {text("0001"), text("0000001002"), text("T")}},
+        {remote::GetPrecoBase.name, {text("T")}},
+        {remote::GetTipoRece.name, {text("T")}},
+        {remote::GetFormPgto.name, {text("T")}},
+        {remote::SetDel_TodosProd.name, {text("0002")}},
+        {remote::GetCliente.name, {text("T")}},
+        {remote::GetProd.name, {text("01"), text("T")}},
+        {remote::GetWeb.name, {text("T")}},
+        {remote::GetPreco.name, {text("T")}},
+        {remote::GetMod.name, {text("T")}},
+        {remote::SetCadAuto.name,
          {text("0001"), text("01"), text("N"), text("N"), text("T"), text(""), text("")}},
     };
     return args;
@@ -77,27 +76,16 @@ TEST_P(MethodTest, AnswersInItsReplyLayoutAndItsTextsFitTheirFields) {
 INSTANTIATE_TEST_SUITE_P(All, MethodTest, ::testing::ValuesIn(protocol::kMethods),
                          [](const auto& info) { return std::string(info.param->name); });
 
-TEST_F(StoreTest, ReplyFieldsAreThoseOfTheClientList) {
-    const std::vector<std::pair<std::string, int>> expected = {
-        {"CDCLIENTE", 21},      {"IDTPIJURCLIE", 1},  {"NRINSJURCLIE", 20}, {"NMRAZSOCCLIE", 50},
-        {"NMFANTCLIE", 50},     {"IDCLIEATIV", 1},    {"DSEMAILCLIE", 100}, {"RODAPE", 71},
-        {"CDSENHACLIE", 200},   {"CDVENDEDOR", 4},    {"NMRAZSOCVEN", 50},  {"CDMODPGTO", 5},
-        {"NRSEQWEBSERVICE", 4}, {"DSMODPGTO", 100},   {"CDPRECOBASE", 2},   {"DSPRECOBASE", 30},
-        {"CDCLIEEXTERNO", 20},  {"DTULTATUCLIE", -1}, {"DTULTALTCLIE", -1}, {"IDATUALIZADO", 1}};
-    const auto packet = read("GetCliePedWeb", {text("0001"), text("T")});
-    ASSERT_EQ(packet.fields.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(packet.fields[i].name, expected[i].first);
-        if (expected[i].second < 0)
-            EXPECT_EQ(packet.fields[i].type, data::FieldType::DateTime) << expected[i].first;
-        else
-            EXPECT_EQ(packet.fields[i].size, expected[i].second) << expected[i].first;
-    }
+// A reply restricted to one code has the layout of the whole list.
+TEST_F(StoreTest, ReplyForOneCodeHasTheLayoutOfTheList) {
+    const auto packet = read(remote::GetCliePedWeb, {text("0001"), text("000001")});
+    EXPECT_EQ(packet.rows.size(), 1u);
+    EXPECT_EQ(packet.fields, data::packetColumns(protocol::replies::kWebServiceClients));
 }
 
 struct FilterCase {
     const char* name;
-    const char* method;
+    const protocol::Method* method;
     Params params;
     std::size_t rows;
 };
@@ -105,30 +93,30 @@ struct FilterCase {
 class FilterTest : public StoreTest, public ::testing::WithParamInterface<FilterCase> {};
 
 TEST_P(FilterTest, TMeansAllAndACodeRestricts) {
-    EXPECT_EQ(read(GetParam().method, GetParam().params).rows.size(), GetParam().rows);
+    EXPECT_EQ(read(*GetParam().method, GetParam().params).rows.size(), GetParam().rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FilterTest,
     ::testing::Values(
-        FilterCase{"AllPriceTables", "GetPrecoBase", {text("T")}, 2},
-        FilterCase{"OnePriceTable", "GetPrecoBase", {text("02")}, 1},
-        FilterCase{"UnknownPriceTable", "GetPrecoBase", {text("99")}, 0},
-        FilterCase{"LowerCaseIsACode", "GetPrecoBase", {text("t")}, 0},
-        FilterCase{"AttachedClients", "GetCliePedWeb", {text("0001"), text("T")}, 30},
-        FilterCase{"OneAttachedClient", "GetCliePedWeb", {text("0001"), text("000001")}, 1},
-        FilterCase{"ClientOfAnotherService", "GetCliePedWeb", {text("0002"), text("000004")}, 0},
-        FilterCase{"OneWebService", "GetPedidoWeb", {text("0002")}, 1},
-        FilterCase{"QuotesInACode", "GetCliePedWeb", {text("0001"), text("' OR '1'='1")}, 0},
-        FilterCase{"SqlInACode", "GetPrecoBase", {text("01'; DELETE FROM PRECOBASE; --")}, 0}),
+        FilterCase{"AllPriceTables", &remote::GetPrecoBase, {text("T")}, 2},
+        FilterCase{"OnePriceTable", &remote::GetPrecoBase, {text("02")}, 1},
+        FilterCase{"UnknownPriceTable", &remote::GetPrecoBase, {text("99")}, 0},
+        FilterCase{"LowerCaseIsACode", &remote::GetPrecoBase, {text("t")}, 0},
+        FilterCase{"AttachedClients", &remote::GetCliePedWeb, {text("0001"), text("T")}, 30},
+        FilterCase{"OneAttachedClient", &remote::GetCliePedWeb, {text("0001"), text("000001")}, 1},
+        FilterCase{"ClientOfAnotherService", &remote::GetCliePedWeb, {text("0002"), text("000004")}, 0},
+        FilterCase{"OneWebService", &remote::GetPedidoWeb, {text("0002")}, 1},
+        FilterCase{"QuotesInACode", &remote::GetCliePedWeb, {text("0001"), text("' OR '1'='1")}, 0},
+        FilterCase{"SqlInACode", &remote::GetPrecoBase, {text("01'; DELETE FROM PRECOBASE; --")}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, ProductsOutsideThePriceTableAreNotListed) {
     // Web service 0002 has its products in table 02; table 01 prices them all, table 02 not 000005.
-    const auto inTable02 = read("GetProdPedWeb", {text("0002"), text("T"), text("02")});
+    const auto inTable02 = read(remote::GetProdPedWeb, {text("0002"), text("T"), text("02")});
     EXPECT_EQ(inTable02.rows.size(), 40u);
-    EXPECT_TRUE(read("GetProdPedWeb", {text("0001"), text("000005"), text("02")}).rows.empty());
-    EXPECT_EQ(read("GetProdPedWeb", {text("0001"), text("000005"), text("01")}).rows.size(), 1u);
+    EXPECT_TRUE(read(remote::GetProdPedWeb, {text("0001"), text("000005"), text("02")}).rows.empty());
+    EXPECT_EQ(read(remote::GetProdPedWeb, {text("0001"), text("000005"), text("01")}).rows.size(), 1u);
 }
 
 struct ExactError {
@@ -174,7 +162,7 @@ TEST_F(StoreTest, MalformedBodyIsAParseErrorAndServingGoesOn) {
     const std::string reply = dispatcher_->handle(R"({"jsonrpc":"2.0","method":)", true).str();
     EXPECT_TRUE(reply.starts_with(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,)"))
         << reply;
-    EXPECT_FALSE(read("GetPreco", {text("T")}).rows.empty());
+    EXPECT_FALSE(read(remote::GetPreco, {text("T")}).rows.empty());
 }
 
 TEST_F(StoreTest, BatchIsAnsweredInOneArrayWithoutNotifications) {

@@ -7,7 +7,7 @@ namespace {
 
 struct ListCase {
     const char* name;
-    const char* method;
+    const protocol::Method* method;
     std::vector<const char*> args;  // with "T" where the code goes
     std::size_t codeArg;
     const char* codeField;
@@ -25,7 +25,7 @@ class ListReadTest : public StoreTest, public ::testing::WithParamInterface<List
             const std::string arg = i == GetParam().codeArg ? code : GetParam().args[i];
             params.emplace_back(std::in_place_type<data::Value>, arg);
         }
-        return read(GetParam().method, params);
+        return read(*GetParam().method, params);
     }
 };
 
@@ -50,20 +50,20 @@ TEST_P(ListReadTest, OneCodeGivesThatCodesRowsOfTheWholeList) {
 INSTANTIATE_TEST_SUITE_P(
     Lists, ListReadTest,
     ::testing::Values(
-        ListCase{"WebServices", "GetPedidoWeb", {"T"}, 0, "NRSEQWEBSERVICE"},
-        ListCase{"WebServiceNames", "GetWeb", {"T"}, 0, "NRSEQWEBSERVICE"},
-        ListCase{"Clients", "GetCliente", {"T"}, 0, "CDCLIENTE"},
-        ListCase{"WebServiceClients", "GetCliePedWeb", {"0001", "T"}, 1, "CDCLIENTE"},
-        ListCase{"Products", "GetProd", {"01", "T"}, 1, "CDPRODUTO"},
-        ListCase{"WebServiceProducts", "GetProdPedWeb", {"0001", "T", "01"}, 1, "CDPRODUTO"},
-        ListCase{"Photos", "GetFotoPedWeb", {"0001", "000002", "T"}, 2, "NRSEQPROD"},
-        ListCase{"PaymentModes", "GetMod", {"T"}, 0, "CDMODPGTO"},
-        ListCase{"WebServicePaymentModes", "GetModPedWeb", {"0001", "T"}, 1, "CDMODPGTO"},
-        ListCase{"ReceiptTypes", "GetTipoRece", {"T"}, 0, "CDTIPORECE"},
-        ListCase{"PaymentForms", "GetFormPgto", {"T"}, 0, "CDFORMPGTO"},
-        ListCase{"PriceTables", "GetPrecoBase", {"T"}, 0, "CDPRECOBASE"},
-        ListCase{"Orders", "GetPedPedWeb", {"0001", "T"}, 1, "NRPEDIDO"},
-        ListCase{"OrderItems", "GetItemPedWeb", {"0001", "0000001002", "T"}, 2, "NRITEMPED"}),
+        ListCase{"WebServices", &remote::GetPedidoWeb, {"T"}, 0, "NRSEQWEBSERVICE"},
+        ListCase{"WebServiceNames", &remote::GetWeb, {"T"}, 0, "NRSEQWEBSERVICE"},
+        ListCase{"Clients", &remote::GetCliente, {"T"}, 0, "CDCLIENTE"},
+        ListCase{"WebServiceClients", &remote::GetCliePedWeb, {"0001", "T"}, 1, "CDCLIENTE"},
+        ListCase{"Products", &remote::GetProd, {"01", "T"}, 1, "CDPRODUTO"},
+        ListCase{"WebServiceProducts", &remote::GetProdPedWeb, {"0001", "T", "01"}, 1, "CDPRODUTO"},
+        ListCase{"Photos", &remote::GetFotoPedWeb, {"0001", "000002", "T"}, 2, "NRSEQPROD"},
+        ListCase{"PaymentModes", &remote::GetMod, {"T"}, 0, "CDMODPGTO"},
+        ListCase{"WebServicePaymentModes", &remote::GetModPedWeb, {"0001", "T"}, 1, "CDMODPGTO"},
+        ListCase{"ReceiptTypes", &remote::GetTipoRece, {"T"}, 0, "CDTIPORECE"},
+        ListCase{"PaymentForms", &remote::GetFormPgto, {"T"}, 0, "CDFORMPGTO"},
+        ListCase{"PriceTables", &remote::GetPrecoBase, {"T"}, 0, "CDPRECOBASE"},
+        ListCase{"Orders", &remote::GetPedPedWeb, {"0001", "T"}, 1, "NRPEDIDO"},
+        ListCase{"OrderItems", &remote::GetItemPedWeb, {"0001", "0000001002", "T"}, 2, "NRITEMPED"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

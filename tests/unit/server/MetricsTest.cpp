@@ -37,7 +37,7 @@ TEST_F(MetricsTest, CallsErrorsAndConflictsPerMethod) {
     counted_->handle(http::encodeRequest(1, "GetPedidoWeb", {text("T")}), true);
     counted_->handle(http::encodeRequest(2, "GetNada", {}), true);
     counted_->handle("{nem json", true);
-    const auto packet = read("GetPedidoWeb", {text("0001")});
+    const auto packet = read(remote::GetPedidoWeb, {text("0001")});
     auto stale = rowValues(packet, 0);
     for (auto& [name, value] : stale)
         if (name == "DSSENHACLIENTE") value = "outro valor";

@@ -54,21 +54,21 @@ TEST(SecretBox, KeyFileMustHoldAKey) {
 TEST_F(StoreTest, ConsumerSecretIsStoredSealedAndReadBackOpen) {
     const Value stored =
         scalar("SELECT DSSENHACIFRADA FROM PEDIDOWEB WHERE NRSEQWEBSERVICE = '0001'");
-    const auto packet = read("GetPedidoWeb", {text("0001")});
+    const auto packet = read(remote::GetPedidoWeb, {text("0001")});
     const Value plain = cell(packet, 0, "DSSENHACLIENTE");
     EXPECT_EQ(plain, text("cs_demo_loja_4c1e8b2a"));
     EXPECT_EQ(std::get<std::string>(stored).find("cs_demo_loja"), std::string::npos);
 }
 
 TEST_F(StoreTest, ChangedSecretIsSealedAndKeptOutOfTheLog) {
-    const auto packet = read("GetPedidoWeb", {text("0001")});
+    const auto packet = read(remote::GetPedidoWeb, {text("0001")});
     const std::string secret = "novo'segredo\"; DROP TABLE PEDIDOWEB; --";
     const data::Delta delta{
         packet.fields, {{ChangeOp::Update, rowValues(packet, 0), {{"DSSENHACLIENTE", secret}}}}};
     const std::string body = http::encodeRequest(1, "SetPedidoWeb", {delta});
     const std::string reply = dispatcher_->handle(body, true).str();
     EXPECT_EQ(reply, R"({"jsonrpc":"2.0","id":1,"result":{"applied":1}})");
-    EXPECT_EQ(cell(read("GetPedidoWeb", {text("0001")}), 0, "DSSENHACLIENTE"), Value(secret));
+    EXPECT_EQ(cell(read(remote::GetPedidoWeb, {text("0001")}), 0, "DSSENHACLIENTE"), Value(secret));
     EXPECT_EQ(std::get<std::string>(
                   scalar("SELECT DSSENHACIFRADA FROM PEDIDOWEB WHERE NRSEQWEBSERVICE = '0001'"))
                   .find("novo"),
@@ -96,19 +96,19 @@ std::string repeated(std::string_view piece, int times) {
 // A secret's size is its clear text's: up to the field's 100 characters,
 // whatever their bytes, it round-trips, and the whole list still reads.
 TEST_P(SecretSizeTest, FitsByItsClearText) {
-    const auto packet = read("GetPedidoWeb", {text("0001")});
+    const auto packet = read(remote::GetPedidoWeb, {text("0001")});
     const data::Delta delta{packet.fields,
                             {{ChangeOp::Update,
                               rowValues(packet, 0),
                               {{"DSSENHACLIENTE", GetParam().secret}}}}};
     if (GetParam().code) {
-        EXPECT_EQ(fails("SetPedidoWeb", {delta}).code, GetParam().code);
+        EXPECT_EQ(fails(remote::SetPedidoWeb, {delta}).code, GetParam().code);
         return;
     }
-    ok("SetPedidoWeb", {delta});
-    EXPECT_EQ(cell(read("GetPedidoWeb", {text("0001")}), 0, "DSSENHACLIENTE"),
+    ok(remote::SetPedidoWeb, {delta});
+    EXPECT_EQ(cell(read(remote::GetPedidoWeb, {text("0001")}), 0, "DSSENHACLIENTE"),
               Value(GetParam().secret));
-    EXPECT_EQ(read("GetPedidoWeb", {text("T")}).rows.size(), 2u);
+    EXPECT_EQ(read(remote::GetPedidoWeb, {text("T")}).rows.size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, ClientPasswordOfTheFieldsSizeIsStored) {
-    const auto packet = read("GetCliePedWeb", {text("0001"), text("T")});
-    ok("SetClieWeb", {data::Delta{packet.fields,
+    const auto packet = read(remote::GetCliePedWeb, {text("0001"), text("T")});
+    ok(remote::SetClieWeb, {data::Delta{packet.fields,
                                   {{ChangeOp::Insert,
                                     {},
                                     {{"NRSEQWEBSERVICE", "0001"},
@@ -135,13 +135,13 @@ TEST_F(StoreTest, ClientPasswordOfTheFieldsSizeIsStored) {
 // Many users sending the same stale secret at once: one changes it, every
 // other is told the record changed.
 TEST_F(StoreTest, RacingSecretChangesFromOneOriginalHaveOneWinner) {
-    const auto packet = read("GetPedidoWeb", {text("0001")});
+    const auto packet = read(remote::GetPedidoWeb, {text("0001")});
     constexpr int kRacers = 16;
     ConnectionPool pool(store_->url(), kRacers);
     RequestLog quiet;
     Dispatcher racing(pool, secrets_, quiet);
     for (int round = 0; round < 3; ++round) {
-        const auto before = read("GetPedidoWeb", {text("0001")});
+        const auto before = read(remote::GetPedidoWeb, {text("0001")});
         std::atomic<int> won{0}, conflicts{0};
         std::vector<std::thread> racers;
         std::atomic<int> ready{0};
@@ -168,12 +168,12 @@ TEST_F(StoreTest, RacingSecretChangesFromOneOriginalHaveOneWinner) {
 }
 
 TEST_F(StoreTest, SecretChangedBySomeoneElseIsAConflict) {
-    const auto packet = read("GetPedidoWeb", {text("0001")});
+    const auto packet = read(remote::GetPedidoWeb, {text("0001")});
     auto old = rowValues(packet, 0);
     for (auto& [name, value] : old)
         if (name == "DSSENHACLIENTE") value = "outro valor";
     const auto f =
-        fails("SetPedidoWeb",
+        fails(remote::SetPedidoWeb,
               {data::Delta{packet.fields, {{ChangeOp::Update, old, {{"DSSENHACLIENTE", "x"}}}}}});
     EXPECT_EQ(f.code, -32010);
 }
@@ -186,7 +186,7 @@ TEST_F(StoreTest, ClientPasswordIsWriteOnly) {
     ASSERT_TRUE(std::holds_alternative<std::string>(stored));
     EXPECT_EQ(std::get<std::string>(stored).find("senha"), std::string::npos);
     EXPECT_TRUE(data::isNull(
-        cell(read("GetCliePedWeb", {text("0001"), text("000040")}), 0, "CDSENHACLIE")));
+        cell(read(remote::GetCliePedWeb, {text("0001"), text("000040")}), 0, "CDSENHACLIE")));
     const std::string described = RequestLog::describeParams(
         {data::Delta{{}, {{ChangeOp::Insert, {}, {{"CDSENHACLIE", "senha-do-site"}}}}}});
     EXPECT_EQ(described.find("senha-do-site"), std::string::npos) << described;

@@ -8,7 +8,7 @@ namespace pedweb::server::testing {
 namespace {
 
 TEST_F(StoreTest, ClientsHaveValidNumbersAndOneIsShared) {
-    const auto clients = read("GetCliente", {text("T")});  // active ones
+    const auto clients = read(remote::GetCliente, {text("T")});  // active ones
     EXPECT_GT(count("CLIENTE"), clients.rows.size());
     EXPECT_GE(count("CLIENTE"), 190);
     auto db = pool_->acquire();

@@ -15,6 +15,7 @@
 #include "server/Dispatcher.h"
 #include "server/MethodError.h"
 #include "server/PacketQuery.h"
+#include "protocol/Methods.h"
 #include "TestDatabase.h"
 
 namespace pedweb::server::testing {
@@ -38,6 +39,8 @@ inline SecretBox testSecrets() {
 }
 
 using Outcome = std::variant<http::RpcResult, http::RpcFailure>;
+// The remote object's methods, as the tests call them.
+namespace remote = protocol::methods;
 
 // The packet of a read's result, as the client will decode it.
 inline std::optional<data::DataPacket> packetIn(const http::RpcResult& result) {
@@ -93,11 +96,24 @@ class StoreTest : public ::testing::Test {
         auto result = ok(method, params);
         return packetOf(result);
     }
+    // The same, by the protocol's entry.
+    Outcome call(const protocol::Method& method, const Params& params) {
+        return call(method.name, params);
+    }
+    http::RpcResult ok(const protocol::Method& method, const Params& params) {
+        return ok(method.name, params);
+    }
+    http::RpcFailure fails(const protocol::Method& method, const Params& params) {
+        return fails(method.name, params);
+    }
+    data::DataPacket read(const protocol::Method& method, const Params& params) {
+        return read(method.name, params);
+    }
     // Attaches client 000040 to web service 0001 with the site password given.
     void attachClientWithPassword(const std::string& password) {
-        const auto packet = read("GetCliePedWeb", {data::Value(std::string("0001")),
+        const auto packet = read(remote::GetCliePedWeb, {data::Value(std::string("0001")),
                                                    data::Value(std::string("T"))});
-        ok("SetClieWeb", {data::Delta{packet.fields,
+        ok(remote::SetClieWeb, {data::Delta{packet.fields,
                                       {{data::ChangeOp::Insert,
                                         {},
                                         {{"NRSEQWEBSERVICE", "0001"},

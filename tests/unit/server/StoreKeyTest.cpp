@@ -74,7 +74,7 @@ TEST_F(StoreKeyTest, StoreWithoutACheckIsJudgedByItsSecrets) {
 }
 
 TEST_F(StoreKeyTest, ResealMovesEverySecretToTheNewKeyAlone) {
-    const auto before = read("GetPedidoWeb", {text("T")});
+    const auto before = read(remote::GetPedidoWeb, {text("T")});
     const auto old = sealedValues();
     ASSERT_EQ(old.size(), 4u);  // two consumer secrets, one password, the check
     const SecretBox next = otherSecrets();
@@ -103,8 +103,8 @@ TEST_F(StoreKeyTest, ServerLeftOnTheOldKeySealsNothing) {
         resealStore(*db, secrets_, otherSecrets());
     }
     // A password is never compared, so only the key check stops it.
-    const auto packet = read("GetCliePedWeb", {text("0001"), text("T")});
-    const auto f = fails("SetClieWeb", {data::Delta{packet.fields,
+    const auto packet = read(remote::GetCliePedWeb, {text("0001"), text("T")});
+    const auto f = fails(remote::SetClieWeb, {data::Delta{packet.fields,
                                                     {{ChangeOp::Insert,
                                                       {},
                                                       {{"NRSEQWEBSERVICE", "0001"},

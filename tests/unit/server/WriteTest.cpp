@@ -11,7 +11,7 @@ using data::Value;
 class WriteTest : public StoreTest {
   protected:
     data::DataPacket clients(const char* code = "T") {
-        return read("GetCliePedWeb", {text("0001"), text(code)});
+        return read(remote::GetCliePedWeb, {text("0001"), text(code)});
     }
     // A change that attaches client `code` to web service 0001.
     DeltaChange attach(const char* code, Value external = Value{}) {
@@ -27,7 +27,7 @@ class WriteTest : public StoreTest {
 
 TEST_F(WriteTest, InsertAttachesAndStampsTheRow) {
     const auto packet = clients();
-    ok("SetClieWeb", {deltaOf(packet, {attach("000040", "SITE-40")})});
+    ok(remote::SetClieWeb, {deltaOf(packet, {attach("000040", "SITE-40")})});
     const auto row = clients("000040");
     ASSERT_EQ(row.rows.size(), 1u);
     EXPECT_EQ(cell(row, 0, "CDCLIEEXTERNO"), text("SITE-40"));
@@ -38,7 +38,7 @@ TEST_F(WriteTest, InsertAttachesAndStampsTheRow) {
 }
 
 TEST_F(WriteTest, DuplicateKeyIsRefusedNamingTheRow) {
-    const auto f = fails("SetClieWeb", {deltaOf(clients(), {attach("000001")})});
+    const auto f = fails(remote::SetClieWeb, {deltaOf(clients(), {attach("000001")})});
     EXPECT_EQ(f.code, -32011);
     EXPECT_EQ(f.message,
               "O registro do cliente 000001 no web-service 0001 já existe; nenhuma alteração foi "
@@ -49,10 +49,10 @@ TEST_F(WriteTest, DuplicateKeyIsRefusedNamingTheRow) {
 TEST_F(WriteTest, UpdateOfAChangedRowIsAConflict) {
     const auto before = clients("000001");
     DeltaChange change{ChangeOp::Update, rowValues(before, 0), {{"CDCLIEEXTERNO", "B"}}};
-    ok("SetClieWeb", {deltaOf(before, {change})});
+    ok(remote::SetClieWeb, {deltaOf(before, {change})});
     // A second user still holds the values read before the first update.
     change.newValues = {{"CDCLIEEXTERNO", "C"}};
-    const auto f = fails("SetClieWeb", {deltaOf(before, {change})});
+    const auto f = fails(remote::SetClieWeb, {deltaOf(before, {change})});
     EXPECT_EQ(f.code, -32010);
     EXPECT_EQ(f.message,
               "O registro do cliente 000001 no web-service 0001 foi alterado ou excluído por outro "
@@ -62,10 +62,10 @@ TEST_F(WriteTest, UpdateOfAChangedRowIsAConflict) {
 }
 
 TEST_F(WriteTest, NullOldValuesMatchStoredNulls) {
-    ok("SetClieWeb", {deltaOf(clients(), {attach("000040")})});
+    ok(remote::SetClieWeb, {deltaOf(clients(), {attach("000040")})});
     const auto row = clients("000040");
     ASSERT_TRUE(data::isNull(cell(row, 0, "CDCLIEEXTERNO")));
-    ok("SetClieWeb",
+    ok(remote::SetClieWeb,
        {deltaOf(row, {{ChangeOp::Update, rowValues(row, 0), {{"CDCLIEEXTERNO", "X"}}}})});
     EXPECT_EQ(cell(clients("000040"), 0, "CDCLIEEXTERNO"), text("X"));
 }
@@ -73,7 +73,7 @@ TEST_F(WriteTest, NullOldValuesMatchStoredNulls) {
 TEST_F(WriteTest, ChangeOfDerivedFieldsOnlyStoresNothing) {
     const auto row = clients("000001");
     const Value name = cell(row, 0, "NMRAZSOCCLIE");
-    ok("SetClieWeb",
+    ok(remote::SetClieWeb,
        {deltaOf(row, {{ChangeOp::Update, rowValues(row, 0), {{"NMRAZSOCCLIE", "Outro"}}}})});
     EXPECT_EQ(cell(clients("000001"), 0, "NMRAZSOCCLIE"), name);
 }
@@ -81,15 +81,15 @@ TEST_F(WriteTest, ChangeOfDerivedFieldsOnlyStoresNothing) {
 TEST_F(WriteTest, DeleteOfAMissingRowIsAConflict) {
     const auto row = clients("000001");
     const DeltaChange remove{ChangeOp::Delete, rowValues(row, 0), {}};
-    ok("SetClieWeb", {deltaOf(row, {remove})});
-    EXPECT_EQ(fails("SetClieWeb", {deltaOf(row, {remove})}).code, -32010);
+    ok(remote::SetClieWeb, {deltaOf(row, {remove})});
+    EXPECT_EQ(fails(remote::SetClieWeb, {deltaOf(row, {remove})}).code, -32010);
 }
 
 TEST_F(WriteTest, RefusedDeltaLeavesNothingApplied) {
     const auto row = clients("000001");
     const double before = attached();
     const auto f =
-        fails("SetClieWeb", {deltaOf(row, {attach("000040"),
+        fails(remote::SetClieWeb, {deltaOf(row, {attach("000040"),
                                            attach("000041"),
                                            {ChangeOp::Delete,
                                             {{"NRSEQWEBSERVICE", "0001"}, {"CDCLIENTE", "999999"}},
@@ -102,15 +102,15 @@ TEST_F(WriteTest, RefusedDeltaLeavesNothingApplied) {
 TEST_F(WriteTest, QuotesAndSqlInValuesAreStoredAsText) {
     const std::string hostile = "'); DROP TABLE X;--\"";
     const double before = attached();
-    ok("SetClieWeb", {deltaOf(clients(), {attach("000040", hostile)})});
+    ok(remote::SetClieWeb, {deltaOf(clients(), {attach("000040", hostile)})});
     EXPECT_EQ(cell(clients("000040"), 0, "CDCLIEEXTERNO"), Value(hostile));
     EXPECT_EQ(attached(), before + 1);
 }
 
 struct RuleCase {
     const char* name;
-    const char* method;
-    const char* reader;  // the list the delta's old values come from
+    const protocol::Method* method;
+    const protocol::Method* reader;  // the list the delta's old values come from
     DeltaChange change;
     int code;
     const char* mentions;
@@ -120,12 +120,12 @@ class RuleTest : public StoreTest, public ::testing::WithParamInterface<RuleCase
 
 TEST_P(RuleTest, IsRefusedWithItsCode) {
     const auto& c = GetParam();
-    const std::string_view reader = c.reader;
-    const Params args = reader == "GetPedidoWeb"    ? Params{text("T")}
-                        : reader == "GetFotoPedWeb" ? Params{text("0001"), text("000002"), text("T")}
-                                                    : Params{text("0001"), text("T")};
-    const auto packet = read(c.reader, args);
-    const auto f = fails(c.method, {deltaOf(packet, {c.change})});
+    const Params args = c.reader == &remote::GetPedidoWeb ? Params{text("T")}
+                        : c.reader == &remote::GetFotoPedWeb
+                            ? Params{text("0001"), text("000002"), text("T")}
+                            : Params{text("0001"), text("T")};
+    const auto packet = read(*c.reader, args);
+    const auto f = fails(*c.method, {deltaOf(packet, {c.change})});
     EXPECT_EQ(f.code, c.code);
     EXPECT_NE(f.message.find(c.mentions), std::string::npos) << f.message;
 }
@@ -134,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RuleTest,
     ::testing::Values(
         RuleCase{"TextTooLong",
-                 "SetClieWeb",
-                 "GetCliePedWeb",
+                 &remote::SetClieWeb,
+                 &remote::GetCliePedWeb,
                  {ChangeOp::Insert,
                   {},
                   {{"NRSEQWEBSERVICE", "0001"},
@@ -144,90 +144,90 @@ INSTANTIATE_TEST_SUITE_P(
                  -32011,
                  "aceita no máximo 20 caracteres"},
         RuleCase{"UnknownClient",
-                 "SetClieWeb",
-                 "GetCliePedWeb",
+                 &remote::SetClieWeb,
+                 &remote::GetCliePedWeb,
                  {ChangeOp::Insert, {}, {{"NRSEQWEBSERVICE", "0001"}, {"CDCLIENTE", "999999"}}},
                  -32011,
                  "faz referência a um código que não está cadastrado"},
         RuleCase{"WebServiceWithOrders",
-                 "SetPedidoWeb",
-                 "GetPedidoWeb",
+                 &remote::SetPedidoWeb,
+                 &remote::GetPedidoWeb,
                  {ChangeOp::Delete, {{"NRSEQWEBSERVICE", "0001"}}, {}},
                  -32011,
                  "não pode ser excluído porque há outros registros que dependem dele"},
         RuleCase{"FeeOutOfRange",
-                 "SetModWeb",
-                 "GetModPedWeb",
+                 &remote::SetModWeb,
+                 &remote::GetModPedWeb,
                  {ChangeOp::Insert,
                   {},
                   {{"NRSEQWEBSERVICE", "0001"}, {"CDMODPGTO", "00003"}, {"VRTAXAADMI", 150.0}}},
                  -32011,
                  "fora dos limites"},
         RuleCase{"TextForANumber",
-                 "SetModWeb",
-                 "GetModPedWeb",
+                 &remote::SetModWeb,
+                 &remote::GetModPedWeb,
                  {ChangeOp::Insert,
                   {},
                   {{"NRSEQWEBSERVICE", "0001"}, {"CDMODPGTO", "00003"}, {"VRTAXAADMI", "abc"}}},
                  -32602,
                  "VRTAXAADMI deve ser um número"},
         RuleCase{"UnknownPriceTable",
-                 "SetPedidoWeb",
-                 "GetPedidoWeb",
+                 &remote::SetPedidoWeb,
+                 &remote::GetPedidoWeb,
                  {ChangeOp::Insert, {}, {{"NRSEQWEBSERVICE", "0009"}, {"CDPRECOBASE", "99"}}},
                  -32011,
                  "não está cadastrado: CDPRECOBASE 99"},
         RuleCase{"UnknownBranch",
-                 "SetPedidoWeb",
-                 "GetPedidoWeb",
+                 &remote::SetPedidoWeb,
+                 &remote::GetPedidoWeb,
                  {ChangeOp::Insert, {}, {{"NRSEQWEBSERVICE", "0009"}, {"CDFILIAL", "9999"}}},
                  -32011,
                  "não está cadastrado: CDFILIAL 9999"},
         RuleCase{"UnknownSeller",
-                 "SetPedidoWeb",
-                 "GetPedidoWeb",
+                 &remote::SetPedidoWeb,
+                 &remote::GetPedidoWeb,
                  {ChangeOp::Insert, {}, {{"NRSEQWEBSERVICE", "0009"}, {"CDVENDEDOR", "9999"}}},
                  -32011,
                  "não está cadastrado: CDVENDEDOR 9999"},
         RuleCase{"UnknownPaymentModeOfTheService",
-                 "SetPedidoWeb",
-                 "GetPedidoWeb",
+                 &remote::SetPedidoWeb,
+                 &remote::GetPedidoWeb,
                  {ChangeOp::Insert, {}, {{"NRSEQWEBSERVICE", "0009"}, {"CDMODPGTO", "99999"}}},
                  -32011,
                  "não está cadastrado: CDMODPGTO 99999"},
         RuleCase{"UnknownOperatorOnUpdate",
-                 "SetPedidoWeb",
-                 "GetPedidoWeb",
+                 &remote::SetPedidoWeb,
+                 &remote::GetPedidoWeb,
                  {ChangeOp::Update, {{"NRSEQWEBSERVICE", "0001"}}, {{"CDOPERADOR", "NINGUEM"}}},
                  -32011,
                  "não está cadastrado: CDOPERADOR NINGUEM"},
         RuleCase{"UnknownReceiptType",
-                 "SetModWeb",
-                 "GetModPedWeb",
+                 &remote::SetModWeb,
+                 &remote::GetModPedWeb,
                  {ChangeOp::Insert,
                   {},
                   {{"NRSEQWEBSERVICE", "0001"}, {"CDMODPGTO", "00003"}, {"CDTIPORECE", "999"}}},
                  -32011,
                  "não está cadastrado: CDTIPORECE 999"},
         RuleCase{"UnknownPaymentForm",
-                 "SetModWeb",
-                 "GetModPedWeb",
+                 &remote::SetModWeb,
+                 &remote::GetModPedWeb,
                  {ChangeOp::Insert,
                   {},
                   {{"NRSEQWEBSERVICE", "0001"}, {"CDMODPGTO", "00003"}, {"CDFORMPGTO", "99"}}},
                  -32011,
                  "não está cadastrado: CDFORMPGTO 99"},
         RuleCase{"EmptyPhotoNumber",
-                 "SetFotoWeb",
-                 "GetFotoPedWeb",
+                 &remote::SetFotoWeb,
+                 &remote::GetFotoPedWeb,
                  {ChangeOp::Insert,
                   {},
                   {{"NRSEQWEBSERVICE", "0001"}, {"CDPRODUTO", "000002"}, {"NRSEQPROD", ""}}},
                  -32011,
                  "o campo NRSEQPROD não pode ficar vazio"},
         RuleCase{"NulInAText",
-                 "SetClieWeb",
-                 "GetCliePedWeb",
+                 &remote::SetClieWeb,
+                 &remote::GetCliePedWeb,
                  {ChangeOp::Insert,
                   {},
                   {{"NRSEQWEBSERVICE", "0001"},
@@ -236,24 +236,24 @@ INSTANTIATE_TEST_SUITE_P(
                  -32602,
                  "o campo CDCLIEEXTERNO em \"new\" contém o caractere nulo"},
         RuleCase{"NulInAKey",
-                 "SetClieWeb",
-                 "GetCliePedWeb",
+                 &remote::SetClieWeb,
+                 &remote::GetCliePedWeb,
                  {ChangeOp::Delete,
                   {{"NRSEQWEBSERVICE", std::string("0001\0", 5)}, {"CDCLIENTE", "000001"}},
                   {}},
                  -32602,
                  "o campo NRSEQWEBSERVICE em \"old\" contém o caractere nulo"},
         RuleCase{"MissingKeyInOld",
-                 "SetClieWeb",
-                 "GetCliePedWeb",
+                 &remote::SetClieWeb,
+                 &remote::GetCliePedWeb,
                  {ChangeOp::Delete, {{"NRSEQWEBSERVICE", "0001"}}, {}},
                  -32602,
                  "falta o campo-chave CDCLIENTE"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, KnownCodesAreStoredAndNulInAnArgumentIsRefused) {
-    const auto packet = read("GetPedidoWeb", {text("T")});
-    ok("SetPedidoWeb",
+    const auto packet = read(remote::GetPedidoWeb, {text("T")});
+    ok(remote::SetPedidoWeb,
        {deltaOf(packet, {{ChangeOp::Insert,
                           {},
                           {{"NRSEQWEBSERVICE", "0009"},
@@ -261,14 +261,14 @@ TEST_F(StoreTest, KnownCodesAreStoredAndNulInAnArgumentIsRefused) {
                            {"CDFILIAL", ""},
                            {"CDVENDEDOR", Value{}}}}})});
     EXPECT_EQ(count("PEDIDOWEB WHERE NRSEQWEBSERVICE = '0009'"), 1);
-    const auto f = fails("GetPedidoWeb", {Value(std::string("0001\0", 5))});
+    const auto f = fails(remote::GetPedidoWeb, {Value(std::string("0001\0", 5))});
     EXPECT_EQ(f.code, -32602);
     EXPECT_NE(f.message.find("caractere nulo"), std::string::npos) << f.message;
 }
 
 TEST_F(StoreTest, DeletingAllProductsTakesTheirPhotosAndNothingElse) {
     const double otherProducts = count("WSPRODUTO WHERE NRSEQWEBSERVICE = '0002'");
-    const auto result = ok("SetDel_TodosProd", {text("0001")});
+    const auto result = ok(remote::SetDel_TodosProd, {text("0001")});
     EXPECT_EQ(result.applied, 60);
     EXPECT_EQ(count("WSPRODUTO WHERE NRSEQWEBSERVICE = '0001'"), 0);
     EXPECT_EQ(count("WSFOTO WHERE NRSEQWEBSERVICE = '0001'"), 0);
@@ -278,12 +278,12 @@ TEST_F(StoreTest, DeletingAllProductsTakesTheirPhotosAndNothingElse) {
 
 TEST_F(StoreTest, PhotoSequenceIsTheProductsLastNumber) {
     const auto last = [&](const char* product) {
-        return read("GetSeqFoto", {text("0001"), text(product)}).rows.at(0).at(0);
+        return read(remote::GetSeqFoto, {text("0001"), text(product)}).rows.at(0).at(0);
     };
     EXPECT_EQ(last("000002"), Value(3.0));
     EXPECT_TRUE(data::isNull(last("000040")));
-    const auto photos = read("GetFotoPedWeb", {text("0001"), text("000002"), text("T")});
-    ok("SetFotoWeb", {deltaOf(photos, {{ChangeOp::Insert,
+    const auto photos = read(remote::GetFotoPedWeb, {text("0001"), text("000002"), text("T")});
+    ok(remote::SetFotoWeb, {deltaOf(photos, {{ChangeOp::Insert,
                                         {},
                                         {{"NRSEQWEBSERVICE", "0001"},
                                          {"CDPRODUTO", "000002"},
