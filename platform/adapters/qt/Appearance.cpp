@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
@@ -32,7 +33,7 @@ constexpr std::array<GlyphLook, 13> kGlyphs{{
     {"cancelar", "process-stop", "\u2717", 0xffc62828},
     {"imprimir", "document-print", "I", 0xff455a64},
     {"ajuda", "help-browser", "?", 0xff1565c0},
-    {"fechar", "window-close", "\u00d7", 0xff424242},
+    {"fechar", "window-close", "\u00d7", 0xff37474f},
     {"cadauto", "system-run", "C", 0xff6a1b9a},
     {"", "", "", 0},
 }};
@@ -52,6 +53,18 @@ QIcon drawnSign(const char* sign, QColor color) {
     p.setPen(color);
     p.drawText(pm.rect(), Qt::AlignCenter, QString::fromUtf8(sign));
     return QIcon(pm);
+}
+
+// A theme icon drawn in greys only: beside the faded look of a button that
+// cannot be used, it reads as disabled too.
+bool greyOnly(const QIcon& icon) {
+    const QImage image = icon.pixmap(20).toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 128 && c.hsvSaturation() > 60) return false;
+        }
+    return true;
 }
 
 }  // namespace
@@ -80,13 +93,32 @@ QIcon glyphIcon(std::string_view glyph) {
     for (const GlyphLook& g : kGlyphs) {
         if (g.glyph.empty() || g.glyph != glyph) continue;
         QIcon themed = QIcon::fromTheme(QString::fromLatin1(g.themeIcon));
-        if (!themed.isNull()) return themed;
+        if (!themed.isNull() && !greyOnly(themed)) return themed;
         return drawnSign(g.sign, QColor::fromRgba(g.color));
     }
     // A glyph without a look of its own: its first letter.
     std::string letter = glyph.empty() ? std::string("?") : std::string(1, glyph[0]);
     for (char& c : letter) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return drawnSign(letter.c_str(), QColor(0x45, 0x5a, 0x64));
+}
+
+QIcon navigatorIcon(bool forward, bool toEnd) {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!forward) {  // drawn forwards, mirrored
+        p.translate(32, 0);
+        p.scale(-1, 1);
+    }
+    const QColor color(0x15, 0x65, 0xc0);
+    p.setPen(QPen(color.darker(130), 1.2));
+    p.setBrush(color);
+    const double tip = toEnd ? 22 : 25;
+    const QPointF arrow[3] = {{tip - 14, 7}, {tip, 16}, {tip - 14, 25}};
+    p.drawPolygon(arrow, 3);
+    if (toEnd) p.drawRect(QRectF(24, 7, 3.5, 18));
+    return QIcon(pm);
 }
 
 }  // namespace pedweb::qtui

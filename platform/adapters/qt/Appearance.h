@@ -18,6 +18,9 @@ void applyColor(QWidget& widget, std::string_view color, QPalette::ColorRole rol
 // The icon of a toolbar glyph ("incluir", "confirmar", "pesquisar", ...):
 // the icon theme's when it has one, else a drawn sign.
 QIcon glyphIcon(std::string_view glyph);
+// A record navigator's arrow, in colour (the style's own are grey and read
+// as disabled): one step or to the end, backwards or forwards.
+QIcon navigatorIcon(bool forward, bool toEnd);
 
 // The screens' positions and sizes are pixels at the small dialog font they
 // were drawn for (13 pixels high, 5 wide on average); laid out at the font

@@ -94,17 +94,17 @@ class NavigatorBinding : public ControlBinding {
         row->setSpacing(1);
         struct Look {
             ui::NavButton button;
-            QStyle::StandardPixmap icon;
+            bool forward, toEnd;
             const char* tip;
         };
-        for (Look look : {Look{ui::NavButton::First, QStyle::SP_MediaSkipBackward, "Primeiro"},
-                          Look{ui::NavButton::Prior, QStyle::SP_MediaSeekBackward, "Anterior"},
-                          Look{ui::NavButton::Next, QStyle::SP_MediaSeekForward, "Próximo"},
-                          Look{ui::NavButton::Last, QStyle::SP_MediaSkipForward, "Último"}}) {
+        for (Look look : {Look{ui::NavButton::First, false, true, "Primeiro"},
+                          Look{ui::NavButton::Prior, false, false, "Anterior"},
+                          Look{ui::NavButton::Next, true, false, "Próximo"},
+                          Look{ui::NavButton::Last, true, true, "Último"}}) {
             auto* b = new QToolButton(bar_);
             b->setObjectName(qs(nav.name() + "_" + std::string(ui::navButtonName(look.button))));
             b->setFocusPolicy(Qt::NoFocus);
-            b->setIcon(bar_->style()->standardIcon(look.icon));
+            b->setIcon(navigatorIcon(look.forward, look.toEnd));
             b->setToolTip(QString::fromUtf8(look.tip));
             b->setAutoRaise(true);
             row->addWidget(b);

@@ -15,6 +15,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
+#include <limits>
 
 #include "Appearance.h"
 #include "ControlBinding.h"
@@ -37,6 +38,8 @@ QRect cellButtonRect(const QRect& cell) {
 namespace {
 
 constexpr int kButtonWidth = 18;
+// Free text is shown whole up to about this many characters.
+constexpr int kTextChars = 48;
 
 QRect buttonRect(const QRect& cell) { return cellButtonRect(cell); }
 
@@ -322,11 +325,14 @@ class GridBinding : public ControlBinding {
             QString sample = sampleOf(c->field());
             if (!sample.isEmpty())
                 width = std::max(width, values.horizontalAdvance(sample) + 14 + extra);
-            if (formatted(c->field()))
-                for (int r = 0; r < std::min(model_->rowCount(), 50); ++r)
-                    width = std::max(width, values.horizontalAdvance(
-                                                model_->index(r, v).data().toString()) +
-                                                14 + extra);
+            // Formatted values are measured on the first rows; free text too,
+            // up to a sensible width (longer texts scroll, elided).
+            const int most = formatted(c->field()) ? std::numeric_limits<int>::max()
+                                                   : values.averageCharWidth() * kTextChars;
+            for (int r = 0; r < std::min(model_->rowCount(), 50); ++r)
+                width = std::max(width, std::min(most, values.horizontalAdvance(
+                                                           model_->index(r, v).data().toString()) +
+                                                           14 + extra));
             table_->setColumnWidth(v, width);
         }
         measuredRows_ = model_->rowCount() > 0;

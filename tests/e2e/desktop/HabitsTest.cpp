@@ -39,23 +39,46 @@ class DesktopHabitsTest : public ::testing::Test {
     DesktopPerson person;
 };
 
-TEST_F(DesktopHabitsTest, GridColumnsShowHeadingAndValuesWholeAndTheLastTakesTheRest) {
+// Each grid reached through its tabs: its headings and the values of its
+// first rows are shown whole (free text too, up to a sensible width).
+struct GridCase {
+    const char* grid;
+    std::vector<std::pair<const char*, int>> tabs;
+};
+
+class DesktopGridWidthTest : public DesktopHabitsTest,
+                             public ::testing::WithParamInterface<GridCase> {};
+
+TEST_P(DesktopGridWidthTest, ColumnsShowHeadingAndValuesWholeAndTheLastTakesTheRest) {
     person.openParameterScreen();
-    auto& grid = person.widget<QTableView>("dbgPadrao");
+    for (auto [pages, index] : GetParam().tabs) person.clickTab(pages, index);
+    auto& grid = person.widget<QTableView>(GetParam().grid);
     QHeaderView& header = *grid.horizontalHeader();
     QAbstractItemModel& model = *grid.model();
     ASSERT_GT(model.rowCount(), 0);
     int total = 0;
     for (int c = 0; c < model.columnCount(); ++c) {
-        SCOPED_TRACE(c);
+        SCOPED_TRACE(model.headerData(c, Qt::Horizontal).toString().toStdString());
         const QString heading = model.headerData(c, Qt::Horizontal).toString();
         EXPECT_GE(grid.columnWidth(c), header.fontMetrics().horizontalAdvance(heading));
-        EXPECT_GE(grid.columnWidth(c),
-                  grid.fontMetrics().horizontalAdvance(model.index(0, c).data().toString()));
+        for (int r = 0; r < std::min(model.rowCount(), 20); ++r) {
+            const QString value = model.index(r, c).data().toString();
+            if (value.size() > 45) continue;  // long free text may scroll
+            EXPECT_GE(grid.columnWidth(c), grid.fontMetrics().horizontalAdvance(value))
+                << value.toStdString();
+        }
         total += grid.columnWidth(c);
     }
     EXPECT_GE(total, grid.viewport()->width());  // no empty space after the last column
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, DesktopGridWidthTest,
+    ::testing::Values(GridCase{"dbgPadrao", {}},
+                      GridCase{"dbgCliente", {{"pgcPadrao", 2}}},
+                      GridCase{"dbgMod", {{"pgcPadrao", 2}, {"pgcDados", 2}}},
+                      GridCase{"dbgPed", {{"pgcPadrao", 2}, {"pgcDados", 3}}}),
+    [](const auto& info) { return std::string(info.param.grid); });
 
 TEST_F(DesktopHabitsTest, PageDownAndPageUpMoveAPageOfRowsInAGrid) {
     person.openParameterScreen();
@@ -82,6 +105,9 @@ TEST_F(DesktopHabitsTest, ADraggedWidthAndTheScreenWindowAreKeptWhenItOpensAgain
     screenWindow().setGeometry(40, 30, 900, 560);
     const QRect placed = screenWindow().geometry();
     closeAndReopen();
+    // Live again: its records read, its commands usable.
+    EXPECT_GT(person.widget<QTableView>("dbgPadrao").model()->rowCount(), 0);
+    EXPECT_TRUE(person.widget<QWidget>("sbtIncluir").isEnabled());
     EXPECT_EQ(person.widget<QTableView>("dbgPadrao").columnWidth(0), 173);
     EXPECT_EQ(screenWindow().geometry(), placed);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -18,6 +20,7 @@
 #include "host/Application.h"
 #include "ui/Buttons.h"
 #include "ui/DBGrid.h"
+#include "ui/DataControls.h"
 #include "ui/Edits.h"
 #include "ui/Form.h"
 #include "ui/PageControl.h"
@@ -81,6 +84,47 @@ TEST_F(RendererTest, PasswordEditNeverHoldsTheSecret) {
     EXPECT_EQ(line.text().toStdString(), edit.displayText());
     EXPECT_EQ(line.text().indexOf("segredo"), -1);
     EXPECT_EQ(line.echoMode(), QLineEdit::Password);
+}
+
+// A toolbar glyph that can be used shows in colour: only a button that
+// cannot be used looks grey (a grey theme icon is drawn as the coloured
+// sign instead, or an enabled Atualizar looked like the disabled ones).
+TEST_F(RendererTest, UsableToolbarGlyphsShowInColour) {
+    const std::vector<std::string> glyphs{"incluir", "alterar", "excluir", "procurar", "atualizar",
+                                          "confirmar", "cancelar", "imprimir", "ajuda", "fechar",
+                                          "cadauto"};
+    std::vector<ui::ToolbarButton*> buttons;
+    int left = 8;
+    for (const std::string& glyph : glyphs) {
+        auto& b = form_.add<ui::ToolbarButton>("sbt" + glyph);
+        b.setBounds(left, 8, 25, 25);
+        b.setGlyph(glyph);
+        left += 30;
+        buttons.push_back(&b);
+    }
+    auto& nav = form_.add<ui::Navigator>("dbnPadrao");
+    nav.setBounds(8, 40, 120, 25);
+    show();
+    auto saturation = [](const QIcon& icon) {
+        const QImage image = icon.pixmap(20).toImage();
+        int most = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() > 128) most = std::max(most, c.hsvSaturation());
+            }
+        return most;
+    };
+    for (ui::ToolbarButton* b : buttons) {
+        SCOPED_TRACE(b->glyph());
+        EXPECT_GT(saturation(widget<QToolButton>(*b).icon()), 60);
+    }
+    const auto arrows = view_->findChildren<QToolButton*>(QRegularExpression("^dbnPadrao_"));
+    ASSERT_EQ(arrows.size(), 4);
+    for (QToolButton* arrow : arrows) {
+        SCOPED_TRACE(arrow->objectName().toStdString());
+        EXPECT_GT(saturation(arrow->icon()), 60);
+    }
 }
 
 TEST_F(RendererTest, ToolbarButtonRunsWithoutLeavingTheFocusedEdit) {
