@@ -9,7 +9,8 @@ ServerRead::ServerRead(host::TServerConnection& connection, bool showBusy)
 
 void ServerRead::load(const protocol::Method& method, const std::vector<RemoteArg>& args,
                       data::ClientDataSet& target) {
-    data::DataPacket packet = host::CheckServerResult(connection_.call(std::string(method.name), args), true, 0);
+    data::DataPacket packet =
+        host::CheckServerResult(connection_.call(std::string(method.name), args), true, 0);
     target.loadPacket(std::move(packet));
 }
 
@@ -25,7 +26,8 @@ void WriteChanges(host::TServerConnection& connection, data::ClientDataSet& data
     try {
         {
             host::BusyScope busy(connection.services(), kBusyWrite);
-            host::CheckServerResult(connection.call(std::string(writeMethod.name), {dataSet.delta()}), true, 0);
+            host::CheckServerResult(
+                connection.call(std::string(writeMethod.name), {dataSet.delta()}), true, 0);
         }
         if (dataSet.logChanges()) dataSet.mergeChangeLog();
     } catch (...) {

@@ -24,7 +24,7 @@ inline constexpr int kBusyWrite = 1;
 // indicator and propagates: a data set whose load did not take place keeps
 // its content; one loaded by an earlier call of the same read keeps the new.
 class ServerRead {
-public:
+  public:
     explicit ServerRead(host::TServerConnection& connection, bool showBusy = true);
     ServerRead(const ServerRead&) = delete;
     ServerRead& operator=(const ServerRead&) = delete;
@@ -32,7 +32,7 @@ public:
     void load(const protocol::Method& method, const std::vector<RemoteArg>& args,
               data::ClientDataSet& target);
 
-private:
+  private:
     host::TServerConnection& connection_;
     host::BusyScope busy_;
 };

@@ -13,18 +13,30 @@ const std::vector<MethodHandler>& methodTable() {
     namespace p = protocol::methods;
     static const std::vector<MethodHandler> table = [] {
         std::vector<MethodHandler> handlers = {
-            {p::GetPedidoWeb, m::getPedidoWeb},   {p::SetPedidoWeb, m::setPedidoWeb},
-            {p::GetClieAux, m::getClieAux},       {p::GetCliePedWeb, m::getCliePedWeb},
-            {p::SetClieWeb, m::setClieWeb},       {p::GetProdAux, m::getProdAux},
-            {p::GetProdPedWeb, m::getProdPedWeb}, {p::SetProdWeb, m::setProdWeb},
-            {p::GetFotoPedWeb, m::getFotoPedWeb}, {p::SetFotoWeb, m::setFotoWeb},
-            {p::GetSeqFoto, m::getSeqFoto},       {p::GetModPedWeb, m::getModPedWeb},
-            {p::SetModWeb, m::setModWeb},         {p::GetPedPedWeb, m::getPedPedWeb},
-            {p::GetItemPedWeb, m::getItemPedWeb}, {p::GetPrecoBase, m::getPrecoBase},
-            {p::GetTipoRece, m::getTipoRece},     {p::GetFormPgto, m::getFormPgto},
-            {p::SetDel_TodosProd, m::setDelTodosProd}, {p::GetCliente, m::getCliente},
-            {p::GetProd, m::getProd},             {p::GetWeb, m::getWeb},
-            {p::GetPreco, m::getPreco},           {p::GetMod, m::getMod},
+            {p::GetPedidoWeb, m::getPedidoWeb},
+            {p::SetPedidoWeb, m::setPedidoWeb},
+            {p::GetClieAux, m::getClieAux},
+            {p::GetCliePedWeb, m::getCliePedWeb},
+            {p::SetClieWeb, m::setClieWeb},
+            {p::GetProdAux, m::getProdAux},
+            {p::GetProdPedWeb, m::getProdPedWeb},
+            {p::SetProdWeb, m::setProdWeb},
+            {p::GetFotoPedWeb, m::getFotoPedWeb},
+            {p::SetFotoWeb, m::setFotoWeb},
+            {p::GetSeqFoto, m::getSeqFoto},
+            {p::GetModPedWeb, m::getModPedWeb},
+            {p::SetModWeb, m::setModWeb},
+            {p::GetPedPedWeb, m::getPedPedWeb},
+            {p::GetItemPedWeb, m::getItemPedWeb},
+            {p::GetPrecoBase, m::getPrecoBase},
+            {p::GetTipoRece, m::getTipoRece},
+            {p::GetFormPgto, m::getFormPgto},
+            {p::SetDel_TodosProd, m::setDelTodosProd},
+            {p::GetCliente, m::getCliente},
+            {p::GetProd, m::getProd},
+            {p::GetWeb, m::getWeb},
+            {p::GetPreco, m::getPreco},
+            {p::GetMod, m::getMod},
             {p::SetCadAuto, m::setCadAuto},
         };
         // One handler for each method of the protocol, in its order.
@@ -70,9 +82,9 @@ void refuseNul(const std::string& where, const data::NamedValues& values, std::s
 void checkArguments(const protocol::Method& method, const Params& params) {
     const std::string name(method.name);
     if (params.size() != method.arguments.size()) {
-        throw MethodError::invalidParams("O método " + name + " espera " +
-                                         std::to_string(method.arguments.size()) + " parâmetro(s), " +
-                                         "recebeu " + std::to_string(params.size()) + ".");
+        throw MethodError::invalidParams(
+            "O método " + name + " espera " + std::to_string(method.arguments.size()) +
+            " parâmetro(s), " + "recebeu " + std::to_string(params.size()) + ".");
     }
     for (std::size_t i = 0; i < params.size(); ++i) {
         const std::string position = "O parâmetro " + std::to_string(i + 1) + " de " + name;

@@ -87,7 +87,8 @@ std::string_view SelectedRow::text(HookColumn column) const {
 namespace {
 
 // Where a text is longer than its field, the characters that fit.
-std::string_view fitted(std::string_view text, const data::PacketColumn& field, std::string& scratch) {
+std::string_view fitted(std::string_view text, const data::PacketColumn& field,
+                        std::string& scratch) {
     if (field.size <= 0 || text.size() <= static_cast<std::size_t>(field.size)) return text;
     scratch = utf8Truncate(text, field.size);
     return scratch;

@@ -39,7 +39,7 @@ struct HookColumn {
 // does not have, a layout column left without an expression, or one given
 // twice, is refused here (std::logic_error).
 class PacketSelect {
-public:
+  public:
     PacketSelect(protocol::Layout reply, std::vector<SelectedColumn> columns,
                  std::vector<SelectedColumn> hookColumns = {});
 
@@ -49,7 +49,7 @@ public:
     ReplyColumn column(std::string_view name) const;
     HookColumn hookColumn(std::string_view name) const;
 
-private:
+  private:
     std::vector<data::PacketColumn> fields_;
     std::vector<std::string> hookNames_;
     std::string list_;
@@ -58,7 +58,7 @@ private:
 // One row as the row hook sees it: the values going into the packet (texts
 // whole; cut to their columns after the hook) and the hook's own columns.
 class SelectedRow {
-public:
+  public:
     SelectedRow(const sql::SqlStatement& statement, std::vector<data::Value>& values)
         : statement_(statement), values_(values) {}
     data::Value& operator[](ReplyColumn column) { return values_[column.index]; }
@@ -67,7 +67,7 @@ public:
     data::Value operator[](HookColumn column) const;
     std::string_view text(HookColumn column) const;
 
-private:
+  private:
     const sql::SqlStatement& statement_;
     std::vector<data::Value>& values_;
 };

@@ -23,7 +23,8 @@ struct PacketColumn {
 inline std::vector<PacketColumn> packetColumns(protocol::Layout layout) {
     std::vector<PacketColumn> columns;
     columns.reserve(layout.size());
-    for (const protocol::Column& c : layout) columns.push_back({std::string(c.name), c.type, c.size});
+    for (const protocol::Column& c : layout)
+        columns.push_back({std::string(c.name), c.type, c.size});
     return columns;
 }
 

@@ -16,9 +16,15 @@ struct Column {
     int size = 0;  // maximum characters of a text; 0 otherwise
 };
 
-constexpr Column text(std::string_view name, int size) { return {name, ColumnType::Text, size}; }
-constexpr Column number(std::string_view name) { return {name, ColumnType::Float, 0}; }
-constexpr Column dateTime(std::string_view name) { return {name, ColumnType::DateTime, 0}; }
+constexpr Column text(std::string_view name, int size) {
+    return {name, ColumnType::Text, size};
+}
+constexpr Column number(std::string_view name) {
+    return {name, ColumnType::Float, 0};
+}
+constexpr Column dateTime(std::string_view name) {
+    return {name, ColumnType::DateTime, 0};
+}
 
 // A reply's columns, in the order of its rows.
 using Layout = std::span<const Column>;

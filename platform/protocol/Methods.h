@@ -33,8 +33,7 @@ inline constexpr Argument kWebService[] = {{"webService"}};
 inline constexpr Argument kWebServiceAndClient[] = {{"webService"}, {"client"}};
 inline constexpr Argument kWebServiceProductAndPriceTable[] = {
     {"webService"}, {"product"}, {"priceTable"}};
-inline constexpr Argument kWebServiceProductAndPhoto[] = {
-    {"webService"}, {"product"}, {"photo"}};
+inline constexpr Argument kWebServiceProductAndPhoto[] = {{"webService"}, {"product"}, {"photo"}};
 inline constexpr Argument kWebServiceAndProduct[] = {{"webService"}, {"product"}};
 inline constexpr Argument kWebServiceAndPaymentMode[] = {{"webService"}, {"paymentMode"}};
 inline constexpr Argument kWebServiceAndOrder[] = {{"webService"}, {"order"}};
@@ -46,9 +45,9 @@ inline constexpr Argument kClient[] = {{"client"}};
 inline constexpr Argument kPriceTableAndProduct[] = {{"priceTable"}, {"product"}};
 inline constexpr Argument kPaymentMode[] = {{"paymentMode"}};
 // The three selections are "T", "N" or a list of codes (Selection.h).
-inline constexpr Argument kAutoRegistration[] = {
-    {"webService"},   {"priceTable"},   {"clients"},    {"products"},
-    {"paymentModes"}, {"firstProduct"}, {"lastProduct"}};
+inline constexpr Argument kAutoRegistration[] = {{"webService"}, {"priceTable"},   {"clients"},
+                                                 {"products"},   {"paymentModes"}, {"firstProduct"},
+                                                 {"lastProduct"}};
 
 }  // namespace arguments
 
@@ -92,14 +91,14 @@ inline constexpr Method SetCadAuto{"SetCadAuto", a::kAutoRegistration, {}};
 
 // Every method of the remote object, in catalogue order.
 inline constexpr std::array<const Method*, 25> kMethods = {
-    &methods::GetPedidoWeb,  &methods::SetPedidoWeb,    &methods::GetClieAux,
-    &methods::GetCliePedWeb, &methods::SetClieWeb,      &methods::GetProdAux,
-    &methods::GetProdPedWeb, &methods::SetProdWeb,      &methods::GetFotoPedWeb,
-    &methods::SetFotoWeb,    &methods::GetSeqFoto,      &methods::GetModPedWeb,
-    &methods::SetModWeb,     &methods::GetPedPedWeb,    &methods::GetItemPedWeb,
-    &methods::GetPrecoBase,  &methods::GetTipoRece,     &methods::GetFormPgto,
+    &methods::GetPedidoWeb,     &methods::SetPedidoWeb, &methods::GetClieAux,
+    &methods::GetCliePedWeb,    &methods::SetClieWeb,   &methods::GetProdAux,
+    &methods::GetProdPedWeb,    &methods::SetProdWeb,   &methods::GetFotoPedWeb,
+    &methods::SetFotoWeb,       &methods::GetSeqFoto,   &methods::GetModPedWeb,
+    &methods::SetModWeb,        &methods::GetPedPedWeb, &methods::GetItemPedWeb,
+    &methods::GetPrecoBase,     &methods::GetTipoRece,  &methods::GetFormPgto,
     &methods::SetDel_TodosProd, &methods::GetCliente,   &methods::GetProd,
-    &methods::GetWeb,        &methods::GetPreco,        &methods::GetMod,
+    &methods::GetWeb,           &methods::GetPreco,     &methods::GetMod,
     &methods::SetCadAuto};
 
 // The method of that name; nullptr when the object has none.

@@ -6,15 +6,12 @@
 
 namespace pedweb::server::methods {
 
-
 const TableMap& clientTable() {
     const ReplyColumns reply(protocol::replies::kWebServiceClients);
     static const TableMap map{
         "WSCLIENTE",
-        {reply("NRSEQWEBSERVICE", ColumnRole::Key),
-         reply("CDCLIENTE", ColumnRole::Key),
-         reply("CDCLIEEXTERNO"),
-         reply("DSEMAILCLIE"),
+        {reply("NRSEQWEBSERVICE", ColumnRole::Key), reply("CDCLIENTE", ColumnRole::Key),
+         reply("CDCLIEEXTERNO"), reply("DSEMAILCLIE"),
          reply.storedAs("CDSENHACLIE", "CDSENHACIFRADA", ColumnRole::WriteOnlySecret)},
         {"DTULTALTCLIE"},
         {{"IDATUALIZADO", "N"}},
@@ -25,56 +22,68 @@ const TableMap& clientTable() {
 }
 
 RpcResult getClieAux(MethodContext& ctx, const Params& p) {
-    static const PacketSelect select(
-        protocol::replies::kSiteClients,
-        {{"RODAPE", "NULL"}, {"NRORG", "NRORG"}, {"NRSEQWEBSERVICE", "NRSEQWEBSERVICE"},
-         {"CDCLIENTE", "CDCLIENTE"}, {"NMCLIENTE", "NMCLIENTE"}, {"NMSOBRENOME", "NMSOBRENOME"},
-         {"DSEMAILCLIE", "DSEMAILCLIE"}},
-        {{"DTRECEBIDO", "DTRECEBIDO"}});
+    static const PacketSelect select(protocol::replies::kSiteClients,
+                                     {{"RODAPE", "NULL"},
+                                      {"NRORG", "NRORG"},
+                                      {"NRSEQWEBSERVICE", "NRSEQWEBSERVICE"},
+                                      {"CDCLIENTE", "CDCLIENTE"},
+                                      {"NMCLIENTE", "NMCLIENTE"},
+                                      {"NMSOBRENOME", "NMSOBRENOME"},
+                                      {"DSEMAILCLIE", "DSEMAILCLIE"}},
+                                     {{"DTRECEBIDO", "DTRECEBIDO"}});
     const auto footer = select.column("RODAPE");
     const auto received = select.hookColumn("DTRECEBIDO");
-    return packetResult(selectPacket(
-        ctx.db, select,
-        "SELECT " + select.list() +
-            "  FROM WSCLIEAUX WHERE NRSEQWEBSERVICE = ? ORDER BY NMCLIENTE, CDCLIENTE",
-        {textArg(p, 0)}, [&](SelectedRow& row) {
-            row[footer] = stamped("Cliente cadastrado no site, recebido em ", row[received],
-                                  "Cliente cadastrado no site");
-        }));
+    return packetResult(
+        selectPacket(ctx.db, select,
+                     "SELECT " + select.list() +
+                         "  FROM WSCLIEAUX WHERE NRSEQWEBSERVICE = ? ORDER BY NMCLIENTE, CDCLIENTE",
+                     {textArg(p, 0)}, [&](SelectedRow& row) {
+                         row[footer] = stamped("Cliente cadastrado no site, recebido em ",
+                                               row[received], "Cliente cadastrado no site");
+                     }));
 }
 
 RpcResult getCliePedWeb(MethodContext& ctx, const Params& p) {
     // The password is never given back: NULL in its place.
-    static const PacketSelect select(
-        protocol::replies::kWebServiceClients,
-        {{"CDCLIENTE", "C.CDCLIENTE"},         {"IDTPIJURCLIE", "C.IDTPIJURCLIE"},
-         {"NRINSJURCLIE", "C.NRINSJURCLIE"},   {"NMRAZSOCCLIE", "C.NMRAZSOCCLIE"},
-         {"NMFANTCLIE", "C.NMFANTCLIE"},       {"IDCLIEATIV", "C.IDCLIEATIV"},
-         {"DSEMAILCLIE", "W.DSEMAILCLIE"},     {"RODAPE", "NULL"},
-         {"CDSENHACLIE", "NULL"},              {"CDVENDEDOR", "C.CDVENDEDOR"},
-         {"NMRAZSOCVEN", "V.NMRAZSOCVEN"},     {"CDMODPGTO", "C.CDMODPGTO"},
-         {"NRSEQWEBSERVICE", "W.NRSEQWEBSERVICE"}, {"DSMODPGTO", "M.DSMODPGTO"},
-         {"CDPRECOBASE", "C.CDPRECOBASE"},     {"DSPRECOBASE", "P.DSPRECOBASE"},
-         {"CDCLIEEXTERNO", "W.CDCLIEEXTERNO"}, {"DTULTATUCLIE", "W.DTULTATUCLIE"},
-         {"DTULTALTCLIE", "W.DTULTALTCLIE"},   {"IDATUALIZADO", "W.IDATUALIZADO"}});
+    static const PacketSelect select(protocol::replies::kWebServiceClients,
+                                     {{"CDCLIENTE", "C.CDCLIENTE"},
+                                      {"IDTPIJURCLIE", "C.IDTPIJURCLIE"},
+                                      {"NRINSJURCLIE", "C.NRINSJURCLIE"},
+                                      {"NMRAZSOCCLIE", "C.NMRAZSOCCLIE"},
+                                      {"NMFANTCLIE", "C.NMFANTCLIE"},
+                                      {"IDCLIEATIV", "C.IDCLIEATIV"},
+                                      {"DSEMAILCLIE", "W.DSEMAILCLIE"},
+                                      {"RODAPE", "NULL"},
+                                      {"CDSENHACLIE", "NULL"},
+                                      {"CDVENDEDOR", "C.CDVENDEDOR"},
+                                      {"NMRAZSOCVEN", "V.NMRAZSOCVEN"},
+                                      {"CDMODPGTO", "C.CDMODPGTO"},
+                                      {"NRSEQWEBSERVICE", "W.NRSEQWEBSERVICE"},
+                                      {"DSMODPGTO", "M.DSMODPGTO"},
+                                      {"CDPRECOBASE", "C.CDPRECOBASE"},
+                                      {"DSPRECOBASE", "P.DSPRECOBASE"},
+                                      {"CDCLIEEXTERNO", "W.CDCLIEEXTERNO"},
+                                      {"DTULTATUCLIE", "W.DTULTATUCLIE"},
+                                      {"DTULTALTCLIE", "W.DTULTALTCLIE"},
+                                      {"IDATUALIZADO", "W.IDATUALIZADO"}});
     const auto footer = select.column("RODAPE");
     const auto changed = select.column("DTULTALTCLIE");
     const auto synced = select.column("DTULTATUCLIE");
     const auto filter = codeFilter("W.CDCLIENTE", textArg(p, 1));
     const auto params = filter.after({textArg(p, 0)});
-    return packetResult(selectPacket(
-        ctx.db, select,
-        "SELECT " + select.list() +
-            "  FROM WSCLIENTE W"
-            "  JOIN CLIENTE C ON C.CDCLIENTE = W.CDCLIENTE"
-            "  LEFT JOIN VENDEDOR V ON V.CDVENDEDOR = C.CDVENDEDOR"
-            "  LEFT JOIN MODPGTO M ON M.CDMODPGTO = C.CDMODPGTO"
-            "  LEFT JOIN PRECOBASE P ON P.CDPRECOBASE = C.CDPRECOBASE"
-            " WHERE W.NRSEQWEBSERVICE = ? AND " +
-            filter.sql + " ORDER BY C.NMRAZSOCCLIE, C.CDCLIENTE",
-        params, [&](SelectedRow& row) {
-            row[footer] = changeFooter(row[changed], row[synced], footer.size);
-        }));
+    return packetResult(selectPacket(ctx.db, select,
+                                     "SELECT " + select.list() +
+                                         "  FROM WSCLIENTE W"
+                                         "  JOIN CLIENTE C ON C.CDCLIENTE = W.CDCLIENTE"
+                                         "  LEFT JOIN VENDEDOR V ON V.CDVENDEDOR = C.CDVENDEDOR"
+                                         "  LEFT JOIN MODPGTO M ON M.CDMODPGTO = C.CDMODPGTO"
+                                         "  LEFT JOIN PRECOBASE P ON P.CDPRECOBASE = C.CDPRECOBASE"
+                                         " WHERE W.NRSEQWEBSERVICE = ? AND " +
+                                         filter.sql + " ORDER BY C.NMRAZSOCCLIE, C.CDCLIENTE",
+                                     params, [&](SelectedRow& row) {
+                                         row[footer] =
+                                             changeFooter(row[changed], row[synced], footer.size);
+                                     }));
 }
 
 RpcResult setClieWeb(MethodContext& ctx, const Params& p) {
@@ -83,13 +92,16 @@ RpcResult setClieWeb(MethodContext& ctx, const Params& p) {
 
 // GetCliente's columns beside their expressions.
 const PacketSelect& clienteSelect() {
-    static const PacketSelect select(
-        protocol::replies::kClientChoices,
-        {{"IDMARCADO", "'N'"},                {"CDCLIENTE", "C.CDCLIENTE"},
-         {"IDTPIJURCLIE", "C.IDTPIJURCLIE"},  {"NRINSJURCLIE", "C.NRINSJURCLIE"},
-         {"NMRAZSOCCLIE", "C.NMRAZSOCCLIE"},  {"NMFANTCLIE", "C.NMFANTCLIE"},
-         {"DSEMAILCLIE", "E.DSEMAILCLIE"},    {"DSENDECLIE", "E.DSENDECLIE"},
-         {"IDCLIEATIV", "C.IDCLIEATIV"}});
+    static const PacketSelect select(protocol::replies::kClientChoices,
+                                     {{"IDMARCADO", "'N'"},
+                                      {"CDCLIENTE", "C.CDCLIENTE"},
+                                      {"IDTPIJURCLIE", "C.IDTPIJURCLIE"},
+                                      {"NRINSJURCLIE", "C.NRINSJURCLIE"},
+                                      {"NMRAZSOCCLIE", "C.NMRAZSOCCLIE"},
+                                      {"NMFANTCLIE", "C.NMFANTCLIE"},
+                                      {"DSEMAILCLIE", "E.DSEMAILCLIE"},
+                                      {"DSENDECLIE", "E.DSENDECLIE"},
+                                      {"IDCLIEATIV", "C.IDCLIEATIV"}});
     return select;
 }
 

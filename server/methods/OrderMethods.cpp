@@ -18,15 +18,20 @@ std::string statusText(std::string_view status) {
 }  // namespace
 
 RpcResult getPedPedWeb(MethodContext& ctx, const Params& p) {
-    static const PacketSelect select(
-        protocol::replies::kReceivedOrders,
-        {{"NRSEQWEBSERVICE", "O.NRSEQWEBSERVICE"}, {"CDFILIAL", "O.CDFILIAL"},
-         {"NRPEDIDO", "O.NRPEDIDO"},               {"CDPEDEXTERNO", "O.CDPEDEXTERNO"},
-         {"DTPEDIDO", "O.DTPEDIDO"},               {"DTENTPED", "O.DTENTPED"},
-         {"IDTPIJURCLIE", "C.IDTPIJURCLIE"},       {"NRINSJURCLIE", "C.NRINSJURCLIE"},
-         {"NMRAZSOCCLIE", "C.NMRAZSOCCLIE"},       {"RODAPE", "NULL"},
-         {"IDSITPEDIDO", "O.IDSITPEDIDO"},         {"CDCLIEEXTERNO", "O.CDCLIEEXTERNO"}},
-        {{"DTRECEBIDO", "O.DTRECEBIDO"}});
+    static const PacketSelect select(protocol::replies::kReceivedOrders,
+                                     {{"NRSEQWEBSERVICE", "O.NRSEQWEBSERVICE"},
+                                      {"CDFILIAL", "O.CDFILIAL"},
+                                      {"NRPEDIDO", "O.NRPEDIDO"},
+                                      {"CDPEDEXTERNO", "O.CDPEDEXTERNO"},
+                                      {"DTPEDIDO", "O.DTPEDIDO"},
+                                      {"DTENTPED", "O.DTENTPED"},
+                                      {"IDTPIJURCLIE", "C.IDTPIJURCLIE"},
+                                      {"NRINSJURCLIE", "C.NRINSJURCLIE"},
+                                      {"NMRAZSOCCLIE", "C.NMRAZSOCCLIE"},
+                                      {"RODAPE", "NULL"},
+                                      {"IDSITPEDIDO", "O.IDSITPEDIDO"},
+                                      {"CDCLIEEXTERNO", "O.CDCLIEEXTERNO"}},
+                                     {{"DTRECEBIDO", "O.DTRECEBIDO"}});
     const auto footer = select.column("RODAPE");
     const auto situation = select.column("IDSITPEDIDO");
     const auto received = select.hookColumn("DTRECEBIDO");
@@ -46,14 +51,19 @@ RpcResult getPedPedWeb(MethodContext& ctx, const Params& p) {
 }
 
 RpcResult getItemPedWeb(MethodContext& ctx, const Params& p) {
-    static const PacketSelect select(
-        protocol::replies::kReceivedOrderItems,
-        {{"RODAPE", "NULL"},                       {"NRSEQWEBSERVICE", "I.NRSEQWEBSERVICE"},
-         {"CDFILIAL", "I.CDFILIAL"},               {"NRPEDIDO", "I.NRPEDIDO"},
-         {"NRITEMPED", "I.NRITEMPED"},             {"CDPEDEXTERNO", "O.CDPEDEXTERNO"},
-         {"CDITPEDEXTERNO", "I.CDITPEDEXTERNO"},   {"CDPRODUTO", "I.CDPRODUTO"},
-         {"CDARVPROD", "P.CDARVPROD"},             {"NMPRODUTO", "P.NMPRODUTO"},
-         {"CDPRODEXTERNO", "I.CDPRODEXTERNO"},     {"IDSITITEMPED", "I.IDSITITEMPED"}});
+    static const PacketSelect select(protocol::replies::kReceivedOrderItems,
+                                     {{"RODAPE", "NULL"},
+                                      {"NRSEQWEBSERVICE", "I.NRSEQWEBSERVICE"},
+                                      {"CDFILIAL", "I.CDFILIAL"},
+                                      {"NRPEDIDO", "I.NRPEDIDO"},
+                                      {"NRITEMPED", "I.NRITEMPED"},
+                                      {"CDPEDEXTERNO", "O.CDPEDEXTERNO"},
+                                      {"CDITPEDEXTERNO", "I.CDITPEDEXTERNO"},
+                                      {"CDPRODUTO", "I.CDPRODUTO"},
+                                      {"CDARVPROD", "P.CDARVPROD"},
+                                      {"NMPRODUTO", "P.NMPRODUTO"},
+                                      {"CDPRODEXTERNO", "I.CDPRODEXTERNO"},
+                                      {"IDSITITEMPED", "I.IDSITITEMPED"}});
     const auto footer = select.column("RODAPE");
     const auto item = select.column("NRITEMPED");
     const auto order = select.column("NRPEDIDO");
@@ -70,10 +80,10 @@ RpcResult getItemPedWeb(MethodContext& ctx, const Params& p) {
             " WHERE I.NRSEQWEBSERVICE = ? AND I.NRPEDIDO = ? AND " +
             filter.sql + " ORDER BY I.CDFILIAL, I.NRITEMPED",
         params, [&](SelectedRow& row) {
-            row[footer] = fitFooter({"Item " + std::string(row.text(item)) + " do pedido " +
-                                     std::string(row.text(order)) +
-                                     " · situação: " + statusText(row.text(situation))},
-                                    footer.size);
+            row[footer] = fitFooter(
+                {"Item " + std::string(row.text(item)) + " do pedido " +
+                 std::string(row.text(order)) + " · situação: " + statusText(row.text(situation))},
+                footer.size);
         }));
 }
 

@@ -11,12 +11,9 @@ const TableMap& modeTable() {
     const ReplyColumns reply(protocol::replies::kWebServicePaymentModes);
     static const TableMap map{
         "WSMODPGTO",
-        {reply("NRSEQWEBSERVICE", ColumnRole::Key),
-         reply("CDMODPGTO", ColumnRole::Key),
-         reply("CDMODEXTERNO"),
-         reply("CDTIPORECE", ColumnRole::Stored, "TIPORECE"),
-         reply("VRTAXAADMI"),
-         reply("NRDIASADMI"),
+        {reply("NRSEQWEBSERVICE", ColumnRole::Key), reply("CDMODPGTO", ColumnRole::Key),
+         reply("CDMODEXTERNO"), reply("CDTIPORECE", ColumnRole::Stored, "TIPORECE"),
+         reply("VRTAXAADMI"), reply("NRDIASADMI"),
          reply("CDFORMPGTO", ColumnRole::Stored, "FORMPGTO")},
         {"DTULTALT"},
         {},
@@ -27,8 +24,9 @@ const TableMap& modeTable() {
 }
 
 RpcResult priceTables(MethodContext& ctx, const std::string& code) {
-    static const PacketSelect select(protocol::replies::kPriceTables,
-                                     {{"CDPRECOBASE", "CDPRECOBASE"}, {"DSPRECOBASE", "DSPRECOBASE"}});
+    static const PacketSelect select(
+        protocol::replies::kPriceTables,
+        {{"CDPRECOBASE", "CDPRECOBASE"}, {"DSPRECOBASE", "DSPRECOBASE"}});
     const auto filter = codeFilter("CDPRECOBASE", code);
     return packetResult(selectPacket(
         ctx.db, select,
@@ -39,16 +37,21 @@ RpcResult priceTables(MethodContext& ctx, const std::string& code) {
 }  // namespace
 
 RpcResult getModPedWeb(MethodContext& ctx, const Params& p) {
-    static const PacketSelect select(
-        protocol::replies::kWebServicePaymentModes,
-        {{"NRSEQWEBSERVICE", "W.NRSEQWEBSERVICE"}, {"CDMODPGTO", "W.CDMODPGTO"},
-         {"DSMODPGTO", "M.DSMODPGTO"},             {"CDMODEXTERNO", "W.CDMODEXTERNO"},
-         {"CDTIPORECE", "W.CDTIPORECE"},           {"NMTIPORECE", "T.NMTIPORECE"},
-         {"IDTIPORECE", "T.IDTIPORECE"},           {"VRTAXAADMI", "W.VRTAXAADMI"},
-         {"NRDIASADMI", "W.NRDIASADMI"},           {"CDFORMPGTO", "W.CDFORMPGTO"},
-         {"RODAPE", "NULL"},                       {"NMFORMPGTO", "F.NMFORMPGTO"},
-         {"IDTPFORPGTOMOD", "M.IDTPFORPGTOMOD"}},
-        {{"DTULTALT", "W.DTULTALT"}});
+    static const PacketSelect select(protocol::replies::kWebServicePaymentModes,
+                                     {{"NRSEQWEBSERVICE", "W.NRSEQWEBSERVICE"},
+                                      {"CDMODPGTO", "W.CDMODPGTO"},
+                                      {"DSMODPGTO", "M.DSMODPGTO"},
+                                      {"CDMODEXTERNO", "W.CDMODEXTERNO"},
+                                      {"CDTIPORECE", "W.CDTIPORECE"},
+                                      {"NMTIPORECE", "T.NMTIPORECE"},
+                                      {"IDTIPORECE", "T.IDTIPORECE"},
+                                      {"VRTAXAADMI", "W.VRTAXAADMI"},
+                                      {"NRDIASADMI", "W.NRDIASADMI"},
+                                      {"CDFORMPGTO", "W.CDFORMPGTO"},
+                                      {"RODAPE", "NULL"},
+                                      {"NMFORMPGTO", "F.NMFORMPGTO"},
+                                      {"IDTPFORPGTOMOD", "M.IDTPFORPGTOMOD"}},
+                                     {{"DTULTALT", "W.DTULTALT"}});
     const auto footer = select.column("RODAPE");
     const auto receiptType = select.column("CDTIPORECE");
     const auto receiptName = select.column("NMTIPORECE");
@@ -90,10 +93,12 @@ RpcResult getMod(MethodContext& ctx, const Params& p) {
 }
 
 RpcResult getTipoRece(MethodContext& ctx, const Params& p) {
-    static const PacketSelect select(
-        protocol::replies::kReceiptTypes,
-        {{"CDTIPORECE", "CDTIPORECE"}, {"NMTIPORECE", "NMTIPORECE"}, {"IDTIPORECE", "IDTIPORECE"},
-         {"VRTAXAADMI", "VRTAXAADMI"}, {"NRDIASADMI", "NRDIASADMI"}});
+    static const PacketSelect select(protocol::replies::kReceiptTypes,
+                                     {{"CDTIPORECE", "CDTIPORECE"},
+                                      {"NMTIPORECE", "NMTIPORECE"},
+                                      {"IDTIPORECE", "IDTIPORECE"},
+                                      {"VRTAXAADMI", "VRTAXAADMI"},
+                                      {"NRDIASADMI", "NRDIASADMI"}});
     const auto filter = codeFilter("CDTIPORECE", textArg(p, 0));
     return packetResult(selectPacket(
         ctx.db, select,

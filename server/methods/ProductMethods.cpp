@@ -13,11 +13,8 @@ const TableMap& productTable() {
     const ReplyColumns reply(protocol::replies::kWebServiceProducts);
     static const TableMap map{
         "WSPRODUTO",
-        {reply("NRSEQWEBSERVICE", ColumnRole::Key),
-         reply("CDPRODUTO", ColumnRole::Key),
-         reply("CDPRODEXTERNO"),
-         reply("DSDESCRICAO"),
-         reply("DSRESUMO")},
+        {reply("NRSEQWEBSERVICE", ColumnRole::Key), reply("CDPRODUTO", ColumnRole::Key),
+         reply("CDPRODEXTERNO"), reply("DSDESCRICAO"), reply("DSRESUMO")},
         {"DTULTALTPROD"},
         {{"IDATUALIZADO", "N"}},
         [](const std::vector<std::string>& key) {
@@ -30,11 +27,8 @@ const TableMap& photoTable() {
     const ReplyColumns reply(protocol::replies::kProductPhotos);
     static const TableMap map{
         "WSFOTO",
-        {reply("NRSEQWEBSERVICE", ColumnRole::Key),
-         reply("CDPRODUTO", ColumnRole::Key),
-         reply("NRSEQPROD", ColumnRole::Key),
-         reply("DSLINKFOTO"),
-         reply("IDFOTOPRINC")},
+        {reply("NRSEQWEBSERVICE", ColumnRole::Key), reply("CDPRODUTO", ColumnRole::Key),
+         reply("NRSEQPROD", ColumnRole::Key), reply("DSLINKFOTO"), reply("IDFOTOPRINC")},
         {"DTULTALT"},
         {},
         [](const std::vector<std::string>& key) {
@@ -59,55 +53,56 @@ std::vector<SelectedColumn> withPrices(std::vector<SelectedColumn> columns) {
 }  // namespace
 
 RpcResult getProdAux(MethodContext& ctx, const Params& p) {
-    static const PacketSelect select(
-        protocol::replies::kSiteProducts,
-        {{"RODAPE", "NULL"}, {"NRORG", "NRORG"}, {"NRSEQWEBSERVICE", "NRSEQWEBSERVICE"},
-         {"CDPRODUTO", "CDPRODUTO"}, {"NMPRODUTO", "NMPRODUTO"}},
-        {{"DTRECEBIDO", "DTRECEBIDO"}});
+    static const PacketSelect select(protocol::replies::kSiteProducts,
+                                     {{"RODAPE", "NULL"},
+                                      {"NRORG", "NRORG"},
+                                      {"NRSEQWEBSERVICE", "NRSEQWEBSERVICE"},
+                                      {"CDPRODUTO", "CDPRODUTO"},
+                                      {"NMPRODUTO", "NMPRODUTO"}},
+                                     {{"DTRECEBIDO", "DTRECEBIDO"}});
     const auto footer = select.column("RODAPE");
     const auto received = select.hookColumn("DTRECEBIDO");
-    return packetResult(selectPacket(
-        ctx.db, select,
-        "SELECT " + select.list() +
-            "  FROM WSPRODAUX WHERE NRSEQWEBSERVICE = ? ORDER BY NMPRODUTO, CDPRODUTO",
-        {textArg(p, 0)}, [&](SelectedRow& row) {
-            row[footer] = stamped("Produto cadastrado no site, recebido em ", row[received],
-                                  "Produto cadastrado no site");
-        }));
+    return packetResult(
+        selectPacket(ctx.db, select,
+                     "SELECT " + select.list() +
+                         "  FROM WSPRODAUX WHERE NRSEQWEBSERVICE = ? ORDER BY NMPRODUTO, CDPRODUTO",
+                     {textArg(p, 0)}, [&](SelectedRow& row) {
+                         row[footer] = stamped("Produto cadastrado no site, recebido em ",
+                                               row[received], "Produto cadastrado no site");
+                     }));
 }
 
 RpcResult getProdPedWeb(MethodContext& ctx, const Params& p) {
-    static const PacketSelect select(
-        protocol::replies::kWebServiceProducts,
-        withPrices({{"NRSEQWEBSERVICE", "W.NRSEQWEBSERVICE"},
-                    {"CDPRODUTO", "W.CDPRODUTO"},
-                    {"CDARVPROD", "P.CDARVPROD"},
-                    {"NMPRODUTO", "P.NMPRODUTO"},
-                    {"SGUNIDADE", "P.SGUNIDADE"},
-                    {"RODAPE", "NULL"},
-                    {"DSDESCRICAO", "W.DSDESCRICAO"},
-                    {"DSRESUMO", "W.DSRESUMO"},
-                    {"CDPRODEXTERNO", "W.CDPRODEXTERNO"},
-                    {"IDATUALIZADO", "W.IDATUALIZADO"},
-                    {"DTULTATUPROD", "W.DTULTATUPROD"},
-                    {"DTULTALTPROD", "W.DTULTALTPROD"}}));
+    static const PacketSelect select(protocol::replies::kWebServiceProducts,
+                                     withPrices({{"NRSEQWEBSERVICE", "W.NRSEQWEBSERVICE"},
+                                                 {"CDPRODUTO", "W.CDPRODUTO"},
+                                                 {"CDARVPROD", "P.CDARVPROD"},
+                                                 {"NMPRODUTO", "P.NMPRODUTO"},
+                                                 {"SGUNIDADE", "P.SGUNIDADE"},
+                                                 {"RODAPE", "NULL"},
+                                                 {"DSDESCRICAO", "W.DSDESCRICAO"},
+                                                 {"DSRESUMO", "W.DSRESUMO"},
+                                                 {"CDPRODEXTERNO", "W.CDPRODEXTERNO"},
+                                                 {"IDATUALIZADO", "W.IDATUALIZADO"},
+                                                 {"DTULTATUPROD", "W.DTULTATUPROD"},
+                                                 {"DTULTALTPROD", "W.DTULTALTPROD"}}));
     const auto footer = select.column("RODAPE");
     const auto changed = select.column("DTULTALTPROD");
     const auto synced = select.column("DTULTATUPROD");
     const auto filter = codeFilter("W.CDPRODUTO", textArg(p, 1));
     // Only products priced in the given table are listed.
     const auto params = filter.after({textArg(p, 2), textArg(p, 0)});
-    return packetResult(selectPacket(
-        ctx.db, select,
-        "SELECT " + select.list() +
-            "  FROM WSPRODUTO W"
-            "  JOIN PRODUTO P ON P.CDPRODUTO = W.CDPRODUTO"
-            "  JOIN ITEPRECOBASE I ON I.CDPRECOBASE = ? AND I.CDPRODUTO = W.CDPRODUTO"
-            " WHERE W.NRSEQWEBSERVICE = ? AND " +
-            filter.sql + " ORDER BY P.CDARVPROD",
-        params, [&](SelectedRow& row) {
-            row[footer] = changeFooter(row[changed], row[synced], footer.size);
-        }));
+    return packetResult(
+        selectPacket(ctx.db, select,
+                     "SELECT " + select.list() +
+                         "  FROM WSPRODUTO W"
+                         "  JOIN PRODUTO P ON P.CDPRODUTO = W.CDPRODUTO"
+                         "  JOIN ITEPRECOBASE I ON I.CDPRECOBASE = ? AND I.CDPRODUTO = W.CDPRODUTO"
+                         " WHERE W.NRSEQWEBSERVICE = ? AND " +
+                         filter.sql + " ORDER BY P.CDARVPROD",
+                     params, [&](SelectedRow& row) {
+                         row[footer] = changeFooter(row[changed], row[synced], footer.size);
+                     }));
 }
 
 RpcResult setProdWeb(MethodContext& ctx, const Params& p) {
@@ -124,13 +119,13 @@ RpcResult getProd(MethodContext& ctx, const Params& p) {
                                                  {"DSOBSNUTR", "P.DSOBSNUTR"}}));
     const auto filter = codeFilter("P.CDPRODUTO", textArg(p, 1));
     const auto params = filter.after({textArg(p, 0)});
-    return packetResult(selectPacket(
-        ctx.db, select,
-        "SELECT " + select.list() +
-            "  FROM ITEPRECOBASE I JOIN PRODUTO P ON P.CDPRODUTO = I.CDPRODUTO"
-            " WHERE I.CDPRECOBASE = ? AND " +
-            filter.sql + " ORDER BY P.CDARVPROD",
-        params));
+    return packetResult(
+        selectPacket(ctx.db, select,
+                     "SELECT " + select.list() +
+                         "  FROM ITEPRECOBASE I JOIN PRODUTO P ON P.CDPRODUTO = I.CDPRODUTO"
+                         " WHERE I.CDPRECOBASE = ? AND " +
+                         filter.sql + " ORDER BY P.CDARVPROD",
+                     params));
 }
 
 RpcResult setDelTodosProd(MethodContext& ctx, const Params& p) {
@@ -144,12 +139,14 @@ RpcResult setDelTodosProd(MethodContext& ctx, const Params& p) {
 }
 
 RpcResult getFotoPedWeb(MethodContext& ctx, const Params& p) {
-    static const PacketSelect select(
-        protocol::replies::kProductPhotos,
-        {{"RODAPE", "NULL"}, {"NRSEQWEBSERVICE", "F.NRSEQWEBSERVICE"},
-         {"CDPRODUTO", "F.CDPRODUTO"}, {"NRSEQPROD", "F.NRSEQPROD"},
-         {"DSLINKFOTO", "F.DSLINKFOTO"}, {"IDFOTOPRINC", "F.IDFOTOPRINC"}},
-        {{"DTULTALT", "F.DTULTALT"}, {"NMPRODUTO", "P.NMPRODUTO"}});
+    static const PacketSelect select(protocol::replies::kProductPhotos,
+                                     {{"RODAPE", "NULL"},
+                                      {"NRSEQWEBSERVICE", "F.NRSEQWEBSERVICE"},
+                                      {"CDPRODUTO", "F.CDPRODUTO"},
+                                      {"NRSEQPROD", "F.NRSEQPROD"},
+                                      {"DSLINKFOTO", "F.DSLINKFOTO"},
+                                      {"IDFOTOPRINC", "F.IDFOTOPRINC"}},
+                                     {{"DTULTALT", "F.DTULTALT"}, {"NMPRODUTO", "P.NMPRODUTO"}});
     const auto footer = select.column("RODAPE");
     const auto principal = select.column("IDFOTOPRINC");
     const auto changed = select.hookColumn("DTULTALT");

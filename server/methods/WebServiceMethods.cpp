@@ -20,19 +20,14 @@ const TableMap& pedidoWebTable() {
     const ReplyColumns reply(protocol::replies::kWebServiceRecords);
     static const TableMap map{
         "PEDIDOWEB",
-        {reply("NRSEQWEBSERVICE", ColumnRole::Key),
-         reply("DSWEBSERVICE"),
-         reply("DSWEBSERVICEURL"),
+        {reply("NRSEQWEBSERVICE", ColumnRole::Key), reply("DSWEBSERVICE"), reply("DSWEBSERVICEURL"),
          reply("DSCHAVECLIENTE"),
          reply.storedAs("DSSENHACLIENTE", "DSSENHACIFRADA", ColumnRole::Secret),
          reply("CDPRECOBASE", ColumnRole::Stored, "PRECOBASE"),
-         reply("CDOPERADOR", ColumnRole::Stored, "OPERADOR"),
-         reply("IDTIPOOPERWEB"),
-         reply("CDTIPOOPERWEB"),
-         reply("CDFILIAL", ColumnRole::Stored, "FILIAL"),
+         reply("CDOPERADOR", ColumnRole::Stored, "OPERADOR"), reply("IDTIPOOPERWEB"),
+         reply("CDTIPOOPERWEB"), reply("CDFILIAL", ColumnRole::Stored, "FILIAL"),
          reply("CDVENDEDOR", ColumnRole::Stored, "VENDEDOR"),
-         reply("CDMODPGTO", ColumnRole::Stored, "MODPGTO"),
-         reply("IDUTTABELAAUX"),
+         reply("CDMODPGTO", ColumnRole::Stored, "MODPGTO"), reply("IDUTTABELAAUX"),
          reply("IDTIPOPEDIDOWEB")},
         {"DTULTALT"},
         {},
@@ -41,20 +36,29 @@ const TableMap& pedidoWebTable() {
 }
 
 RpcResult getPedidoWeb(MethodContext& ctx, const Params& p) {
-    static const PacketSelect select(
-        protocol::replies::kWebServiceRecords,
-        {{"NRSEQWEBSERVICE", "W.NRSEQWEBSERVICE"}, {"DSWEBSERVICE", "W.DSWEBSERVICE"},
-         {"DSWEBSERVICEURL", "W.DSWEBSERVICEURL"}, {"DSCHAVECLIENTE", "W.DSCHAVECLIENTE"},
-         {"DSSENHACLIENTE", "W.DSSENHACIFRADA"},   {"CDPRECOBASE", "W.CDPRECOBASE"},
-         {"DSPRECOBASE", "P.DSPRECOBASE"},         {"CDOPERADOR", "W.CDOPERADOR"},
-         {"NMOPERADOR", "O.NMOPERADOR"},           {"IDTIPOOPERWEB", "W.IDTIPOOPERWEB"},
-         {"CDTIPOOPERWEB", "W.CDTIPOOPERWEB"},     {"NMTIPOOPER", "T.NMTIPOOPER"},
-         {"CDFILIAL", "W.CDFILIAL"},               {"NMFILIAL", "F.NMFILIAL"},
-         {"CDVENDEDOR", "W.CDVENDEDOR"},           {"NMRAZSOCVEN", "V.NMRAZSOCVEN"},
-         {"CDMODPGTO", "W.CDMODPGTO"},             {"DSMODPGTO", "M.DSMODPGTO"},
-         {"RODAPE", "NULL"},                       {"IDUTTABELAAUX", "W.IDUTTABELAAUX"},
-         {"IDTIPOPEDIDOWEB", "W.IDTIPOPEDIDOWEB"}},
-        {{"DTULTALT", "W.DTULTALT"}, {"DTULTSINC", "W.DTULTSINC"}});
+    static const PacketSelect select(protocol::replies::kWebServiceRecords,
+                                     {{"NRSEQWEBSERVICE", "W.NRSEQWEBSERVICE"},
+                                      {"DSWEBSERVICE", "W.DSWEBSERVICE"},
+                                      {"DSWEBSERVICEURL", "W.DSWEBSERVICEURL"},
+                                      {"DSCHAVECLIENTE", "W.DSCHAVECLIENTE"},
+                                      {"DSSENHACLIENTE", "W.DSSENHACIFRADA"},
+                                      {"CDPRECOBASE", "W.CDPRECOBASE"},
+                                      {"DSPRECOBASE", "P.DSPRECOBASE"},
+                                      {"CDOPERADOR", "W.CDOPERADOR"},
+                                      {"NMOPERADOR", "O.NMOPERADOR"},
+                                      {"IDTIPOOPERWEB", "W.IDTIPOOPERWEB"},
+                                      {"CDTIPOOPERWEB", "W.CDTIPOOPERWEB"},
+                                      {"NMTIPOOPER", "T.NMTIPOOPER"},
+                                      {"CDFILIAL", "W.CDFILIAL"},
+                                      {"NMFILIAL", "F.NMFILIAL"},
+                                      {"CDVENDEDOR", "W.CDVENDEDOR"},
+                                      {"NMRAZSOCVEN", "V.NMRAZSOCVEN"},
+                                      {"CDMODPGTO", "W.CDMODPGTO"},
+                                      {"DSMODPGTO", "M.DSMODPGTO"},
+                                      {"RODAPE", "NULL"},
+                                      {"IDUTTABELAAUX", "W.IDUTTABELAAUX"},
+                                      {"IDTIPOPEDIDOWEB", "W.IDTIPOPEDIDOWEB"}},
+                                     {{"DTULTALT", "W.DTULTALT"}, {"DTULTSINC", "W.DTULTSINC"}});
     const auto filter = codeFilter("W.NRSEQWEBSERVICE", textArg(p, 0));
     const auto secret = select.column("DSSENHACLIENTE");
     const auto footer = select.column("RODAPE");
@@ -62,23 +66,23 @@ RpcResult getPedidoWeb(MethodContext& ctx, const Params& p) {
     const auto synced = select.hookColumn("DTULTSINC");
     const std::string context =
         secretContext(pedidoWebTable(), mappedColumn(pedidoWebTable(), "DSSENHACLIENTE"));
-    return packetResult(selectPacket(
-        ctx.db, select,
-        "SELECT " + select.list() +
-            "  FROM PEDIDOWEB W"
-            "  LEFT JOIN PRECOBASE P ON P.CDPRECOBASE = W.CDPRECOBASE"
-            "  LEFT JOIN OPERADOR O ON O.CDOPERADOR = W.CDOPERADOR"
-            "  LEFT JOIN TIPOOPERAC T ON T.CDTIPOOPER = W.CDTIPOOPERWEB"
-            "  LEFT JOIN FILIAL F ON F.CDFILIAL = W.CDFILIAL"
-            "  LEFT JOIN VENDEDOR V ON V.CDVENDEDOR = W.CDVENDEDOR"
-            "  LEFT JOIN MODPGTO M ON M.CDMODPGTO = W.CDMODPGTO"
-            " WHERE " +
-            filter.sql + " ORDER BY W.NRSEQWEBSERVICE",
-        filter.params, [&](SelectedRow& row) {
-            if (auto* sealed = std::get_if<std::string>(&row[secret]))
-                row[secret] = ctx.secrets.open(*sealed, context);
-            row[footer] = changeFooter(row[changed], row[synced], footer.size);
-        }));
+    return packetResult(
+        selectPacket(ctx.db, select,
+                     "SELECT " + select.list() +
+                         "  FROM PEDIDOWEB W"
+                         "  LEFT JOIN PRECOBASE P ON P.CDPRECOBASE = W.CDPRECOBASE"
+                         "  LEFT JOIN OPERADOR O ON O.CDOPERADOR = W.CDOPERADOR"
+                         "  LEFT JOIN TIPOOPERAC T ON T.CDTIPOOPER = W.CDTIPOOPERWEB"
+                         "  LEFT JOIN FILIAL F ON F.CDFILIAL = W.CDFILIAL"
+                         "  LEFT JOIN VENDEDOR V ON V.CDVENDEDOR = W.CDVENDEDOR"
+                         "  LEFT JOIN MODPGTO M ON M.CDMODPGTO = W.CDMODPGTO"
+                         " WHERE " +
+                         filter.sql + " ORDER BY W.NRSEQWEBSERVICE",
+                     filter.params, [&](SelectedRow& row) {
+                         if (auto* sealed = std::get_if<std::string>(&row[secret]))
+                             row[secret] = ctx.secrets.open(*sealed, context);
+                         row[footer] = changeFooter(row[changed], row[synced], footer.size);
+                     }));
 }
 
 RpcResult setPedidoWeb(MethodContext& ctx, const Params& p) {
@@ -86,10 +90,11 @@ RpcResult setPedidoWeb(MethodContext& ctx, const Params& p) {
 }
 
 RpcResult getWeb(MethodContext& ctx, const Params& p) {
-    static const PacketSelect select(
-        protocol::replies::kWebServiceChoices,
-        {{"NRSEQWEBSERVICE", "W.NRSEQWEBSERVICE"}, {"DSWEBSERVICE", "W.DSWEBSERVICE"},
-         {"CDPRECOBASE", "W.CDPRECOBASE"}, {"DSPRECOBASE", "P.DSPRECOBASE"}});
+    static const PacketSelect select(protocol::replies::kWebServiceChoices,
+                                     {{"NRSEQWEBSERVICE", "W.NRSEQWEBSERVICE"},
+                                      {"DSWEBSERVICE", "W.DSWEBSERVICE"},
+                                      {"CDPRECOBASE", "W.CDPRECOBASE"},
+                                      {"DSPRECOBASE", "P.DSPRECOBASE"}});
     const auto filter = codeFilter("W.NRSEQWEBSERVICE", textArg(p, 0));
     return packetResult(
         selectPacket(ctx.db, select,

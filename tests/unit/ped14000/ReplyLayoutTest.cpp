@@ -46,7 +46,8 @@ std::vector<ReadCall> screenReads() {
     const std::regex call(R"((\bReadList|\.load)\s*\()");
     const std::regex method(R"(\bmethods::(\w+))");
     const std::regex dataSet(R"(\b(cds\w+)\s*$)");
-    for (const auto& entry : fs::recursive_directory_iterator(fs::path(PEDWEB_SOURCE_DIR) / "screens")) {
+    for (const auto& entry :
+         fs::recursive_directory_iterator(fs::path(PEDWEB_SOURCE_DIR) / "screens")) {
         if (entry.path().extension() != ".cpp") continue;
         std::ifstream in(entry.path());
         std::stringstream buffer;
@@ -79,13 +80,12 @@ TEST(ReplyLayout, EveryReadOfTheScreensFitsItsDataSet) {
         const pedweb::protocol::Method* method = pedweb::protocol::findMethod(c.method);
         ASSERT_NE(method, nullptr);
         ASSERT_FALSE(method->reply.empty()) << "a read whose reply carries no packet";
-        const DataSetRegistry& screen =
-            c.screen == "ped14001" ? static_cast<const DataSetRegistry&>(registration)
-                                   : static_cast<const DataSetRegistry&>(parameters);
+        const DataSetRegistry& screen = c.screen == "ped14001"
+                                            ? static_cast<const DataSetRegistry&>(registration)
+                                            : static_cast<const DataSetRegistry&>(parameters);
         pedweb::data::ClientDataSet* target = screen.findDataSet(c.dataSet);
         ASSERT_NE(target, nullptr) << "the screen has no data set " << c.dataSet;
-        auto fits = [&](const pedweb::protocol::Column& column,
-                        const pedweb::data::Field& field) {
+        auto fits = [&](const pedweb::protocol::Column& column, const pedweb::data::Field& field) {
             EXPECT_EQ(field.type(), column.type) << column.name;
             if (column.type == pedweb::protocol::ColumnType::Text && field.size() > 0) {
                 EXPECT_GE(field.size(), column.size) << column.name;
