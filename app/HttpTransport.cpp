@@ -44,6 +44,8 @@ std::unique_ptr<host::RemoteTransport> openHttpTransport(const host::ConnectionT
     options.token = link.token;
     options.tls = link.tls;
     options.caFile = link.caFile;
+    // Rows go into the screens' data sets, which take them packed.
+    options.packRows = true;
     return std::make_unique<HttpTransport>(std::move(options));
 }
 

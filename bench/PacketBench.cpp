@@ -67,10 +67,11 @@ void defineClientFields(data::ClientDataSet& ds) {
     text("IDCLIEATIV", 1);
 }
 
-std::size_t valueBytes(const data::DataPacket& packet) {
+std::size_t valueBytes(const data::ClientDataSet& ds) {
     std::size_t bytes = 0;
-    for (const auto& row : packet.rows)
-        for (const auto& v : row) {
+    for (int r = 0; r < ds.recordCount(); ++r)
+        for (std::size_t f = 0; f < ds.fields().size(); ++f) {
+            const auto v = ds.rowValue(r, static_cast<int>(f));
             if (const auto* t = std::get_if<std::string>(&v))
                 bytes += t->size();
             else if (std::holds_alternative<double>(v))
@@ -139,7 +140,9 @@ void BM_ServerAlone(benchmark::State& state) {
     o.database = store.path;
     o.key = server::SecretBox::Key{};
     server::EmbeddedServer server(o);
-    bench::RawHttpConnection connection(server.port(), bench::rpcHeaders());
+    auto headers = bench::rpcHeaders();
+    headers.emplace_back("Authorization", "Bearer " + server.token());
+    bench::RawHttpConnection connection(server.port(), std::move(headers));
     const std::string request = bench::rpcRequest("GetCliente", {"T"});
     std::vector<double> first, last;
     std::size_t bytes = 0;
@@ -169,23 +172,26 @@ void BM_GetClienteEndToEnd(benchmark::State& state) {
     co.token = server.token();
     co.serverName = std::string(protocol::kServerName);
     co.serverGuid = std::string(protocol::kServerGuid);
+    co.packRows = true;  // as the host reads into its data sets
     http::RpcClient client(co);
     std::size_t rows = 0;
     double dsBytes = 0, values = 0;
     std::vector<double> times;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const auto before = mallinfo2().uordblks;
         data::ClientDataSet ds("cdsCliente");
         defineClientFields(ds);
-        const auto result = client.call("GetCliente", {data::Value(std::string("T"))});
-        const auto before = mallinfo2().uordblks;
-        ds.loadPacket(*result.packet);
+        auto result = client.call("GetCliente", {data::Value(std::string("T"))});
+        ds.loadPacket(std::move(*result.packet));
         times.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
         state.PauseTiming();
+        result = {};
+        // What the loaded data set holds, its rows taken from the decoder.
         dsBytes = static_cast<double>(mallinfo2().uordblks - before);
-        values = static_cast<double>(valueBytes(*result.packet));
+        values = static_cast<double>(valueBytes(ds));
         rows = static_cast<std::size_t>(ds.recordCount());
         state.ResumeTiming();
     }
@@ -229,6 +235,29 @@ void BM_LoadPacket(benchmark::State& state) {
         ds.loadPacket(packet);
         benchmark::DoNotOptimize(ds.recordCount());
     }
+}
+
+// A whole reply decoded and loaded into a client data set, the client's
+// part of a read: `packed` 1 packs the rows straight from the text (the
+// host's way), 0 builds the document and a value per cell first.
+void BM_ReplyToDataSet(benchmark::State& state) {
+    const std::string reply =
+        R"({"jsonrpc":"2.0","id":1,"result":{"packet":)" + packetJson(static_cast<int>(state.range(0))) + "}}";
+    const bool packed = state.range(1) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string body = reply;  // the decoder works in place
+        data::ClientDataSet ds("cdsCliente");
+        defineClientFields(ds);
+        state.ResumeTiming();
+        auto response = http::decodeResponse(body, packed);
+        ds.loadPacket(std::move(*std::get<http::RpcResult>(response.outcome).packet));
+        benchmark::DoNotOptimize(ds.recordCount());
+        state.PauseTiming();
+        response = {};
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * reply.size()));
 }
 
 // The same decoding over nlohmann-json, for the choice of library.
@@ -320,6 +349,13 @@ BENCHMARK(BM_ServerAlone)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::k
 BENCHMARK(BM_GetClienteEndToEnd)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeRapidjson)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPacket)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyToDataSet)
+    ->ArgNames({"clients", "packed"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeNlohmann)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleRowWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NoOpCall)->Unit(benchmark::kMicrosecond);

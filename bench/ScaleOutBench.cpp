@@ -26,7 +26,7 @@ namespace {
 constexpr int kClients = 32;
 
 data::DataPacket packetOf(const http::RpcResult& r) {
-    if (r.packetJson) return http::decodePacket(*r.packetJson);
+    if (r.packetJson) return http::decodePacket(r.packetJson->str());
     return r.packet.value_or(data::DataPacket{});
 }
 

@@ -11,7 +11,7 @@ void ServerRead::load(const protocol::Method& method, const std::vector<RemoteAr
                       data::ClientDataSet& target) {
     data::DataPacket packet =
         host::CheckServerResult(connection_.call(std::string(method.name), args), true, 0);
-    target.loadPacket(packet);
+    target.loadPacket(std::move(packet));
 }
 
 void ReadList(host::TServerConnection& connection, const protocol::Method& method,

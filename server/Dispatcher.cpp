@@ -36,7 +36,7 @@ std::variant<http::RpcResult, http::RpcFailure> Dispatcher::call(std::string_vie
     }
 }
 
-std::string Dispatcher::answer(const http::RpcCall& c, bool knownObject, const std::string& peer,
+http::JsonText Dispatcher::answer(const http::RpcCall& c, bool knownObject, const std::string& peer,
                                const std::string& requestId) {
     const auto started = std::chrono::steady_clock::now();
     const GaugeHold inFlight(metrics_ ? &metrics_->callsInFlight : nullptr);
@@ -65,7 +65,7 @@ std::string Dispatcher::answer(const http::RpcCall& c, bool knownObject, const s
     const std::string id = c.id.empty() ? "null" : c.id;
     if (failure) return http::encodeFailure(id, *failure);
     try {
-        return http::encodeSuccess(id, std::get<http::RpcResult>(outcome));
+        return http::encodeSuccess(id, std::move(std::get<http::RpcResult>(outcome)));
     } catch (...) {
         std::string cause;
         const auto unwritable = toFailure(std::current_exception(), cause);
@@ -74,7 +74,7 @@ std::string Dispatcher::answer(const http::RpcCall& c, bool knownObject, const s
     }
 }
 
-std::string Dispatcher::handle(std::string_view body, bool knownObject, const std::string& peer) {
+http::JsonText Dispatcher::handle(std::string_view body, bool knownObject, const std::string& peer) {
     // One id per request, shared by the calls of a batch, to find its lines.
     const std::string requestId = RequestLog::newRequestId();
     const http::RpcBody parsed = http::parseRequestBody(body);
@@ -91,12 +91,12 @@ std::string Dispatcher::handle(std::string_view body, bool knownObject, const st
         return http::encodeFailure("null", *parsed.failure);
     }
     if (!parsed.batch) return answer(parsed.calls.front(), knownObject, peer, requestId);
-    std::vector<std::string> replies;
+    std::vector<http::JsonText> replies;
     for (const auto& c : parsed.calls) {
-        std::string reply = answer(c, knownObject, peer, requestId);
+        http::JsonText reply = answer(c, knownObject, peer, requestId);
         if (!reply.empty()) replies.push_back(std::move(reply));
     }
-    return http::joinBatch(replies);
+    return http::joinBatch(std::move(replies));
 }
 
 }  // namespace pedweb::server

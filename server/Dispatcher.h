@@ -20,7 +20,9 @@ class Dispatcher {
 
     // Answers a POST /rpc body; "" when every call was a notification.
     // `knownObject` is false when the request named another remote object.
-    std::string handle(std::string_view body, bool knownObject, const std::string& peer = {});
+    // The reply is in the pieces it was written in (a read's packet is never
+    // copied into its envelope).
+    http::JsonText handle(std::string_view body, bool knownObject, const std::string& peer = {});
 
     // One call as it would run over the wire.
     std::variant<http::RpcResult, http::RpcFailure> call(std::string_view method,
@@ -28,7 +30,7 @@ class Dispatcher {
                                                          std::string* detail = nullptr);
 
   private:
-    std::string answer(const http::RpcCall& call, bool knownObject, const std::string& peer,
+    http::JsonText answer(const http::RpcCall& call, bool knownObject, const std::string& peer,
                        const std::string& requestId);
 
     ConnectionPool& pool_;

@@ -8,6 +8,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -49,18 +50,54 @@ std::string failureBody(int code, const std::string& message) {
     return http::encodeFailure("null", {code, message, {}});
 }
 
+// A reply body held in the pieces it was written in, sent as they are by
+// one gathered write: a large packet is never joined into one buffer.
+struct PiecesBody {
+    using value_type = http::JsonText;
+
+    static std::uint64_t size(const value_type& body) { return body.size(); }
+
+    class writer {
+      public:
+        using const_buffers_type = std::vector<asio::const_buffer>;
+
+        template <bool isRequest, class Fields>
+        writer(const bhttp::header<isRequest, Fields>&, const value_type& body) : body_(body) {}
+
+        void init(beast::error_code& ec) { ec = {}; }
+
+        boost::optional<std::pair<const_buffers_type, bool>> get(beast::error_code& ec) {
+            ec = {};
+            if (given_) return boost::none;
+            given_ = true;
+            const_buffers_type buffers;
+            buffers.reserve(body_.pieces().size());
+            for (const auto& piece : body_.pieces()) buffers.emplace_back(piece.data(), piece.size());
+            return std::make_pair(std::move(buffers), false);
+        }
+
+      private:
+        const value_type& body_;
+        bool given_ = false;
+    };
+};
+
 class Session;
 
 // What every connection shares: the options, the dispatcher, the log and
 // the registry that stopping walks.
 struct Shared {
     Shared(Dispatcher& d, ConnectionPool& p, RequestLog& l, HttpOptions o)
-        : dispatcher(d), pool(p), log(l), options(std::move(o)) {}
+        : dispatcher(d), pool(p), log(l), options(std::move(o)),
+          calls(std::max<std::size_t>(options.threads, 1)) {}
 
     Dispatcher& dispatcher;
     ConnectionPool& pool;
     RequestLog& log;
     HttpOptions options;
+    // The calls run here, off the event loop, so that replies being sent and
+    // requests being read keep moving while every call thread is busy.
+    asio::thread_pool calls;
     std::atomic<bool> stopping{false};
     std::atomic<std::size_t> connections{0};
 
@@ -256,11 +293,24 @@ class Connection : public Session {
         refuse(bhttp::status::bad_request);
     }
 
-    // Runs on this connection's strand, on one of the loop's threads: a call
-    // holds one thread while it runs, and nothing else.
+    // A request read whole goes to the calls' pool; its answer comes back to
+    // this connection's strand to be sent. Nothing else of the connection
+    // runs meanwhile (no read or timer is pending while it calls).
     void route() {
         phase_ = Phase::Calling;
         lowest().expires_never();
+        asio::post(shared_.calls, [self = self()] {
+            auto answer = self->call();
+            asio::post(self->stream_.get_executor(),
+                       [self, answer = std::move(answer)]() mutable {
+                           self->reply(answer.first, std::move(answer.second));
+                       });
+        });
+    }
+
+    // Runs on a thread of the calls' pool: a call holds one thread while it
+    // runs, and nothing else.
+    std::pair<bhttp::status, http::JsonText> call() {
         const GaugeHold busy(options().metrics ? &options().metrics->busyWorkers : nullptr);
         auto& req = parser_->get();
         if (path_ == "/health") {
@@ -271,14 +321,14 @@ class Connection : public Session {
                 ok = true;
             } catch (const std::exception&) {
             }
-            return reply(ok ? bhttp::status::ok : bhttp::status::service_unavailable,
-                         ok ? "{\"status\":\"ok\"}" : "{\"status\":\"unavailable\"}");
+            return {ok ? bhttp::status::ok : bhttp::status::service_unavailable,
+                    ok ? "{\"status\":\"ok\"}" : "{\"status\":\"unavailable\"}"};
         }
         const bool known =
             sv(req["X-Server-Name"]) == protocol::kServerName &&
             sv(req["X-Server-GUID"]).size() == protocol::kServerGuid.size() &&
             strncasecmp(req["X-Server-GUID"].data(), protocol::kServerGuid.data(), protocol::kServerGuid.size()) == 0;
-        std::string answer;
+        http::JsonText answer;
         try {
             answer = shared_.dispatcher.handle(req.body(), known, peer_);
         } catch (const std::exception& e) {
@@ -287,13 +337,13 @@ class Connection : public Session {
                                 std::string("exceção no tratamento HTTP: ") + e.what()});
         }
         std::string().swap(req.body());
-        if (answer.empty()) return reply(bhttp::status::no_content, {});
-        reply(bhttp::status::ok, std::move(answer));
+        if (answer.empty()) return {bhttp::status::no_content, {}};
+        return {bhttp::status::ok, std::move(answer)};
     }
 
     // The answer to a request that was read whole; the connection is kept
     // unless the client, the request cap or stopping says otherwise.
-    void reply(bhttp::status status, std::string body) {
+    void reply(bhttp::status status, http::JsonText body) {
         if (phase_ == Phase::Closing) return;
         const auto& req = parser_->get();
         ++served_;
@@ -304,12 +354,12 @@ class Connection : public Session {
 
     // Refused from its header or a broken read: answered, then the connection
     // closes, so whatever the client sent after it is never read as a request.
-    void refuse(bhttp::status status, std::string body = {}) {
+    void refuse(bhttp::status status, http::JsonText body = {}) {
         shared_.refused(peer_, what_.empty() ? "-" : what_, static_cast<int>(status));
         send(status, std::move(body), false, false);
     }
 
-    void send(bhttp::status status, std::string body, bool keep, bool headOnly) {
+    void send(bhttp::status status, http::JsonText body, bool keep, bool headOnly) {
         const unsigned version = parser_ && parser_->get().version() == 10 ? 10 : 11;
         response_.emplace(status, version);
         if (!body.empty()) response_->set(bhttp::field::content_type, kJson);
@@ -318,7 +368,7 @@ class Connection : public Session {
         response_->body() = std::move(body);
         response_->keep_alive(keep);
         response_->prepare_payload();
-        if (headOnly) response_->body().clear();
+        if (headOnly) response_->body() = {};
         phase_ = Phase::Writing;
         lowest().expires_after(std::chrono::seconds(options().writeTimeoutSeconds));
         bhttp::async_write(stream_, *response_,
@@ -365,7 +415,7 @@ class Connection : public Session {
     Stream stream_;
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
-    std::optional<bhttp::response<bhttp::string_body>> response_;
+    std::optional<bhttp::response<PiecesBody>> response_;
     std::optional<bhttp::response<bhttp::empty_body>> continue_;
     Phase phase_ = Phase::Idle;
     std::size_t served_ = 0;
@@ -375,6 +425,12 @@ class Connection : public Session {
 
 using PlainConnection = Connection<beast::tcp_stream>;
 using TlsConnection = Connection<beast::ssl_stream<beast::tcp_stream>>;
+
+// The event loop only reads, writes and encrypts; a thread for every four
+// call threads, from one to four.
+std::size_t loopThreads(std::size_t callThreads) {
+    return std::clamp<std::size_t>(callThreads / 4, 1, 4);
+}
 
 }  // namespace
 
@@ -527,11 +583,13 @@ void HttpServer::run() {
     if (impl.shared.stopping) return;
     impl.accept();
     std::vector<std::thread> loops;
-    const std::size_t extra = impl.shared.options.threads > 1 ? impl.shared.options.threads - 1 : 0;
+    const std::size_t extra = loopThreads(impl.shared.options.threads) - 1;
     impl.running = true;
     for (std::size_t i = 0; i < extra; ++i) loops.emplace_back([&impl] { impl.io.run(); });
     impl.io.run();
     for (auto& t : loops) t.join();
+    // Calls still running past the grace period end before the server does.
+    impl.shared.calls.join();
     impl.running = false;
 }
 

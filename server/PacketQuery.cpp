@@ -111,8 +111,9 @@ data::Value typedCell(const sql::SqlStatement& row, int column, data::FieldType 
 
 }  // namespace
 
-std::string selectPacket(sql::SqlConnection& db, const PacketSelect& select, std::string_view sql,
-                         const std::vector<data::Value>& params, const RowHook& hook) {
+http::JsonText selectPacket(sql::SqlConnection& db, const PacketSelect& select,
+                            std::string_view sql, const std::vector<data::Value>& params,
+                            const RowHook& hook) {
     const auto& fields = select.fields();
     auto statement = db.prepare(sql);
     statement->bindAll(params);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "adapters/http/JsonText.h"
 #include "adapters/sql/SqlConnection.h"
 #include "data/DataPacket.h"
 #include "data/Text.h"
@@ -77,8 +78,9 @@ using RowHook = std::function<void(SelectedRow& row)>;
 // Runs a SELECT that starts with `select.list()` and writes its rows as the
 // packet's JSON, row by row. Texts are cut to their column's size, so a
 // longer name joined from a master table still loads.
-std::string selectPacket(sql::SqlConnection& db, const PacketSelect& select, std::string_view sql,
-                         const std::vector<data::Value>& params, const RowHook& hook = {});
+http::JsonText selectPacket(sql::SqlConnection& db, const PacketSelect& select,
+                            std::string_view sql, const std::vector<data::Value>& params,
+                            const RowHook& hook = {});
 
 using data::utf8Length;
 std::string utf8Truncate(std::string_view text, std::size_t characters);

@@ -91,7 +91,75 @@ void ClientDataSet::createDataSet() {
     fire(afterScroll);
 }
 
+namespace {
+
+std::string rowWidthError(const std::string& name, std::size_t row) {
+    return "O pacote de dados de '" + name + "' tem uma linha (" + std::to_string(row + 1) +
+           ") com número de colunas diferente dos campos.";
+}
+
+// Whether a packed cell can be kept as it is in `field` (as Field::fits).
+bool cellFits(const Field& field, const PackedCell& cell) {
+    switch (cell.kind) {
+        case PackedCell::Kind::Null: return true;
+        case PackedCell::Kind::Text:
+            return field.type() == FieldType::Text &&
+                   (field.size() <= 0 || cell.text.size() <= static_cast<std::size_t>(field.size()) ||
+                    utf8Length(cell.text) <= static_cast<std::size_t>(field.size()));
+        case PackedCell::Kind::Float:
+            return field.type() == FieldType::Float && field.fits(Value(cell.number));
+        case PackedCell::Kind::Stamp: return field.type() == FieldType::DateTime;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<ClientDataSet::Row> ClientDataSet::rowsFromPacked(
+    const DataPacket& packet, const std::vector<int>& source,
+    std::vector<PackedRow>* takeable) const {
+    bool sameLayout = packet.fields.size() == fields_.size();
+    for (std::size_t i = 0; i < source.size() && sameLayout; ++i)
+        sameLayout = source[i] == static_cast<int>(i);
+    std::vector<Row> rows;
+    rows.reserve(packet.packedRows.size());
+    std::vector<PackedCell> cells;
+    RowPacker packer;
+    for (std::size_t r = 0; r < packet.packedRows.size(); ++r) {
+        const PackedRow& packed = packet.packedRows[r];
+        if (!splitPackedRow(packed, cells) || cells.size() != packet.fields.size())
+            throw DataError(rowWidthError(name_, r));
+        bool fits = true;
+        for (std::size_t i = 0; i < fields_.size() && fits; ++i)
+            fits = source[i] < 0 || cellFits(*fields_[i], cells[source[i]]);
+        if (fits && sameLayout) {
+            // The common case: the row is already what the data set holds.
+            rows.push_back({takeable ? std::move((*takeable)[r]) : packed});
+            continue;
+        }
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            if (source[i] < 0) {
+                packer.null();
+            } else if (const PackedCell& cell = cells[source[i]]; cellFits(*fields_[i], cell)) {
+                packer.encoded(cell.encoded);
+            } else {
+                packer.value(fields_[i]->coerce(cell.value()));
+            }
+        }
+        rows.push_back({packer.take()});
+    }
+    return rows;
+}
+
 void ClientDataSet::loadPacket(const DataPacket& packet) {
+    load(packet, nullptr);
+}
+
+void ClientDataSet::loadPacket(DataPacket&& packet) {
+    load(packet, &packet.packedRows);
+}
+
+void ClientDataSet::load(const DataPacket& packet, std::vector<PackedRow>* takeable) {
     // Map the packet's columns to our fields by name; build every row before
     // touching the content, so a bad packet leaves the data set as it was.
     std::vector<int> source(fields_.size(), -1);  // packet column of each field
@@ -110,14 +178,13 @@ void ClientDataSet::loadPacket(const DataPacket& packet) {
         source[f->index()] = static_cast<int>(c);
     }
     std::vector<Row> rows;
+    if (packet.rows.empty()) rows = rowsFromPacked(packet, source, takeable);
     rows.reserve(packet.rows.size());
     std::vector<Value> converted(fields_.size());  // values that needed converting
     std::vector<const Value*> values(fields_.size());
     for (std::size_t r = 0; r < packet.rows.size(); ++r) {
         const auto& src = packet.rows[r];
-        if (src.size() != packet.fields.size())
-            throw DataError("O pacote de dados de '" + name_ + "' tem uma linha (" +
-                            std::to_string(r + 1) + ") com número de colunas diferente dos campos.");
+        if (src.size() != packet.fields.size()) throw DataError(rowWidthError(name_, r));
         for (std::size_t i = 0; i < fields_.size(); ++i) {
             if (source[i] < 0) {
                 values[i] = nullptr;

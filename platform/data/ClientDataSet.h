@@ -55,6 +55,8 @@ public:
     void loadPacket(const DataPacket& packet);
     // The columns of the last loaded packet that no field took.
     const std::vector<std::string>& unplacedColumns() const { return unplaced_; }
+    // The same; packed rows that already fit the fields are taken over.
+    void loadPacket(DataPacket&& packet);
     void close();
     bool active() const { return state_ != DataSetState::Inactive; }
     DataSetState state() const { return state_; }
@@ -150,6 +152,9 @@ private:
         std::size_t position = 0;  // where it stood, to restore it on cancel
     };
 
+    void load(const DataPacket& packet, std::vector<PackedRow>* takeable);
+    std::vector<Row> rowsFromPacked(const DataPacket& packet, const std::vector<int>& source,
+                                    std::vector<PackedRow>* takeable) const;
     void requireActive() const;
     void notify(DataEvent ev, Field* field = nullptr);
     void setState(DataSetState s);

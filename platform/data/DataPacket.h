@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "PackedRow.h"
 #include "Value.h"
 #include "protocol/Columns.h"
 
@@ -30,7 +31,19 @@ inline std::vector<PacketColumn> packetColumns(protocol::Layout layout) {
 struct DataPacket {
     std::vector<PacketColumn> fields;
     std::vector<std::vector<Value>> rows;  // each row in the order of fields
+    // Or the rows already packed, in the order of fields, as a client's
+    // decoder leaves them for a data set to take over; `rows` is then empty.
+    std::vector<PackedRow> packedRows;
 };
+
+// The rows of a packet in either form.
+inline std::size_t packetRowCount(const DataPacket& packet) {
+    return packet.rows.empty() ? packet.packedRows.size() : packet.rows.size();
+}
+inline std::vector<Value> packetRow(const DataPacket& packet, std::size_t row) {
+    return packet.rows.empty() ? unpackRow(packet.packedRows.at(row), packet.fields.size())
+                               : packet.rows.at(row);
+}
 
 // Field values by name, in field order.
 using NamedValues = std::vector<std::pair<std::string, Value>>;

@@ -40,7 +40,7 @@ void putStamp(PackedRow& out, const DateTime& d) {
     out.append(reinterpret_cast<const char*>(b), kStampBytes);
 }
 
-DateTime getStamp(const PackedRow& in, std::size_t pos) {
+DateTime getStamp(std::string_view in, std::size_t pos) {
     auto b = [&](std::size_t i) { return static_cast<unsigned char>(in[pos + i]); };
     DateTime d;
     d.year = (b(0) << 8) | b(1);
@@ -91,6 +91,102 @@ Value read(const PackedRow& in, std::size_t& pos) {
 }
 
 }  // namespace
+
+void RowPacker::null() {
+    row_ += static_cast<char>(Null);
+    ++cells_;
+}
+
+void RowPacker::text(std::string_view text) {
+    row_ += static_cast<char>(Text);
+    putLength(row_, text.size());
+    row_.append(text);
+    ++cells_;
+}
+
+void RowPacker::number(double number) {
+    row_ += static_cast<char>(Float);
+    row_.append(reinterpret_cast<const char*>(&number), sizeof number);
+    ++cells_;
+}
+
+void RowPacker::stamp(const DateTime& when) {
+    row_ += static_cast<char>(Stamp);
+    putStamp(row_, when);
+    ++cells_;
+}
+
+void RowPacker::value(const Value& value) {
+    if (const auto* t = std::get_if<std::string>(&value))
+        text(*t);
+    else if (const auto* d = std::get_if<double>(&value))
+        number(*d);
+    else if (const auto* w = std::get_if<DateTime>(&value))
+        stamp(*w);
+    else
+        null();
+}
+
+PackedRow RowPacker::take() {
+    // Built in a buffer that is kept, handed out at its exact size: rows
+    // are held for as long as their data set, so no spare capacity.
+    PackedRow row(row_);
+    row_.clear();
+    cells_ = 0;
+    return row;
+}
+
+Value PackedCell::value() const {
+    switch (kind) {
+        case Kind::Text: return std::string(text);
+        case Kind::Float: return number;
+        case Kind::Stamp: return getStamp(encoded, 1);
+        case Kind::Null: break;
+    }
+    return {};
+}
+
+bool splitPackedRow(std::string_view row, std::vector<PackedCell>& cells) {
+    cells.clear();
+    std::size_t pos = 0;
+    while (pos < row.size()) {
+        PackedCell cell;
+        const std::size_t start = pos;
+        switch (static_cast<unsigned char>(row[pos++])) {
+            case Text: {
+                std::size_t n = 0;
+                int shift = 0;
+                for (;;) {
+                    if (pos >= row.size() || shift > 56) return false;
+                    const auto byte = static_cast<unsigned char>(row[pos++]);
+                    n |= static_cast<std::size_t>(byte & 0x7F) << shift;
+                    if (!(byte & 0x80)) break;
+                    shift += 7;
+                }
+                if (n > row.size() - pos) return false;
+                cell.kind = PackedCell::Kind::Text;
+                cell.text = row.substr(pos, n);
+                pos += n;
+                break;
+            }
+            case Float:
+                if (row.size() - pos < sizeof(double)) return false;
+                cell.kind = PackedCell::Kind::Float;
+                std::memcpy(&cell.number, row.data() + pos, sizeof(double));
+                pos += sizeof(double);
+                break;
+            case Stamp:
+                if (row.size() - pos < kStampBytes) return false;
+                cell.kind = PackedCell::Kind::Stamp;
+                pos += kStampBytes;
+                break;
+            default: break;
+        }
+        cell.encoded = row.substr(start, pos - start);
+        cells.push_back(cell);
+    }
+    return true;
+}
 
 PackedRow packRow(const std::vector<const Value*>& values) {
     static const Value null;

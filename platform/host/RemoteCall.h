@@ -48,5 +48,7 @@ using TransportFactory = std::function<std::unique_ptr<RemoteTransport>(const Co
 // none; on a failed reply it tells the user and aborts, as RaiseUserError
 // does. The flag and the number are the callers' constants (true, 0).
 data::DataPacket CheckServerResult(const ServerReply& reply, bool raise = true, int context = 0);
+// The same for a reply that is not kept: its packet is moved out, not copied.
+data::DataPacket CheckServerResult(ServerReply&& reply, bool raise = true, int context = 0);
 
 }  // namespace pedweb::host

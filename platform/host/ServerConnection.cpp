@@ -42,7 +42,9 @@ ServerReply TServerConnection::call(const std::string& method, const std::vector
     }
 }
 
-data::DataPacket CheckServerResult(const ServerReply& reply, bool /*raise*/, int /*context*/) {
+namespace {
+
+void refuseFailed(const ServerReply& reply) {
     if (!reply.ok) {
         std::string text = reply.message.empty()
                                ? "O servidor de aplicação recusou a operação (código " +
@@ -50,7 +52,18 @@ data::DataPacket CheckServerResult(const ServerReply& reply, bool /*raise*/, int
                                : reply.message;
         throw UserError(text);
     }
+}
+
+}  // namespace
+
+data::DataPacket CheckServerResult(const ServerReply& reply, bool /*raise*/, int /*context*/) {
+    refuseFailed(reply);
     return reply.packet.value_or(data::DataPacket{});
+}
+
+data::DataPacket CheckServerResult(ServerReply&& reply, bool /*raise*/, int /*context*/) {
+    refuseFailed(reply);
+    return reply.packet ? std::move(*reply.packet) : data::DataPacket{};
 }
 
 }  // namespace pedweb::host

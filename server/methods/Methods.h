@@ -9,7 +9,7 @@ namespace pedweb::server::methods {
 using http::RpcResult;
 
 // A read's reply: its packet, already encoded.
-inline RpcResult packetResult(std::string packetJson) {
+inline RpcResult packetResult(http::JsonText packetJson) {
     RpcResult result;
     result.packetJson = std::move(packetJson);
     return result;

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The decoder on its own first: it must never throw, whatever the bytes.
     http::parseRequestBody(body);
 
-    const std::string reply = scratch().dispatcher().handle(body, true, "fuzz");
+    const std::string reply = scratch().dispatcher().handle(body, true, "fuzz").str();
     if (reply.empty()) return 0;
     // Every answer the server writes must be JSON a client can read back,
     // and a single reply a well-formed JSON-RPC reply.

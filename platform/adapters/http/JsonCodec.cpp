@@ -16,10 +16,10 @@ rapidjson::Document parse(std::string_view json) {
 }  // namespace
 
 std::string encodePacket(const data::DataPacket& packet) {
-    rapidjson::StringBuffer buffer;
-    detail::Writer writer(buffer);
+    detail::PieceSink sink;
+    detail::Writer writer(sink);
     detail::writePacket(writer, packet);
-    return detail::take(buffer);
+    return sink.finish().str();
 }
 
 data::DataPacket decodePacket(std::string_view json) {
@@ -27,10 +27,10 @@ data::DataPacket decodePacket(std::string_view json) {
 }
 
 std::string encodeDelta(const data::Delta& delta) {
-    rapidjson::StringBuffer buffer;
-    detail::Writer writer(buffer);
+    detail::PieceSink sink;
+    detail::Writer writer(sink);
     detail::writeDelta(writer, delta);
-    return detail::take(buffer);
+    return sink.finish().str();
 }
 
 data::Delta decodeDelta(std::string_view json) {

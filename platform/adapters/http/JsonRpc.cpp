@@ -10,10 +10,10 @@ namespace pedweb::http {
 namespace {
 
 std::string serialize(const rapidjson::Value& value) {
-    rapidjson::StringBuffer buffer;
-    detail::Writer writer(buffer);
+    detail::PieceSink sink;
+    detail::Writer writer(sink);
     value.Accept(writer);
-    return detail::take(buffer);
+    return sink.finish().str();
 }
 
 RpcFailure failure(int code, std::string message) {
@@ -145,8 +145,8 @@ RpcBody parseRequestBody(std::string_view body) {
 
 std::string encodeRequest(std::int64_t id, std::string_view method,
                           const std::vector<RpcParam>& params) {
-    rapidjson::StringBuffer buffer;
-    detail::Writer w(buffer);
+    detail::PieceSink sink;
+    detail::Writer w(sink);
     w.StartObject();
     w.Key("jsonrpc");
     w.String("2.0");
@@ -164,28 +164,32 @@ std::string encodeRequest(std::int64_t id, std::string_view method,
     }
     w.EndArray();
     w.EndObject();
-    return detail::take(buffer);
+    return sink.finish().str();
 }
 
-std::string encodeSuccess(std::string_view id, const RpcResult& result) {
+JsonText encodeSuccess(std::string_view id, RpcResult result) {
     if (result.packetJson && !result.applied && result.byref.empty()) {
-        // A read's encoded packet goes in as it is, copied once.
+        // A read's encoded packet is not copied: the envelope is written
+        // around its pieces.
         constexpr std::string_view head = R"({"jsonrpc":"2.0","id":)",
                                    middle = R"(,"result":{"packet":)";
-        std::string out;
-        out.reserve(head.size() + id.size() + middle.size() + result.packetJson->size() + 2);
-        out.append(head).append(id.empty() ? "null" : id).append(middle);
-        out.append(*result.packetJson).append("}}");
+        std::string start;
+        start.reserve(head.size() + id.size() + middle.size());
+        start.append(head).append(id.empty() ? "null" : id).append(middle);
+        JsonText out(std::move(start));
+        out.append(std::move(*result.packetJson));
+        out.append(std::string("}}"));
         return out;
     }
-    rapidjson::StringBuffer buffer;
-    detail::Writer w(buffer);
+    detail::PieceSink sink;
+    detail::Writer w(sink);
     writeEnvelopeStart(w, id);
     w.Key("result");
     w.StartObject();
     if (result.packetJson) {
         w.Key("packet");
-        w.RawValue(result.packetJson->data(), result.packetJson->size(), rapidjson::kObjectType);
+        const std::string packet = std::move(*result.packetJson).str();
+        w.RawValue(packet.data(), packet.size(), rapidjson::kObjectType);
     } else if (result.packet) {
         w.Key("packet");
         detail::writePacket(w, *result.packet);
@@ -206,12 +210,12 @@ std::string encodeSuccess(std::string_view id, const RpcResult& result) {
     }
     w.EndObject();
     w.EndObject();
-    return detail::take(buffer);
+    return sink.finish();
 }
 
 std::string encodeFailure(std::string_view id, const RpcFailure& f) {
-    rapidjson::StringBuffer buffer;
-    detail::Writer w(buffer);
+    detail::PieceSink sink;
+    detail::Writer w(sink);
     writeEnvelopeStart(w, id);
     w.Key("error");
     w.StartObject();
@@ -225,28 +229,25 @@ std::string encodeFailure(std::string_view id, const RpcFailure& f) {
     }
     w.EndObject();
     w.EndObject();
-    return detail::take(buffer);
+    return sink.finish().str();
 }
 
-std::string joinBatch(const std::vector<std::string>& replies) {
+JsonText joinBatch(std::vector<JsonText> replies) {
     if (replies.empty()) return {};
-    std::size_t size = 2;
-    for (const auto& r : replies) size += r.size() + 1;
-    std::string out;
-    out.reserve(size);
-    out += '[';
+    JsonText out("[");
     for (std::size_t i = 0; i < replies.size(); ++i) {
-        if (i) out += ',';
-        out += replies[i];
+        if (i) out.append(std::string(","));
+        out.append(std::move(replies[i]));
     }
-    out += ']';
+    out.append(std::string("]"));
     return out;
 }
 
-RpcResponse decodeResponse(std::string& body) {
+RpcResponse decodeResponse(std::string& body, bool packRows) {
     detail::requireUtf8(body, "Resposta do servidor");
     rapidjson::Document doc;
-    const auto parsed = detail::parseBoundedInsitu(doc, body.data());
+    std::vector<data::PackedRow> packed;
+    const auto parsed = detail::parseBoundedInsitu(doc, body.data(), packRows ? &packed : nullptr);
     if (parsed.failed())
         throw CodecError("Resposta do servidor inválida: " + detail::parseErrorText(parsed));
     if (!doc.IsObject()) throw CodecError("Resposta do servidor inválida: deve ser um objeto.");
@@ -277,6 +278,7 @@ RpcResponse decodeResponse(std::string& body) {
     const auto& value = result->value;
     if (const auto packet = value.FindMember("packet"); packet != value.MemberEnd())
         r.packet = detail::readPacket(packet->value);
+    if (packRows && r.packet) detail::adoptPackedRows(*r.packet, std::move(packed));
     if (const auto applied = value.FindMember("applied"); applied != value.MemberEnd()) {
         if (!applied->value.IsInt64())
             throw CodecError(

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "JsonText.h"
 #include "data/DataPacket.h"
 
 namespace pedweb::http {
@@ -18,7 +19,7 @@ using RpcParam = std::variant<data::Value, data::Delta>;
 
 struct RpcResult {
     std::optional<data::DataPacket> packet;          // reads
-    std::optional<std::string> packetJson;           // reads, the packet already encoded
+    std::optional<JsonText> packetJson;              // reads, the packet already encoded
     std::optional<std::int64_t> applied;             // writes and commands
     std::vector<std::pair<int, std::string>> byref;  // values left in by-reference arguments
 };
@@ -48,10 +49,12 @@ RpcBody parseRequestBody(std::string_view body);
 
 std::string encodeRequest(std::int64_t id, std::string_view method,
                           const std::vector<RpcParam>& params);
-std::string encodeSuccess(std::string_view id, const RpcResult& result);
+// A read's packet is taken over, not copied: the reply is its envelope's
+// pieces around the packet's.
+JsonText encodeSuccess(std::string_view id, RpcResult result);
 std::string encodeFailure(std::string_view id, const RpcFailure& failure);
 // The replies of a batch as one array ("" when every call was a notification).
-std::string joinBatch(const std::vector<std::string>& replies);
+JsonText joinBatch(std::vector<JsonText> replies);
 
 // A decoded reply: the result, or the failure the server reported.
 struct RpcResponse {
@@ -59,7 +62,10 @@ struct RpcResponse {
     std::variant<RpcResult, RpcFailure> outcome;
 };
 // Parses a reply body; `body` is used as scratch space and left altered.
-// Throws CodecError when the body is not a JSON-RPC 2.0 reply.
-RpcResponse decodeResponse(std::string& body);
+// Throws CodecError when the body is not a JSON-RPC 2.0 reply. With
+// `packRows`, a read's rows are packed straight from the text
+// (DataPacket::packedRows, as a data set holds them): no document of the
+// rows and no string per value.
+RpcResponse decodeResponse(std::string& body, bool packRows = false);
 
 }  // namespace pedweb::http

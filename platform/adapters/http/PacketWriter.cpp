@@ -5,8 +5,8 @@
 namespace pedweb::http {
 
 struct PacketWriter::Impl {
-    rapidjson::StringBuffer buffer;
-    detail::Writer writer{buffer};
+    detail::PieceSink sink;
+    detail::Writer writer{sink};
 };
 
 PacketWriter::PacketWriter(const std::vector<data::PacketColumn>& fields)
@@ -48,10 +48,10 @@ void PacketWriter::row(const std::vector<data::Value>& values) {
     endRow();
 }
 
-std::string PacketWriter::finish() {
+JsonText PacketWriter::finish() {
     impl_->writer.EndArray();
     impl_->writer.EndObject();
-    return detail::take(impl_->buffer);
+    return impl_->sink.finish();
 }
 
 }  // namespace pedweb::http

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "JsonText.h"
 #include "data/DataPacket.h"
 
 namespace pedweb::http {
@@ -26,8 +27,9 @@ class PacketWriter {
     void endRow();
     void row(const std::vector<data::Value>& values);
 
-    // The packet's JSON; CodecError when a text was not valid UTF-8.
-    std::string finish();
+    // The packet's JSON, in the pieces it was written in. A text that is
+    // not valid UTF-8 is refused (CodecError) when it is written.
+    JsonText finish();
 
   private:
     struct Impl;

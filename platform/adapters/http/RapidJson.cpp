@@ -5,6 +5,8 @@
 #include "Utf8.h"
 
 #include <strings.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace pedweb::http::detail {
@@ -28,7 +30,7 @@ void writeNamed(Writer& w, const char* key, const data::NamedValues& values) {
     w.Key(key);
     w.StartObject();
     for (const auto& [name, value] : values) {
-        w.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+        writeKey(w, name);
         writeValue(w, value);
     }
     w.EndObject();
@@ -137,14 +139,35 @@ void writeFields(Writer& w, const std::vector<data::PacketColumn>& fields) {
     w.EndArray();
 }
 
+void PieceSink::open(std::size_t atLeast) {
+    if (at_) {
+        piece_.resize(static_cast<std::size_t>(at_ - piece_.data()));
+        text_.append(std::move(piece_));
+    }
+    piece_ = std::string();
+    piece_.resize(std::max(next_, atLeast));
+    next_ = std::min<std::size_t>(next_ * 2, 1u << 20);
+    at_ = piece_.data();
+    end_ = at_ + piece_.size();
+}
+
+JsonText PieceSink::finish() {
+    if (at_) {
+        piece_.resize(static_cast<std::size_t>(at_ - piece_.data()));
+        text_.append(std::move(piece_));
+        at_ = end_ = nullptr;
+    }
+    return std::move(text_);
+}
+
 void writeText(Writer& w, std::string_view text) {
+    if (!validUtf8(text)) throw CodecError("texto com codificação UTF-8 inválida.");
     w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
-std::string take(const rapidjson::StringBuffer& buffer) {
-    std::string_view text(buffer.GetString(), buffer.GetSize());
-    if (!validUtf8(text)) throw CodecError("texto com codificação UTF-8 inválida.");
-    return std::string(text);
+void writeKey(Writer& w, std::string_view name) {
+    if (!validUtf8(name)) throw CodecError("texto com codificação UTF-8 inválida.");
+    w.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
 }
 
 void requireUtf8(std::string_view text, const char* what) {
@@ -246,6 +269,51 @@ data::DataPacket readPacket(const rapidjson::Value& json) {
         packet.rows.push_back(std::move(values));
     }
     return packet;
+}
+
+void adoptPackedRows(data::DataPacket& packet, std::vector<data::PackedRow> rows) {
+    const std::string where = "pacote de dados";
+    const std::size_t width = packet.fields.size();
+    bool anyDate = false;
+    for (const auto& f : packet.fields) anyDate |= f.type == FieldType::DateTime;
+    std::vector<data::PackedCell> cells;
+    data::RowPacker packer;
+    using Kind = data::PackedCell::Kind;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (!data::splitPackedRow(rows[r], cells) || cells.size() != width)
+            throw CodecError(where + ": a linha " + std::to_string(r + 1) +
+                             " deve ser uma lista de " + std::to_string(width) + " valores.");
+        bool dates = false;
+        for (std::size_t c = 0; c < width; ++c) {
+            const auto& field = packet.fields[c];
+            const Kind kind = cells[c].kind;
+            if (kind == Kind::Null) continue;
+            const bool wanted = field.type == FieldType::Float ? kind == Kind::Float : kind == Kind::Text;
+            if (!wanted)
+                throw CodecError(where + ", linha " + std::to_string(r + 1) + ": o valor do campo " +
+                                 field.name + " deve ser " +
+                                 (field.type == FieldType::Float ? "um número" : "um texto") +
+                                 " ou null.");
+            dates |= field.type == FieldType::DateTime;
+        }
+        if (!anyDate || !dates) continue;
+        // Date-times travel as texts and are held as date-times.
+        for (std::size_t c = 0; c < width; ++c) {
+            if (packet.fields[c].type != FieldType::DateTime || cells[c].kind == Kind::Null) {
+                packer.encoded(cells[c].encoded);
+                continue;
+            }
+            const auto when = data::DateTime::fromIso(cells[c].text);
+            if (!when)
+                throw CodecError(where + ", linha " + std::to_string(r + 1) + ": o campo " +
+                                 packet.fields[c].name +
+                                 " deve ter data e hora no formato AAAA-MM-DDTHH:MM:SS.");
+            packer.stamp(*when);
+        }
+        rows[r] = packer.take();
+    }
+    packet.rows.clear();
+    packet.packedRows = std::move(rows);
 }
 
 data::Delta readDelta(const rapidjson::Value& json) {

@@ -96,7 +96,7 @@ RpcResult RpcClient::call(std::string_view method, const std::vector<RpcParam>& 
     }
     RpcResponse response;
     try {
-        response = decodeResponse(reply->body);
+        response = decodeResponse(reply->body, options_.packRows);
     } catch (const CodecError& e) {
         throw TransportError(e.what());
     }

@@ -21,6 +21,9 @@ struct RpcClientOptions {
     std::chrono::milliseconds connectTimeout{5000};
     std::chrono::milliseconds readTimeout{120000};
     std::string token;  // sent as "Authorization: Bearer"; empty: none
+    // A read's rows arrive packed (DataPacket::packedRows), for a data set
+    // to take over as they are.
+    bool packRows = false;
     // https: the server's certificate and name are verified against the
     // system's authorities plus those in `caFile` ("" for none).
     bool tls = false;

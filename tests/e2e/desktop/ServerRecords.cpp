@@ -16,7 +16,8 @@ std::map<std::string, Record> serverRecords(const host::TransportFactory& transp
     host::ServerReply reply = transport->call("GetPedidoWeb", {data::Value{std::string("T")}});
     if (!reply.ok || !reply.packet) throw std::runtime_error("GetPedidoWeb: " + reply.message);
     std::map<std::string, Record> records;
-    for (const auto& row : reply.packet->rows) {
+    for (std::size_t r = 0; r < data::packetRowCount(*reply.packet); ++r) {
+        const auto row = data::packetRow(*reply.packet, r);
         Record record;
         for (std::size_t i = 0; i < row.size() && i < reply.packet->fields.size(); ++i)
             record[reply.packet->fields[i].name] = data::valueToString(row[i]);

@@ -29,7 +29,7 @@ using data::DataPacket;
 using data::Value;
 
 DataPacket packetOf(const http::RpcResult& r) {
-    if (r.packetJson) return http::decodePacket(*r.packetJson);
+    if (r.packetJson) return http::decodePacket(r.packetJson->str());
     return r.packet.value_or(DataPacket{});
 }
 

@@ -299,4 +299,78 @@ TEST_F(ClientDataSetTest, UnknownFieldAndWritesOutsideEditAreRefused) {
     EXPECT_EQ(name(), "Ana");
 }
 
+
+// Rows handed over packed, as the client's decoder leaves them, load as the
+// same rows given as values would, or are refused the same way: taken over
+// as they are when they fit the fields, re-packed when columns move, are
+// missing or extra, and converted or refused by the field when they do not
+// fit.
+struct PackedLoad {
+    const char* name;
+    DataPacket packet;
+};
+
+class PackedLoadTest : public ::testing::TestWithParam<PackedLoad> {
+protected:
+    static void define(ClientDataSet& ds) {
+        ds.addField({.name = "CDCLIENTE", .size = 6});
+        ds.addField({.name = "NMCLIENTE", .size = 20});
+        ds.addField({.name = "VRTAXA", .type = FieldType::Float, .minValue = 0.0, .maxValue = 100.0});
+    }
+};
+
+TEST_P(PackedLoadTest, LoadsAsTheSameValues) {
+    const DataPacket& values = GetParam().packet;
+    DataPacket packed{values.fields, {}, {}};
+    for (const auto& row : values.rows) packed.packedRows.push_back(packRow(row));
+    ClientDataSet byValues("a"), byPacked("b");
+    define(byValues);
+    define(byPacked);
+    bool valuesRefused = false, packedRefused = false;
+    try {
+        byValues.loadPacket(values);
+    } catch (const DataError&) {
+        valuesRefused = true;
+    }
+    try {
+        byPacked.loadPacket(std::move(packed));
+    } catch (const DataError&) {
+        packedRefused = true;
+    }
+    ASSERT_EQ(packedRefused, valuesRefused);
+    if (packedRefused) {
+        EXPECT_FALSE(byPacked.active());
+        return;
+    }
+    ASSERT_EQ(byPacked.recordCount(), byValues.recordCount());
+    for (int r = 0; r < byValues.recordCount(); ++r)
+        for (int f = 0; f < 3; ++f)
+            EXPECT_EQ(byPacked.rowValue(r, f), byValues.rowValue(r, f)) << "row " << r << " field " << f;
+    EXPECT_EQ(byPacked.fieldByName("CDCLIENTE").value(), byValues.fieldByName("CDCLIENTE").value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packets, PackedLoadTest,
+    ::testing::Values(
+        PackedLoad{"SameLayout",
+                   {{{"CDCLIENTE", FieldType::Text, 6}, {"NMCLIENTE", FieldType::Text, 20},
+                     {"VRTAXA", FieldType::Float, 0}},
+                    {{"000001", "Ana", 2.5}, {"000002", Value{}, Value{}}, {"", "João", 0.0}}}},
+        PackedLoad{"MovedMissingAndExtraColumns",
+                   {{{"nmcliente", FieldType::Text, 20}, {"IGNORADA", FieldType::Text, 3},
+                     {"CDCLIENTE", FieldType::Text, 6}},
+                    {{"Ana", "x", "000001"}, {"Bruno", Value{}, "000002"}}}},
+        PackedLoad{"NumberIntoText",
+                   {{{"CDCLIENTE", FieldType::Text, 6}, {"NMCLIENTE", FieldType::Float, 0}},
+                    {{"000001", 2.5}}}},
+        PackedLoad{"TextLongerThanItsField",
+                   {{{"CDCLIENTE", FieldType::Text, 6}}, {{"0000001"}}}},
+        PackedLoad{"FeeOutOfRange",
+                   {{{"CDCLIENTE", FieldType::Text, 6}, {"VRTAXA", FieldType::Float, 0}},
+                    {{"000001", 150.0}}}},
+        PackedLoad{"ShortRow",
+                   {{{"CDCLIENTE", FieldType::Text, 6}, {"NMCLIENTE", FieldType::Text, 20}},
+                    {{"000001"}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

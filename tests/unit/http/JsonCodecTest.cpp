@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "adapters/http/JsonCodec.h"
+#include "adapters/http/JsonRpc.h"
 
 namespace pedweb::http {
 namespace {
@@ -99,6 +102,90 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\"fields\":[{\"name\":\"A\",\"type\":\"text\",\"size\":1}],"
                  "\"rows\":[[\"\xC3\x28\"]]}",
                  "UTF-8"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The same packet inside a reply, its rows packed as they are read: the
+// same refusal.
+TEST_P(BadPacketTest, IsRefusedAlsoWhenPackedFromAReply) {
+    std::string body =
+        std::string(R"({"jsonrpc":"2.0","id":1,"result":{"packet":)") + GetParam().json + "}}";
+    try {
+        decodeResponse(body, true);
+        FAIL() << "accepted";
+    } catch (const CodecError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().mentions), std::string::npos) << e.what();
+    }
+}
+
+// A reply's rows packed straight from the text hold what the document
+// would: texts with escapes, numbers, date-times, nulls, in server order.
+TEST(JsonCodec, PackedReplyRowsHoldTheValuesOfThePacket) {
+    data::DataPacket packet = samplePacket();
+    packet.rows.push_back({"São \"aspas\"\n\\", 0.1 + 0.2, DateTime{2026, 1, 2, 3, 4, 5, 678}});
+    packet.rows.push_back({"", -0.0, Value{}});
+    std::string body =
+        R"({"jsonrpc":"2.0","id":1,"result":{"packet":)" + encodePacket(packet) + R"(,"applied":2}})";
+    const auto response = decodeResponse(body, true);
+    const auto& result = std::get<RpcResult>(response.outcome);
+    ASSERT_TRUE(result.packet);
+    EXPECT_EQ(result.applied, 2);
+    EXPECT_EQ(result.packet->fields, packet.fields);
+    EXPECT_TRUE(result.packet->rows.empty());
+    ASSERT_EQ(data::packetRowCount(*result.packet), packet.rows.size());
+    for (std::size_t r = 0; r < packet.rows.size(); ++r)
+        EXPECT_EQ(data::packetRow(*result.packet, r), packet.rows[r]) << "row " << r;
+}
+
+// Numbers are read by the adapter itself: a zero with any exponent is zero
+// (the library's own conversion misbehaves there), a magnitude below the
+// smallest double is a zero of its sign, and one above the largest is
+// refused clearly. Each case through the document, the packed rows and a
+// request's parameters.
+struct NumberCase {
+    const char* name;
+    const char* text;
+    double value;  // NaN: refused
+};
+
+class NumberTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberTest, IsReadExactlyOrRefused) {
+    const NumberCase& c = GetParam();
+    const std::string packet =
+        std::string(R"({"fields":[{"name":"V","type":"float"}],"rows":[[)") + c.text + "]]}";
+    std::string reply = R"({"jsonrpc":"2.0","id":1,"result":{"packet":)" + packet + "}}";
+    const RpcBody request = parseRequestBody(
+        std::string(R"({"jsonrpc":"2.0","id":1,"method":"M","params":[)") + c.text + "]}");
+    if (std::isnan(c.value)) {
+        EXPECT_THROW(decodePacket(packet), CodecError);
+        EXPECT_THROW(decodeResponse(reply, true), CodecError);
+        EXPECT_TRUE(request.failure);
+        return;
+    }
+    auto expect = [&](const Value& v, const char* where) {
+        ASSERT_TRUE(std::holds_alternative<double>(v)) << where;
+        EXPECT_EQ(std::get<double>(v), c.value) << where;
+        EXPECT_EQ(std::signbit(std::get<double>(v)), std::signbit(c.value)) << where;
+    };
+    expect(decodePacket(packet).rows.at(0).at(0), "document");
+    const auto response = decodeResponse(reply, true);
+    expect(data::packetRow(*std::get<RpcResult>(response.outcome).packet, 0).at(0), "packed");
+    ASSERT_FALSE(request.failure);
+    const auto& param = request.calls.at(0).params.at(0);
+    expect(std::get<Value>(param), "request");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberTest,
+    ::testing::Values(NumberCase{"ZeroHugeNegativeExponent", "0e-999999", 0.0},
+                      NumberCase{"NegativeZeroExponent", "-0E080", -0.0},
+                      NumberCase{"ZeroFractionExponent", "0.000e-28", 0.0},
+                      NumberCase{"Plain", "2.5", 2.5},
+                      NumberCase{"Exponent", "125e-2", 1.25},
+                      NumberCase{"BelowTheSmallest", "1e-400", 0.0},
+                      NumberCase{"NegativeBelowTheSmallest", "-1.5e-999", -0.0},
+                      NumberCase{"AboveTheLargest", "1e400", NAN},
+                      NumberCase{"JustAboveTheLargest", "2e308", NAN}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class BadDeltaTest : public ::testing::TestWithParam<BadInput> {};

@@ -159,7 +159,7 @@ TEST_F(StoreTest, UnknownServerObjectIsRefused) {
 }
 
 TEST_F(StoreTest, MalformedBodyIsAParseErrorAndServingGoesOn) {
-    const std::string reply = dispatcher_->handle(R"({"jsonrpc":"2.0","method":)", true);
+    const std::string reply = dispatcher_->handle(R"({"jsonrpc":"2.0","method":)", true).str();
     EXPECT_TRUE(reply.starts_with(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,)"))
         << reply;
     EXPECT_FALSE(read(remote::GetPreco, {text("T")}).rows.empty());
@@ -170,7 +170,8 @@ TEST_F(StoreTest, BatchIsAnsweredInOneArrayWithoutNotifications) {
         dispatcher_->handle(R"([{"jsonrpc":"2.0","id":1,"method":"GetPrecoBase","params":["02"]},)"
                             R"({"jsonrpc":"2.0","method":"GetPrecoBase","params":["01"]},)"
                             R"({"jsonrpc":"2.0","id":2,"method":"Nada","params":[]}])",
-                            true);
+                            true)
+            .str();
     EXPECT_EQ(
         reply,
         R"([{"jsonrpc":"2.0","id":1,"result":{"packet":{"fields":[{"name":"CDPRECOBASE","type":"text","size":2},)"

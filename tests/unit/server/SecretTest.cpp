@@ -66,7 +66,7 @@ TEST_F(StoreTest, ChangedSecretIsSealedAndKeptOutOfTheLog) {
     const data::Delta delta{
         packet.fields, {{ChangeOp::Update, rowValues(packet, 0), {{"DSSENHACLIENTE", secret}}}}};
     const std::string body = http::encodeRequest(1, "SetPedidoWeb", {delta});
-    const std::string reply = dispatcher_->handle(body, true);
+    const std::string reply = dispatcher_->handle(body, true).str();
     EXPECT_EQ(reply, R"({"jsonrpc":"2.0","id":1,"result":{"applied":1}})");
     EXPECT_EQ(cell(read(remote::GetPedidoWeb, {text("0001")}), 0, "DSSENHACLIENTE"), Value(secret));
     EXPECT_EQ(std::get<std::string>(

@@ -83,7 +83,7 @@ TEST(Seed, IsDeterministicAndMigrationsRunOnce) {
             RequestLog log;
             Dispatcher dispatcher(pool, testSecrets(), log);
             auto clients = std::get<http::RpcResult>(dispatcher.call("GetCliente", {text("T")}));
-            dumps.push_back(*clients.packetJson);
+            dumps.push_back(clients.packetJson->str());
         }
     }
     EXPECT_EQ(dumps[0], dumps[1]);

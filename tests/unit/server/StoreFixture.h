@@ -44,7 +44,7 @@ namespace remote = protocol::methods;
 
 // The packet of a read's result, as the client will decode it.
 inline std::optional<data::DataPacket> packetIn(const http::RpcResult& result) {
-    if (result.packetJson) return http::decodePacket(*result.packetJson);
+    if (result.packetJson) return http::decodePacket(result.packetJson->str());
     return result.packet;
 }
 inline data::DataPacket packetOf(const http::RpcResult& result) {
