@@ -298,24 +298,11 @@ bool DBGrid::moveInEditor(KeyCode key, ShiftState shift) {
     if (!editorOpen_ || shift.ctrl || shift.alt) return false;
     const std::size_t anchor = editor_.anchor(), caret = editor_.caret();
     const bool atRest = !shift.shift && !editor_.hasSelection();
-    switch (key) {
-        case keys::Left:
-            if (atRest && caret == 0) return false;
-            editor_.left(shift.shift);
-            break;
-        case keys::Right:
-            if (atRest && caret >= editor_.size()) return false;
-            editor_.right(shift.shift);
-            break;
-        case keys::Home:
-            editor_.home(shift.shift);
-            break;
-        case keys::End:
-            editor_.end(shift.shift);
-            break;
-        default:
-            return false;
-    }
+    // At either end of an unselected text, Left and Right leave the cell.
+    if (atRest && ((key == keys::Left && caret == 0) ||
+                   (key == keys::Right && caret >= editor_.size())))
+        return false;
+    if (!editor_.moveCaret(key, shift.shift)) return false;
     if (editor_.anchor() != anchor || editor_.caret() != caret) changed(Property::Caret);
     return true;
 }

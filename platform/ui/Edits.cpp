@@ -109,25 +109,11 @@ void Edit::clearText() {
 
 bool Edit::handleKey(KeyCode key, ShiftState shift) {
     const std::size_t anchor = buffer_.anchor(), caret = buffer_.caret();
-    switch (key) {
-        case keys::Delete:
-            userChange([](TextBuffer& b) { return b.deleteForward(); });
-            return true;
-        case keys::Home:
-            buffer_.home(shift.shift);
-            break;
-        case keys::End:
-            buffer_.end(shift.shift);
-            break;
-        case keys::Left:
-            buffer_.left(shift.shift);
-            break;
-        case keys::Right:
-            buffer_.right(shift.shift);
-            break;
-        default:
-            return false;
+    if (key == keys::Delete) {
+        userChange([](TextBuffer& b) { return b.deleteForward(); });
+        return true;
     }
+    if (!buffer_.moveCaret(key, shift.shift)) return false;
     if (buffer_.anchor() != anchor || buffer_.caret() != caret) changed(Property::Caret);
     return true;
 }

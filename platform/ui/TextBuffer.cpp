@@ -166,4 +166,14 @@ bool TextBuffer::clear() {
     return had;
 }
 
+bool TextBuffer::moveCaret(KeyCode key, bool extend) {
+    switch (key) {
+        case keys::Left: left(extend); return true;
+        case keys::Right: right(extend); return true;
+        case keys::Home: home(extend); return true;
+        case keys::End: end(extend); return true;
+        default: return false;
+    }
+}
+
 }  // namespace pedweb::ui

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "ui/EditMask.h"
+#include "ui/Keys.h"
 
 namespace pedweb::ui {
 
@@ -54,6 +55,9 @@ class TextBuffer {
     void end(bool extend = false) { setCaret(mask_.empty() ? size() : contentEnd(), extend); }
     void left(bool extend = false);
     void right(bool extend = false);
+    // Moves the caret for a caret key (Left, Right, Home, End), extending
+    // the selection when extend is set; false, doing nothing, for any other.
+    bool moveCaret(KeyCode key, bool extend);
 
     // After the last character typed (a mask's trailing blanks are not content).
     std::size_t contentEnd() const;
