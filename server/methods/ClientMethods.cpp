@@ -31,16 +31,7 @@ RpcResult getClieAux(MethodContext& ctx, const Params& p) {
                                       {"NMSOBRENOME", "NMSOBRENOME"},
                                       {"DSEMAILCLIE", "DSEMAILCLIE"}},
                                      {{"DTRECEBIDO", "DTRECEBIDO"}});
-    const auto footer = select.column("RODAPE");
-    const auto received = select.hookColumn("DTRECEBIDO");
-    return packetResult(
-        selectPacket(ctx.db, select,
-                     "SELECT " + select.list() +
-                         "  FROM WSCLIEAUX WHERE NRSEQWEBSERVICE = ? ORDER BY NMCLIENTE, CDCLIENTE",
-                     {textArg(p, 0)}, [&](SelectedRow& row) {
-                         row[footer] = stamped("Cliente cadastrado no site, recebido em ",
-                                               row[received], "Cliente cadastrado no site");
-                     }));
+    return siteRegisteredRows(ctx, p, select, "WSCLIEAUX", "NMCLIENTE, CDCLIENTE", "Cliente");
 }
 
 RpcResult getCliePedWeb(MethodContext& ctx, const Params& p) {

@@ -4,6 +4,12 @@
 #include "../DeltaApplier.h"
 #include "../MethodContext.h"
 
+#include <string_view>
+
+namespace pedweb::server {
+class PacketSelect;
+}
+
 namespace pedweb::server::methods {
 
 using http::RpcResult;
@@ -20,6 +26,14 @@ inline RpcResult appliedResult(std::int64_t applied) {
     result.applied = applied;
     return result;
 }
+
+// The rows a web site registered for a web service (WSCLIEAUX, WSPRODAUX),
+// read for argument 0 in `order`, each with a footer saying when it arrived:
+// "<what> cadastrado no site, recebido em <date>". `select` lists the
+// columns and has the hook column DTRECEBIDO.
+RpcResult siteRegisteredRows(MethodContext& ctx, const Params& p, const PacketSelect& select,
+                             std::string_view table, std::string_view order,
+                             std::string_view what);
 
 // Web-service parameter records.
 RpcResult getPedidoWeb(MethodContext& ctx, const Params& p);

@@ -60,16 +60,7 @@ RpcResult getProdAux(MethodContext& ctx, const Params& p) {
                                       {"CDPRODUTO", "CDPRODUTO"},
                                       {"NMPRODUTO", "NMPRODUTO"}},
                                      {{"DTRECEBIDO", "DTRECEBIDO"}});
-    const auto footer = select.column("RODAPE");
-    const auto received = select.hookColumn("DTRECEBIDO");
-    return packetResult(
-        selectPacket(ctx.db, select,
-                     "SELECT " + select.list() +
-                         "  FROM WSPRODAUX WHERE NRSEQWEBSERVICE = ? ORDER BY NMPRODUTO, CDPRODUTO",
-                     {textArg(p, 0)}, [&](SelectedRow& row) {
-                         row[footer] = stamped("Produto cadastrado no site, recebido em ",
-                                               row[received], "Produto cadastrado no site");
-                     }));
+    return siteRegisteredRows(ctx, p, select, "WSPRODAUX", "NMPRODUTO, CDPRODUTO", "Produto");
 }
 
 RpcResult getProdPedWeb(MethodContext& ctx, const Params& p) {

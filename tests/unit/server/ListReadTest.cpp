@@ -66,5 +66,52 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"OrderItems", &remote::GetItemPedWeb, {"0001", "0000001002", "T"}, 2, "NRITEMPED"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The rows a site registered come sorted by name, each with a footer saying
+// when it arrived, or only what it is when the arrival was not recorded.
+struct SiteRowsCase {
+    const char* name;
+    const protocol::Method* method;
+    const char* table;
+    const char* insertNoDate;  // a row without DTRECEBIDO, sorted first by its name
+    const char* nameField;
+    const char* firstFooter;   // the footer of the first seeded row
+    const char* undatedFooter;
+};
+
+void PrintTo(const SiteRowsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SiteRowsTest : public StoreTest, public ::testing::WithParamInterface<SiteRowsCase> {};
+
+TEST_P(SiteRowsTest, RowsComeByNameWithWhenTheyArrived) {
+    const auto& c = GetParam();
+    const auto seeded = read(*c.method, {text("0002")});
+    ASSERT_EQ(seeded.rows.size(), 10u);
+    EXPECT_EQ(cell(seeded, 0, "RODAPE"), text(c.firstFooter));
+    for (std::size_t i = 1; i < seeded.rows.size(); ++i)
+        EXPECT_LE(std::get<std::string>(cell(seeded, i - 1, c.nameField)),
+                  std::get<std::string>(cell(seeded, i, c.nameField)));
+    EXPECT_TRUE(read(*c.method, {text("0001")}).rows.empty());
+
+    pool_->acquire()->exec(std::string("INSERT INTO ") + c.table + c.insertNoDate);
+    const auto withUndated = read(*c.method, {text("0002")});
+    ASSERT_EQ(withUndated.rows.size(), 11u);
+    EXPECT_EQ(cell(withUndated, 0, "RODAPE"), text(c.undatedFooter));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Site, SiteRowsTest,
+    ::testing::Values(
+        SiteRowsCase{"Clients", &remote::GetClieAux, "WSCLIEAUX",
+                     " (NRSEQWEBSERVICE, CDCLIENTE, NRORG, NMCLIENTE) VALUES ('0002', 'x', 1, 'A')",
+                     "NMCLIENTE", "Cliente cadastrado no site, recebido em 17/12/2026 20:05",
+                     "Cliente cadastrado no site"},
+        SiteRowsCase{"Products", &remote::GetProdAux, "WSPRODAUX",
+                     " (NRSEQWEBSERVICE, CDPRODUTO, NRORG, NMPRODUTO) VALUES ('0002', 'X', 1, 'A')",
+                     "NMPRODUTO", "Produto cadastrado no site, recebido em 17/12/2026 21:01",
+                     "Produto cadastrado no site"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace pedweb::server::testing
