@@ -72,8 +72,6 @@ class ServerProcess {
                                              keyFile_.string(),
                                              "--listen",
                                              "127.0.0.1:0"};
-            // Loopback only: the figures are those of serving, not of checking tokens.
-            args.push_back("--no-auth");
             if (quiet) args.push_back("--quiet");
             args.insert(args.end(), extra.begin(), extra.end());
             std::vector<char*> argv;
@@ -241,7 +239,9 @@ int main(int argc, char** argv) {
         }
     }
     signal(SIGPIPE, SIG_IGN);
-    // A server that asks for tokens lets loopback-only runs go without them.
+    // A server that asks for tokens lets loopback-only runs go without them:
+    // the figures are those of serving, not of checking tokens. An earlier
+    // build that asks for none is run as it is, for side-by-side figures.
     if (std::FILE* help = ::popen((o.server + " --help").c_str(), "r")) {
         std::string text;
         char chunk[4096];

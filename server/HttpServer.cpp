@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CallSlots.h"
 #include "protocol/RemoteObject.h"
 #include "adapters/http/JsonRpc.h"
 #include "adapters/http/RpcErrors.h"
@@ -89,15 +90,16 @@ class Session;
 struct Shared {
     Shared(Dispatcher& d, ConnectionPool& p, RequestLog& l, HttpOptions o)
         : dispatcher(d), pool(p), log(l), options(std::move(o)),
-          calls(std::max<std::size_t>(options.threads, 1)) {}
+          calls(options.threads) {}
 
     Dispatcher& dispatcher;
     ConnectionPool& pool;
     RequestLog& log;
     HttpOptions options;
-    // The calls run here, off the event loop, so that replies being sent and
-    // requests being read keep moving while every call thread is busy.
-    asio::thread_pool calls;
+    // At most this many calls at once, on the loop's threads; the loop has
+    // threads beyond them, so replies being sent and requests being read keep
+    // moving while every slot is busy.
+    CallSlots calls;
     std::atomic<bool> stopping{false};
     std::atomic<std::size_t> connections{0};
 
@@ -293,23 +295,32 @@ class Connection : public Session {
         refuse(bhttp::status::bad_request);
     }
 
-    // A request read whole goes to the calls' pool; its answer comes back to
-    // this connection's strand to be sent. Nothing else of the connection
-    // runs meanwhile (no read or timer is pending while it calls).
+    // A request read whole is called at once, on this thread and strand,
+    // when a call slot is free, and answered from here; otherwise it waits in
+    // line and is called on this strand when a slot is handed to it. Nothing
+    // else of the connection runs meanwhile (no read or timer is pending
+    // while it waits or calls).
     void route() {
         phase_ = Phase::Calling;
         lowest().expires_never();
-        asio::post(shared_.calls, [self = self()] {
-            auto answer = self->call();
-            asio::post(self->stream_.get_executor(),
-                       [self, answer = std::move(answer)]() mutable {
-                           self->reply(answer.first, std::move(answer.second));
-                       });
+        const bool now = shared_.calls.enterOrWait([self = self()] {
+            asio::post(self->stream_.get_executor(), [self] { self->callAndReply(); });
         });
+        if (now) callAndReply();
     }
 
-    // Runs on a thread of the calls' pool: a call holds one thread while it
-    // runs, and nothing else.
+    // Runs with a call slot taken for it, which it frees once the call is
+    // done, before the answer is written.
+    void callAndReply() {
+        std::pair<bhttp::status, http::JsonText> answer;
+        {
+            const CallSlotHold slot(shared_.calls);
+            answer = call();
+        }
+        reply(answer.first, std::move(answer.second));
+    }
+
+    // A call holds its thread and its slot while it runs, and nothing else.
     std::pair<bhttp::status, http::JsonText> call() {
         const GaugeHold busy(options().metrics ? &options().metrics->busyWorkers : nullptr);
         auto& req = parser_->get();
@@ -426,10 +437,11 @@ class Connection : public Session {
 using PlainConnection = Connection<beast::tcp_stream>;
 using TlsConnection = Connection<beast::ssl_stream<beast::tcp_stream>>;
 
-// The event loop only reads, writes and encrypts; a thread for every four
-// call threads, from one to four.
-std::size_t loopThreads(std::size_t callThreads) {
-    return std::clamp<std::size_t>(callThreads / 4, 1, 4);
+// The loop's threads: one for every call slot, and beyond them a thread for
+// every four slots, from one to four, that is left to read, write and
+// encrypt while every slot is busy.
+std::size_t loopThreads(std::size_t callSlots) {
+    return callSlots + std::clamp<std::size_t>(callSlots / 4, 1, 4);
 }
 
 }  // namespace
@@ -588,8 +600,9 @@ void HttpServer::run() {
     for (std::size_t i = 0; i < extra; ++i) loops.emplace_back([&impl] { impl.io.run(); });
     impl.io.run();
     for (auto& t : loops) t.join();
-    // Calls still running past the grace period end before the server does.
-    impl.shared.calls.join();
+    // Calls still running past the grace period ended before their threads
+    // did; those still in line are dropped with their connections.
+    impl.shared.calls.clear();
     impl.running = false;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The HTTP face of the server: POST /rpc and GET /health. Connections are
-// served by an event loop that a few threads run, and the calls by a pool
-// of their own: a call thread is taken only while a request that was read
-// whole runs, so idle or trickling clients cost a connection slot and never
-// a thread, and replies keep being sent while every call thread is busy. Every phase of a
-// request has a deadline and every part of it a bound, and a refused
+// served by an event loop that a few threads run; a request read whole is
+// called on the thread that read it while one of a fixed number of call
+// slots is free, and waits in line otherwise. Idle or trickling clients cost
+// a connection and never a thread, and the loop has threads beyond the
+// slots, so replies keep being sent while every slot is busy. Every phase of
+// a request has a deadline and every part of it a bound, and a refused
 // request closes its connection.
 #include <cstddef>
 #include <memory>
@@ -21,7 +22,7 @@ struct HttpOptions {
     std::string host = "127.0.0.1";
     int port = 8450;  // 0: an ephemeral port
     std::size_t maxBodyBytes = 64u << 20;
-    std::size_t threads = 8;  // calls running at once (the loop has threads of its own)
+    std::size_t threads = 8;  // calls running at once (the loop has threads beyond them)
     std::size_t maxConnections = 1024;  // more are answered 503 and closed
     std::size_t maxRequestsPerConnection = 1000;
     std::size_t maxHeaderBytes = 16u << 10;  // request line and headers together

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 namespace pedweb::sql {
@@ -191,6 +192,16 @@ class SqliteStatement : public SqlStatement {
     std::int64_t changes_ = 0;
 };
 
+// SQLite keeps figures of its memory use behind one process-wide mutex that
+// every allocation takes, so connections used on different threads queue on
+// it (seen as most of a busy server's time in small reads). Nothing reads the
+// figures, so they are turned off, once, before SQLite is first used; if it
+// was already in use, the call is refused and things stay as they were.
+void configureSqlite() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 }  // namespace
 
 std::string sqliteSettingsPragmas(const SqliteSettings& settings) {
@@ -203,6 +214,7 @@ std::string sqliteSettingsPragmas(const SqliteSettings& settings) {
 
 SqliteConnection::SqliteConnection(const std::string& path, int busyTimeoutMs, bool asStore,
                                    const SqliteSettings& settings) {
+    configureSqlite();
     const int rc = sqlite3_open_v2(
         path.c_str(), &db_,
         SQLITE_OPEN_READWRITE | (asStore ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX |

@@ -204,6 +204,29 @@ TEST(HttpLimits, IdleAndTricklingConnectionsDoNotStarveCalls) {
     EXPECT_EQ(statusOf(health.readResponse()), "HTTP/1.1 200 OK");
 }
 
+// More callers at once than call slots: the calls wait in line for a slot
+// and every one is answered, each with its own reply.
+TEST(HttpLimits, CallsBeyondTheSlotsWaitInLineAndAreEachAnswered) {
+    HttpOptions one = small();
+    one.threads = 1;
+    ServedStore served(one);
+    std::vector<std::future<int>> callers;
+    for (int c = 0; c < 8; ++c)
+        callers.push_back(std::async(std::launch::async, [&] {
+            http::RpcClient rpc(client(served.port()));
+            int answered = 0;
+            for (int n = 0; n < 25; ++n) {
+                const bool prices = n % 2 == 0;
+                const auto result = prices ? rpc.call("GetPreco", {data::Value("T")})
+                                           : rpc.call("GetMod", {data::Value("T")});
+                if (prices ? result.packet->rows.size() == 2u : result.packet.has_value())
+                    ++answered;
+            }
+            return answered;
+        }));
+    for (auto& c : callers) EXPECT_EQ(c.get(), 25);
+}
+
 TEST(HttpLimits, SlowHeadersAndIdleConnectionsAreClosedAtTheirDeadline) {
     HttpOptions o = small();
     o.headerTimeoutSeconds = 1;
