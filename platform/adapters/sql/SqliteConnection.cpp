@@ -1,5 +1,7 @@
 #include "SqliteConnection.h"
 
+#include "SqliteStatementCache.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -83,20 +85,20 @@ ColumnInfo declaredInfo(const char* name, const char* declared) {
     return info;
 }
 
+// A statement of the connection's cache when it keeps one of the same text,
+// or prepared now; given back to the cache when done with.
 class SqliteStatement : public SqlStatement {
   public:
-    SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
+    SqliteStatement(sqlite3* db, std::shared_ptr<SqliteStatementCache> cache, std::string_view sql)
+        : db_(db), cache_(std::move(cache)), sql_(sql) {
+        stmt_ = cache_->take(sql);
+        if (stmt_) return;
         const char* tail = nullptr;
         check(db_, sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, &tail),
               "preparar comando");
         if (!stmt_) throw SqlError(SqlError::Kind::General, "comando SQL vazio");
-        columns_.reserve(sqlite3_column_count(stmt_));
-        for (int i = 0; i < sqlite3_column_count(stmt_); ++i) {
-            columns_.push_back(
-                declaredInfo(sqlite3_column_name(stmt_, i), sqlite3_column_decltype(stmt_, i)));
-        }
     }
-    ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+    ~SqliteStatement() override { cache_->give(sql_, stmt_); }
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
@@ -140,8 +142,8 @@ class SqliteStatement : public SqlStatement {
         check(db_, sqlite3_clear_bindings(stmt_), "limpar parâmetros");
     }
 
-    int columnCount() const override { return static_cast<int>(columns_.size()); }
-    ColumnInfo column(int index) const override { return columns_.at(index); }
+    int columnCount() const override { return sqlite3_column_count(stmt_); }
+    ColumnInfo column(int index) const override { return columns().at(index); }
     bool isNull(int index) const override {
         return sqlite3_column_type(stmt_, index) == SQLITE_NULL;
     }
@@ -157,7 +159,7 @@ class SqliteStatement : public SqlStatement {
         const int storage = sqlite3_column_type(stmt_, index);
         if (storage == SQLITE_NULL) return {};
         const bool declared = sqlite3_column_decltype(stmt_, index) != nullptr;
-        const data::FieldType type = declared ? columns_.at(index).type
+        const data::FieldType type = declared ? columns().at(index).type
                                      : storage == SQLITE_TEXT || storage == SQLITE_BLOB
                                          ? data::FieldType::Text
                                          : data::FieldType::Float;
@@ -176,6 +178,19 @@ class SqliteStatement : public SqlStatement {
     }
 
   private:
+    // What the columns are declared as, read when first asked for: most
+    // reads take their values as text and never need it.
+    const std::vector<ColumnInfo>& columns() const {
+        if (columns_.empty()) {
+            const int count = sqlite3_column_count(stmt_);
+            columns_.reserve(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i)
+                columns_.push_back(
+                    declaredInfo(sqlite3_column_name(stmt_, i), sqlite3_column_decltype(stmt_, i)));
+        }
+        return columns_;
+    }
+
     // Back to before the first step, keeping the bindings.
     void rewind() {
         if (!stepped_) return;
@@ -185,9 +200,11 @@ class SqliteStatement : public SqlStatement {
     }
 
     sqlite3* db_;
+    std::shared_ptr<SqliteStatementCache> cache_;
+    std::string sql_;
     sqlite3_stmt* stmt_ = nullptr;
     bool stepped_ = false;
-    std::vector<ColumnInfo> columns_;
+    mutable std::vector<ColumnInfo> columns_;
     bool done_ = false;
     std::int64_t changes_ = 0;
 };
@@ -213,7 +230,8 @@ std::string sqliteSettingsPragmas(const SqliteSettings& settings) {
 }
 
 SqliteConnection::SqliteConnection(const std::string& path, int busyTimeoutMs, bool asStore,
-                                   const SqliteSettings& settings) {
+                                   const SqliteSettings& settings)
+    : statements_(std::make_shared<SqliteStatementCache>()) {
     configureSqlite();
     const int rc = sqlite3_open_v2(
         path.c_str(), &db_,
@@ -261,6 +279,7 @@ void SqliteConnection::switchToWriteAheadLog(int busyTimeoutMs) {
 }
 
 SqliteConnection::~SqliteConnection() {
+    statements_->close();
     sqlite3_close(db_);
 }
 
@@ -276,7 +295,7 @@ void SqliteConnection::exec(std::string_view sql) {
 }
 
 std::unique_ptr<SqlStatement> SqliteConnection::prepare(std::string_view sql) {
-    return std::make_unique<SqliteStatement>(db_, sql);
+    return std::make_unique<SqliteStatement>(db_, statements_, sql);
 }
 
 void SqliteConnection::begin(bool forWrite) {

@@ -1,7 +1,8 @@
 #pragma once
 // SQLite driver: WAL journal, a busy timeout, foreign keys on, every return
-// code checked; page cache and file mapping as the settings say. One
-// connection serves one thread at a time.
+// code checked; page cache and file mapping as the settings say; prepared
+// statements kept for reuse. One connection serves one thread at a time.
+#include <memory>
 #include <string>
 
 #include "SqlConnection.h"
@@ -9,6 +10,8 @@
 struct sqlite3;
 
 namespace pedweb::sql {
+
+class SqliteStatementCache;
 
 // The PRAGMA text that applies `settings` to a connection.
 std::string sqliteSettingsPragmas(const SqliteSettings& settings);
@@ -37,6 +40,10 @@ class SqliteConnection : public SqlConnection {
     void switchToWriteAheadLog(int busyTimeoutMs);
 
     sqlite3* db_ = nullptr;
+    // Statements done with, kept for the next use of the same text; shared
+    // with the statements so that one outliving the connection is still
+    // finalized safely.
+    std::shared_ptr<SqliteStatementCache> statements_;
 };
 
 }  // namespace pedweb::sql

@@ -100,6 +100,48 @@ TEST_F(ConnectionTest, StatementRunsAgainAfterReset) {
     EXPECT_EQ(db_->scalar("SELECT COUNT(*) FROM P"), Value(2.0));
 }
 
+// Statements of one text are used again and again (a connection may keep
+// them prepared): each use starts afresh, whatever the last one left.
+TEST_F(ConnectionTest, StatementOfATextUsedAgainStartsAfresh) {
+    db_->execute("INSERT INTO P (CODE, PRICE) VALUES ('0001', 1), ('0002', 2)");
+    const char* byCode = "SELECT COUNT(*) FROM P WHERE CODE = ?";
+    {
+        auto s = db_->prepare(byCode);
+        s->bind(1, "0001");
+        ASSERT_TRUE(s->step());
+        EXPECT_EQ(s->value(0), Value(1.0));
+    }
+    // No binding carried over: the parameter is null now.
+    {
+        auto s = db_->prepare(byCode);
+        ASSERT_TRUE(s->step());
+        EXPECT_EQ(s->value(0), Value(0.0));
+    }
+    // Left before its last row, a read holds nothing: another connection's
+    // write is seen by the next read of the same text.
+    const char* all = "SELECT CODE FROM P ORDER BY CODE";
+    {
+        auto s = db_->prepare(all);
+        ASSERT_TRUE(s->step());
+    }
+    auto other = openConnection(store_->url());
+    other->execute("INSERT INTO P (CODE) VALUES ('0003')");
+    {
+        auto s = db_->prepare(all);
+        int rows = 0;
+        while (s->step()) ++rows;
+        EXPECT_EQ(rows, 3);
+    }
+    // Two of the same text at once step on their own.
+    auto a = db_->prepare(all);
+    auto b = db_->prepare(all);
+    ASSERT_TRUE(a->step());
+    ASSERT_TRUE(a->step());
+    ASSERT_TRUE(b->step());
+    EXPECT_EQ(a->value(0), Value("0002"));
+    EXPECT_EQ(b->value(0), Value("0001"));
+}
+
 TEST_F(ConnectionTest, WriterWaitsForAnotherWritersTransaction) {
     auto other = openConnection(store_->url());
     SqlTransaction first(*db_);
@@ -169,6 +211,22 @@ TEST(SqliteSettingsTest, ConnectionTakesTheCacheAndMapItIsGiven) {
         EXPECT_EQ(db->scalar("PRAGMA cache_size"), Value(-3072.0));  // in KiB
         EXPECT_EQ(db->scalar("PRAGMA mmap_size"), Value(1048576.0));
     }
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+}
+
+// A statement kept past its connection is still finalized without harm.
+TEST(SqliteStatements, StatementOutlivingItsConnectionIsFinalizedSafely) {
+    const auto path = std::filesystem::path(::testing::TempDir()) /
+                      ("outlive." + std::to_string(::getpid()) + ".db");
+    std::unique_ptr<SqlStatement> kept;
+    {
+        auto db = openConnection("sqlite:" + path.string(), OpenMode::Store);
+        db->exec("CREATE TABLE T (N INTEGER)");
+        { auto used = db->prepare("SELECT N FROM T"); }  // kept by the connection
+        kept = db->prepare("SELECT N FROM T");
+        EXPECT_FALSE(kept->step());
+    }
+    kept.reset();
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
 }
 
