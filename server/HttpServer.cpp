@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CallSlots.h"
+#include "LoopThreads.h"
 #include "protocol/RemoteObject.h"
 #include "adapters/http/JsonRpc.h"
 #include "adapters/http/RpcErrors.h"
@@ -85,12 +86,22 @@ struct PiecesBody {
 
 class Session;
 
+// The loop's threads beyond those running calls, left to read, write and
+// encrypt while every call slot is busy: one for every eight slots, from one
+// to four. Each thread serving the loop beyond what is needed costs every
+// small request more wake-ups (measured: with 8 slots, one client's small
+// calls at 5.5k/s with one spare thread, 3.6k/s with two).
+std::size_t spareThreads(std::size_t callSlots) {
+    return std::clamp<std::size_t>(callSlots / 8, 1, 4);
+}
+
 // What every connection shares: the options, the dispatcher, the log and
 // the registry that stopping walks.
 struct Shared {
     Shared(Dispatcher& d, ConnectionPool& p, RequestLog& l, HttpOptions o)
         : dispatcher(d), pool(p), log(l), options(std::move(o)),
-          calls(options.threads) {}
+          calls(options.threads),
+          loop(spareThreads(calls.slots()), calls.slots() + spareThreads(calls.slots())) {}
 
     Dispatcher& dispatcher;
     ConnectionPool& pool;
@@ -100,6 +111,7 @@ struct Shared {
     // threads beyond them, so replies being sent and requests being read keep
     // moving while every slot is busy.
     CallSlots calls;
+    LoopThreads loop;
     std::atomic<bool> stopping{false};
     std::atomic<std::size_t> connections{0};
 
@@ -315,6 +327,7 @@ class Connection : public Session {
         std::pair<bhttp::status, http::JsonText> answer;
         {
             const CallSlotHold slot(shared_.calls);
+            const LoopCallHold busy(shared_.loop);
             answer = call();
         }
         reply(answer.first, std::move(answer.second));
@@ -437,13 +450,6 @@ class Connection : public Session {
 using PlainConnection = Connection<beast::tcp_stream>;
 using TlsConnection = Connection<beast::ssl_stream<beast::tcp_stream>>;
 
-// The loop's threads: one for every call slot, and beyond them a thread for
-// every four slots, from one to four, that is left to read, write and
-// encrypt while every slot is busy.
-std::size_t loopThreads(std::size_t callSlots) {
-    return callSlots + std::clamp<std::size_t>(callSlots / 4, 1, 4);
-}
-
 }  // namespace
 
 struct HttpServer::Impl {
@@ -542,13 +548,18 @@ struct HttpServer::Impl {
     void watchStop() {
         drainTimer.expires_after(20ms);
         drainTimer.async_wait([this](beast::error_code) {
-            if (shared.connections == 0) return io.stop();
+            if (shared.connections == 0) return stopLoop();
             if (std::chrono::steady_clock::now() >= graceEnd) {
                 for (auto& s : liveSessions()) s->forceClose();
-                return io.stop();
+                return stopLoop();
             }
             watchStop();
         });
+    }
+
+    void stopLoop() {
+        io.stop();
+        shared.loop.stop();
     }
 
     Shared shared;
@@ -594,12 +605,8 @@ void HttpServer::run() {
     auto& impl = *impl_;
     if (impl.shared.stopping) return;
     impl.accept();
-    std::vector<std::thread> loops;
-    const std::size_t extra = loopThreads(impl.shared.options.threads) - 1;
     impl.running = true;
-    for (std::size_t i = 0; i < extra; ++i) loops.emplace_back([&impl] { impl.io.run(); });
-    impl.io.run();
-    for (auto& t : loops) t.join();
+    impl.shared.loop.run(impl.io);
     // Calls still running past the grace period ended before their threads
     // did; those still in line are dropped with their connections.
     impl.shared.calls.clear();
