@@ -2,6 +2,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "JsonCodec.h"
 #include "VerifyingClient.h"
 
@@ -28,6 +31,10 @@ std::pair<time_t, time_t> split(Duration d) {
     const auto us = std::chrono::duration_cast<std::chrono::microseconds>(d).count();
     return {static_cast<time_t>(us / 1000000), static_cast<time_t>(us % 1000000)};
 }
+
+// The reply's length is the peer's word, so what is set aside on it before
+// the bytes arrive is bounded.
+constexpr std::uint64_t kMostReservedAtOnce = 256u << 20;
 
 WebAddress addressOf(const RpcClientOptions& o) {
     return {o.tls ? "https" : "http", o.host, o.port, ""};
@@ -76,27 +83,44 @@ RpcResult RpcClient::call(std::string_view method, const std::vector<RpcParam>& 
     } catch (const CodecError& e) {
         throw UserError("Não foi possível enviar " + std::string(method) + ": " + e.what());
     }
-    auto reply =
-        impl_->client.Post("/rpc", impl_->headers, body, "application/json; charset=utf-8");
+    httplib::Request request;
+    request.method = "POST";
+    request.path = "/rpc";
+    request.headers = impl_->headers;
+    request.headers.emplace("Content-Type", "application/json; charset=utf-8");
+    request.body = std::move(body);
+    // The reply is read into a buffer sized from its length at once: a
+    // large packet would otherwise be copied each time the buffer grew.
+    std::string replyBody;
+    request.content_receiver = [&replyBody](const char* data, std::size_t size,
+                                            std::uint64_t offset, std::uint64_t total) {
+        if (offset == 0 && total > 0)
+            replyBody.reserve(static_cast<std::size_t>(std::min(total, kMostReservedAtOnce)));
+        replyBody.append(data, size);
+        return true;
+    };
+    httplib::Response reply;
+    auto error = httplib::Error::Success;
+    const bool sent = impl_->client.send(request, reply, error);
     const std::string where = impl_->address.hostPort();
-    if (!reply) {
-        std::string why = describe(reply.error());
-        if (const auto tls = tlsFailureText(reply.error(), impl_->client, impl_->address)) why = *tls;
+    if (!sent) {
+        std::string why = describe(error);
+        if (const auto tls = tlsFailureText(error, impl_->client, impl_->address)) why = *tls;
         // A TLS server closes a plain connection without a word, while the
         // request is written or its answer read.
         else if (!options_.tls &&
-                 (reply.error() == httplib::Error::Read || reply.error() == httplib::Error::Write))
+                 (error == httplib::Error::Read || error == httplib::Error::Write))
             why += "; se o servidor usa TLS, configure https://" + where;
         throw TransportError("Não foi possível comunicar com o servidor de aplicação em " +
                              impl_->address.origin() + " (" + why + ").");
     }
-    if (reply->status != 200) {
+    if (reply.status != 200) {
         throw TransportError("O servidor de aplicação em " + where +
-                             " recusou a requisição (HTTP " + std::to_string(reply->status) + ").");
+                             " recusou a requisição (HTTP " + std::to_string(reply.status) + ").");
     }
     RpcResponse response;
     try {
-        response = decodeResponse(reply->body, options_.packRows);
+        response = decodeResponse(replyBody, options_.packRows);
     } catch (const CodecError& e) {
         throw TransportError(e.what());
     }
