@@ -190,7 +190,9 @@ void BM_GetClienteEndToEnd(benchmark::State& state) {
         state.PauseTiming();
         result = {};
         // What the loaded data set holds, its rows taken from the decoder.
-        dsBytes = static_cast<double>(mallinfo2().uordblks - before);
+        // Signed: the call may also free what was held before it started.
+        dsBytes = static_cast<double>(static_cast<long long>(mallinfo2().uordblks) -
+                                      static_cast<long long>(before));
         values = static_cast<double>(valueBytes(ds));
         rows = static_cast<std::size_t>(ds.recordCount());
         state.ResumeTiming();
