@@ -280,7 +280,9 @@ void SqliteConnection::switchToWriteAheadLog(int busyTimeoutMs) {
 
 SqliteConnection::~SqliteConnection() {
     statements_->close();
-    sqlite3_close(db_);
+    // A statement still held elsewhere keeps the connection open until it is
+    // finalized (a plain close would refuse and leave it open for good).
+    sqlite3_close_v2(db_);
 }
 
 void SqliteConnection::exec(std::string_view sql) {
