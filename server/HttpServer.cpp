@@ -101,7 +101,7 @@ struct Shared {
     Shared(Dispatcher& d, ConnectionPool& p, RequestLog& l, HttpOptions o)
         : dispatcher(d), pool(p), log(l), options(std::move(o)),
           calls(options.threads),
-          loop(spareThreads(calls.slots()), calls.slots() + spareThreads(calls.slots())) {}
+          loop(spareThreads(calls.slots()), calls.slots()) {}
 
     Dispatcher& dispatcher;
     ConnectionPool& pool;

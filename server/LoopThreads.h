@@ -22,9 +22,9 @@ namespace pedweb::server {
 
 class LoopThreads {
   public:
-    // `spare` threads serve beside the calls, out of `total` threads in all.
-    LoopThreads(std::size_t spare, std::size_t total)
-        : spare_(std::max<std::size_t>(spare, 1)), total_(std::max(total, spare_)) {}
+    // `spare` threads serve beside at most `calls` calls running at once.
+    LoopThreads(std::size_t spare, std::size_t calls)
+        : spare_(std::max<std::size_t>(spare, 1)), total_(spare_ + calls) {}
     LoopThreads(const LoopThreads&) = delete;
     LoopThreads& operator=(const LoopThreads&) = delete;
 

@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 TEST(LoopThreads, CallsHoldingTheirThreadsLeaveTheLoopServed) {
     boost::asio::io_context io;
     auto work = boost::asio::make_work_guard(io);
-    LoopThreads loop(1, 3);  // one spare beside at most two calls
+    LoopThreads loop(1, 2);  // one spare beside at most two calls
     auto runner = std::async(std::launch::async, [&] { loop.run(io); });
     // Time for the threads not wanted yet to step aside, so that the calls
     // below must call them in.
