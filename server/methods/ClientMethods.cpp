@@ -62,7 +62,7 @@ RpcResult getCliePedWeb(MethodContext& ctx, const Params& p) {
     const auto synced = select.column("DTULTATUCLIE");
     const auto filter = codeFilter("W.CDCLIENTE", textArg(p, 1));
     const auto params = filter.after({textArg(p, 0)});
-    return packetResult(selectPacket(ctx.db, select,
+    return packetResult(selectPacket(ctx, select,
                                      "SELECT " + select.list() +
                                          "  FROM WSCLIENTE W"
                                          "  JOIN CLIENTE C ON C.CDCLIENTE = W.CDCLIENTE"
@@ -99,7 +99,7 @@ const PacketSelect& clienteSelect() {
 RpcResult getCliente(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("C.CDCLIENTE", textArg(p, 0));
     // Only active clients can be attached to a web service.
-    return packetResult(selectPacket(ctx.db, clienteSelect(),
+    return packetResult(selectPacket(ctx, clienteSelect(),
                                      clienteSql(ctx.db.dialect(), filter.sql), filter.params));
 }
 
