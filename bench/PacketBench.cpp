@@ -362,6 +362,99 @@ sqlite3* openBenchStore(const bench::BenchStore& store) {
     return db;
 }
 
+// The web service's client list (GetCliePedWeb), the desktop's largest
+// grid: every generated client attached to web service 0002, each with the
+// dates its footer shows.
+void attachForWebList(const bench::BenchStore& store) {
+    auto db = sql::openConnection(store.url());
+    db->execute(
+        "INSERT INTO WSCLIENTE (NRSEQWEBSERVICE, CDCLIENTE, DSEMAILCLIE, IDATUALIZADO,"
+        " DTULTALTCLIE, DTULTATUCLIE)"
+        " SELECT '0002', C.CDCLIENTE, E.DSEMAILCLIE, 'S', '2026-12-18T10:30:00',"
+        " '2026-12-18T11:45:00' FROM CLIENTE C"
+        " LEFT JOIN ENDECLIE E ON E.CDCLIENTE = C.CDCLIENTE AND E.IDTPENDECLIE = 'P'"
+        " WHERE NOT EXISTS (SELECT 1 FROM WSCLIENTE W WHERE W.NRSEQWEBSERVICE = '0002'"
+        " AND W.CDCLIENTE = C.CDCLIENTE)");
+}
+
+// Its floor: the method's own SELECT in a bare step loop, every column read
+// as text.
+void BM_WebListFloor(benchmark::State& state) {
+    const int clients = static_cast<int>(state.range(0));
+    auto& store = storeFor(clients);
+    attachForWebList(store);
+    sqlite3* db = openBenchStore(store);
+    sqlite3_exec(db, sql::sqliteSettingsPragmas({}).c_str(), nullptr, nullptr, nullptr);
+    const std::string sql = server::methods::cliePedWebSql("1 = 1");
+    std::vector<double> times;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, "0002", 4, SQLITE_STATIC);
+        rows = 0;
+        const int columns = sqlite3_column_count(stmt);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+            ++rows;
+        }
+        sqlite3_finalize(stmt);
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    sqlite3_close(db);
+    floorMs()[-1 - clients] = median(times);
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+// The same list through the RPC client into a data set with the packet's
+// fields, as the desktop's grid is filled.
+void BM_WebListEndToEnd(benchmark::State& state) {
+    const int clients = static_cast<int>(state.range(0));
+    auto& store = storeFor(clients);
+    attachForWebList(store);
+    server::EmbeddedServerOptions o;
+    o.database = store.path;
+    o.key = server::SecretBox::Key{};
+    server::EmbeddedServer server(o);
+    http::RpcClientOptions co;
+    co.port = server.port();
+    co.token = server.token();
+    co.serverName = std::string(protocol::kServerName);
+    co.serverGuid = std::string(protocol::kServerGuid);
+    co.packRows = true;
+    http::RpcClient client(co);
+    const std::vector<http::RpcParam> params = {data::Value(std::string("0002")),
+                                                data::Value(std::string("T"))};
+    std::vector<data::PacketColumn> fields;
+    std::vector<double> times;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        data::ClientDataSet ds("cdsClientesWeb");
+        auto result = client.call("GetCliePedWeb", params);
+        if (fields.empty()) fields = result.packet->fields;
+        for (const auto& f : fields) {
+            data::FieldDef def;
+            def.name = f.name;
+            def.type = f.type;
+            def.size = f.size;
+            ds.addField(def);
+        }
+        ds.loadPacket(std::move(*result.packet));
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        rows = static_cast<std::size_t>(ds.recordCount());
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    const auto floor = floorMs().find(-1 - clients);
+    if (floor != floorMs().end() && floor->second > 0)
+        state.counters["x_floor"] = median(times) / floor->second;
+}
+
 // The floor: the same work as one statement pair per code (is the client
 // there, attach it unless attached), prepared once and run in one bare
 // transaction, as a hand-written loop would do it.
@@ -473,6 +566,8 @@ BENCHMARK(BM_ReplyToDataSet)
     ->Args({100000, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeNlohmann)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebListFloor)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebListEndToEnd)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CadAutoFloor)
     ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CadAutoListed)

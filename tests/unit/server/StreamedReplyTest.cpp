@@ -94,7 +94,7 @@ TEST_F(StreamedReplyTest, LongListArrivesWholeInChunksOnAKeptConnection) {
 TEST_F(StreamedReplyTest, FaultAfterTheFirstPieceIsAFailedReadNotAShortPacket) {
     addBrokenClient("ZZZZ \xff");  // the last row by name
     http::RpcClient rpc(clientOptions());
-    EXPECT_THROW(rpc.call("GetCliente", {data::Value("T")}), http::TransportError);
+    EXPECT_THROW(rpc.call("GetCliente", {data::Value("T")}), http::ReplyCutError);
     // The server goes on serving, on a new connection.
     EXPECT_EQ(rpc.call("GetWeb", {data::Value("T")}).packet->rows.size(), 2u);
 }
