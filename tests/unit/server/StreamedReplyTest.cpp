@@ -39,13 +39,24 @@ class StreamedReplyTest : public ::testing::Test {
         removeDatabase(path_);
     }
 
-    // A client whose name is not valid UTF-8: the read fails where its row
-    // is written, first or last by the list's order of names.
-    void addBrokenClient(const std::string& name) {
+    // Web services enough for several pieces of reply, and one whose sealed
+    // consumer secret is broken: the read fails where its row is written,
+    // first or last by code.
+    void addWebServices(const std::string& broken) {
         auto db = sql::openConnection("sqlite:" + path_.string());
-        db->execute("INSERT INTO CLIENTE (CDCLIENTE, IDTPIJURCLIE, NRINSJURCLIE, NMRAZSOCCLIE, "
-                    "NMFANTCLIE, IDCLIEATIV) VALUES ('BROKEN', 'F', '0', ?, 'x', 'S')",
-                    {name});
+        sql::SqlTransaction tx(*db);
+        auto insert = db->prepare(
+            "INSERT INTO PEDIDOWEB (NRSEQWEBSERVICE, DSWEBSERVICE, DSSENHACIFRADA) VALUES (?, ?, ?)");
+        for (int i = 0; i < 300; ++i) {
+            insert->reset();
+            insert->bindAll({"W" + std::to_string(100 + i),
+                             "Loja de lista longa número " + std::to_string(i), data::Value{}});
+            insert->step();
+        }
+        insert->reset();
+        insert->bindAll({broken, "Loja com segredo estragado", "não é um segredo selado"});
+        insert->step();
+        tx.commit();
     }
 
     http::RpcClientOptions clientOptions() const {
@@ -88,21 +99,21 @@ TEST_F(StreamedReplyTest, LongListArrivesWholeInChunksOnAKeptConnection) {
     ASSERT_TRUE(result.packet);
     EXPECT_EQ(static_cast<double>(result.packet->rows.size()), activeClients());
     // The same connection serves the next call.
-    EXPECT_EQ(rpc.call("GetWeb", {data::Value("T")}).packet->rows.size(), 2u);
+    EXPECT_EQ(rpc.call("GetCliente", {data::Value("S1")}).packet->rows.size(), 1u);
 }
 
 TEST_F(StreamedReplyTest, FaultAfterTheFirstPieceIsAFailedReadNotAShortPacket) {
-    addBrokenClient("ZZZZ \xff");  // the last row by name
+    addWebServices("ZZZZ");  // the last row by code
     http::RpcClient rpc(clientOptions());
-    EXPECT_THROW(rpc.call("GetCliente", {data::Value("T")}), http::ReplyCutError);
+    EXPECT_THROW(rpc.call("GetPedidoWeb", {data::Value("T")}), http::ReplyCutError);
     // The server goes on serving, on a new connection.
-    EXPECT_EQ(rpc.call("GetWeb", {data::Value("T")}).packet->rows.size(), 2u);
+    EXPECT_EQ(rpc.call("GetCliente", {data::Value("S1")}).packet->rows.size(), 1u);
 }
 
 TEST_F(StreamedReplyTest, FaultBeforeTheFirstPieceIsStillAnRpcError) {
-    addBrokenClient("!!!! \xff");  // the first row by name
+    addWebServices("!!!!");  // the first row by code
     http::RpcClient rpc(clientOptions());
-    EXPECT_THROW(rpc.call("GetCliente", {data::Value("T")}), http::RpcError);
+    EXPECT_THROW(rpc.call("GetPedidoWeb", {data::Value("T")}), http::RpcError);
 }
 
 }  // namespace
