@@ -153,7 +153,13 @@ class StopSignals {
         watcher_ = std::thread([this, &stop] {
             int signal = 0;
             sigwait(&set_, &signal);
-            if (!quitting_) stop.request(std::string("sinal SIG") + sigabbrev_np(signal) + " recebido");
+            if (quitting_) return;
+            stop.request(std::string("sinal SIG") + sigabbrev_np(signal) + " recebido");
+            // A second signal ends the program at once, as an impatient
+            // user expects of a second Ctrl-C (a run left open so is closed
+            // by the next one).
+            sigwait(&set_, &signal);
+            if (!quitting_) std::_Exit(128 + signal);
         });
     }
     ~StopSignals() {
