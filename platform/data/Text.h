@@ -2,6 +2,7 @@
 // The small text rules every layer shares: names compared without regard
 // to case, and the length of a UTF-8 text in characters.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace pedweb::data {
@@ -12,5 +13,15 @@ bool equalsNoCase(std::string_view a, std::string_view b);
 
 // Number of characters of a UTF-8 text: continuation bytes not counted.
 std::size_t utf8Length(std::string_view text);
+
+}  // namespace pedweb::data
+
+namespace pedweb::data {
+
+// A text as a search compares it: letters in lower case and without their
+// accents ("João" and "JOAO" both give "joao"); other characters as they
+// are. What people type into a filter finds what the list shows, whichever
+// way either was written.
+std::string foldForSearch(std::string_view text);
 
 }  // namespace pedweb::data
