@@ -5,6 +5,7 @@
 
 #include "RapidJson.h"
 #include "RpcErrors.h"
+#include "Utf8.h"
 
 namespace pedweb::http {
 namespace {
@@ -67,8 +68,13 @@ RpcCall readCall(const rapidjson::Value& json, const std::string& numericId) {
     for (const auto& p : params->value.GetArray()) {
         ++position;
         if (p.IsString()) {
-            call.params.emplace_back(std::in_place_type<data::Value>,
-                                     std::string(p.GetString(), p.GetStringLength()));
+            const std::string_view text(p.GetString(), p.GetStringLength());
+            if (detail::holdsSurrogate(text)) {
+                call.invalid = failure(rpc::kInvalidParams, "Parâmetro " + std::to_string(position) +
+                                                                " inválido: " + detail::kSurrogateText);
+                return call;
+            }
+            call.params.emplace_back(std::in_place_type<data::Value>, std::string(text));
         } else if (p.IsNumber()) {
             call.params.emplace_back(std::in_place_type<data::Value>, p.GetDouble());
         } else if (p.IsNull()) {
@@ -167,18 +173,26 @@ std::string encodeRequest(std::int64_t id, std::string_view method,
     return sink.finish().str();
 }
 
+std::string successHead(std::string_view id) {
+    constexpr std::string_view head = R"({"jsonrpc":"2.0","id":)",
+                               middle = R"(,"result":{"packet":)";
+    std::string start;
+    start.reserve(head.size() + id.size() + middle.size());
+    start.append(head).append(id.empty() ? "null" : id).append(middle);
+    return start;
+}
+
+std::string successTail() {
+    return "}}";
+}
+
 JsonText encodeSuccess(std::string_view id, RpcResult result) {
     if (result.packetJson && !result.applied && result.byref.empty()) {
         // A read's encoded packet is not copied: the envelope is written
         // around its pieces.
-        constexpr std::string_view head = R"({"jsonrpc":"2.0","id":)",
-                                   middle = R"(,"result":{"packet":)";
-        std::string start;
-        start.reserve(head.size() + id.size() + middle.size());
-        start.append(head).append(id.empty() ? "null" : id).append(middle);
-        JsonText out(std::move(start));
+        JsonText out(successHead(id));
         out.append(std::move(*result.packetJson));
-        out.append(std::string("}}"));
+        out.append(successTail());
         return out;
     }
     detail::PieceSink sink;
