@@ -173,6 +173,7 @@ ShopReply ShopClient::send(const std::string& method, const std::string& route,
                 reply.status = response.status;
                 reply.total = headerNumber(response, "X-WP-Total");
                 reply.totalPages = headerNumber(response, "X-WP-TotalPages");
+                reply.date = response.get_header_value("Date");
                 try {
                     reply.body = Json::parse(response.body);
                 } catch (const Json::exception&) {
