@@ -26,6 +26,8 @@ struct RunOptions {
     // the ERP's zone ("YYYY-MM-DD[THH:MM:SS]"); by default the moment of
     // that run.
     std::optional<std::string> since;
+    // Pages of one list read at most in a run (--max-pages).
+    long long maxPages = 1000;
 };
 
 struct RunOutcome {

@@ -2,6 +2,7 @@
 // by one through the order store. The window of each pull comes from the
 // shop's own time, never from this machine's clock.
 #include "OrderStore.h"
+#include "PageGuard.h"
 #include "ShopOrder.h"
 #include "Steps.h"
 #include "StoreRows.h"
@@ -31,6 +32,7 @@ PullOutcome pullOrders(StepContext& ctx, const OrderWindow& window, OrderStore& 
     if (window.modifiedAfter) base.emplace_back("modified_after", gmtText(*window.modifiedAfter));
     if (window.createdAfter) base.emplace_back("after", gmtText(*window.createdAfter));
     if (window.modifiedAfter || window.createdAfter) base.emplace_back("dates_are_gmt", "true");
+    PageGuard guard(ctx.maxPages);
     for (long long page = 1;; ++page) {
         QueryParams params = base;
         params.emplace_back("page", std::to_string(page));
@@ -52,8 +54,23 @@ PullOutcome pullOrders(StepContext& ctx, const OrderWindow& window, OrderStore& 
         ctx.progress << ctx.ws.number << ": pedidos, página " << page;
         if (reply.totalPages >= 0) ctx.progress << " de " << reply.totalPages;
         ctx.progress << " (" << reply.body.size() << ")\n";
+        const PageGuard::Verdict verdict = guard.check(reply.body);
+        if (verdict == PageGuard::Verdict::End) {
+            outcome.complete = true;
+            return outcome;
+        }
+        if (verdict == PageGuard::Verdict::Repeated) {
+            ctx.log.error("pedidos, página " + std::to_string(page),
+                          "a loja repetiu pedidos de uma página anterior; a leitura parou aqui");
+            return outcome;
+        }
         bool complete = true;
+        // Orders the answer's decoding left out are refused like any other
+        // order that cannot be stored: logged, and the pull goes on.
+        for (const auto& dropped : reply.dropped)
+            ctx.log.error("pedido do site " + dropped.id, "não gravado: " + dropped.why);
         for (const Json& order : reply.body) {
+            if (order.is_null()) continue;  // left out above
             const std::string object = "pedido do site " + siteIdOf(order);
             try {
                 const OrderStore::Result stored = store.store(order);
@@ -78,6 +95,12 @@ PullOutcome pullOrders(StepContext& ctx, const OrderWindow& window, OrderStore& 
                                                 : reply.body.size() == static_cast<std::size_t>(kPageSize);
         if (!more) {
             outcome.complete = true;
+            return outcome;
+        }
+        if (!guard.mayAskAfter(page)) {
+            ctx.log.error("pedidos, página " + std::to_string(page),
+                          "limite de " + std::to_string(guard.maxPages()) +
+                              " páginas por execução atingido (--max-pages); os pedidos além dele não foram lidos");
             return outcome;
         }
     }
