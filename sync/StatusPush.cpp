@@ -3,7 +3,8 @@
 // so. What the shop accepted is remembered per order (IDSITENVIADA, then
 // IDNOTAENVIADA), so each is sent once; a failure is logged and the next
 // run tries again. A note whose answer was lost ("T") is looked for among
-// the order's notes before it is sent again.
+// the order's notes before it is sent again. Only orders the connector
+// received from the shop (IDSITSITE set) are sent back.
 #include "BatchPush.h"
 #include "OrderSettings.h"
 #include "Steps.h"
@@ -27,7 +28,7 @@ std::vector<StatusWork> due(sql::SqlConnection& db, const std::string& ws) {
     sql::SqlTransaction tx(db, sql::SqlTransaction::Mode::Read);
     auto rows = db.prepare(
         "SELECT CDFILIAL, NRPEDIDO, CDPEDEXTERNO, IDSITPEDIDO, IDSITENVIADA, IDNOTAENVIADA FROM WSPEDIDO"
-        " WHERE NRSEQWEBSERVICE = ? AND CDPEDEXTERNO IS NOT NULL AND ("
+        " WHERE NRSEQWEBSERVICE = ? AND CDPEDEXTERNO IS NOT NULL AND IDSITSITE IS NOT NULL AND ("
         "   (IDSITPEDIDO = 'F' AND COALESCE(IDSITENVIADA, '') <> 'F')"
         "   OR (IDSITPEDIDO = 'C' AND COALESCE(IDSITSITE, 'C') <> 'C' AND COALESCE(IDSITENVIADA, '') <> 'C')"
         "   OR (IDSITPEDIDO IN ('F', 'C') AND IDSITENVIADA = IDSITPEDIDO AND COALESCE(IDNOTAENVIADA, '') <> 'S'))"
