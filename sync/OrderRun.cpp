@@ -33,9 +33,11 @@ std::string receiveOrders(StepContext& ctx, const OrderRunOptions& options) {
     const std::time_t last = lastCutoff.value_or(0);
     if (!settings.start) {
         // The first run: orders created before the start are history. A web
-        // service that an earlier version already synced starts where it was.
+        // service that an earlier version already synced (its history is in)
+        // starts a day before its last cutoff, which came from this
+        // machine's clock then: an order that clock made it miss still comes.
         const std::time_t start = options.since ? *options.since
-                                  : hasLast     ? last - options.overlapSeconds
+                                  : hasLast     ? last - 86400
                                                 : shopNow(ctx);
         saveOrderStart(ctx.db, ctx.ws.number, start);
         settings.start = start;
@@ -64,7 +66,11 @@ std::string receiveOrders(StepContext& ctx, const OrderRunOptions& options) {
     std::optional<std::time_t> cutoff = pulled.latestChange;
     if (cutoff && pulled.shopTime && *pulled.shopTime < *cutoff) cutoff = pulled.shopTime;
     const std::time_t previous = hasLast ? last : start;
-    return gmtText(cutoff && *cutoff > previous ? *cutoff : previous);
+    std::time_t next = cutoff && *cutoff > previous ? *cutoff : previous;
+    // Never past the shop's clock: a cutoff an earlier version took from
+    // this machine's clock, ahead of the shop's, is brought back to it.
+    if (pulled.shopTime && *pulled.shopTime < next) next = *pulled.shopTime;
+    return gmtText(next);
 }
 
 }  // namespace pedweb::sync

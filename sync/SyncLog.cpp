@@ -54,8 +54,9 @@ void SyncLog::finish(bool success, const std::string& message, const std::string
 
 std::string lastOrderCutoff(sql::SqlConnection& db, const std::string& ws) {
     const data::Value cutoff = db.scalar(
-        "SELECT MAX(DTCORTEGMT) FROM WSSINCLOG WHERE NRSEQWEBSERVICE = ? AND DTCORTEGMT IS NOT NULL",
-        {ws});
+        "SELECT DTCORTEGMT FROM WSSINCLOG WHERE NRSEQWEBSERVICE = ? AND NRSEQLOG ="
+        " (SELECT MAX(NRSEQLOG) FROM WSSINCLOG X WHERE X.NRSEQWEBSERVICE = ? AND X.DTCORTEGMT IS NOT NULL)",
+        {ws, ws});
     return data::isNull(cutoff) ? std::string() : data::valueToString(cutoff);
 }
 
@@ -65,7 +66,9 @@ void writeStatus(sql::SqlConnection& db, std::ostream& out) {
         "SELECT W.NRSEQWEBSERVICE, W.DSWEBSERVICE, L.NRSEQLOG, L.DTINICIO, L.DTFIM, L.IDRESULTADO,"
         "       L.NRPRODENVIADO, L.NRCLIEENVIADO, L.NRPEDRECEBIDO, L.NRERROS, L.DSMENSAGEM,"
         "       S.DTINICIOGMT, S.DSSITUACOES,"
-        "       (SELECT MAX(DTCORTEGMT) FROM WSSINCLOG X WHERE X.NRSEQWEBSERVICE = W.NRSEQWEBSERVICE)"
+        "       (SELECT C.DTCORTEGMT FROM WSSINCLOG C WHERE C.NRSEQWEBSERVICE = W.NRSEQWEBSERVICE AND C.NRSEQLOG ="
+        "        (SELECT MAX(X.NRSEQLOG) FROM WSSINCLOG X"
+        "          WHERE X.NRSEQWEBSERVICE = W.NRSEQWEBSERVICE AND X.DTCORTEGMT IS NOT NULL))"
         "  FROM PEDIDOWEB W"
         "  LEFT JOIN WSSINCPEDIDO S ON S.NRSEQWEBSERVICE = W.NRSEQWEBSERVICE"
         "  LEFT JOIN WSSINCLOG L ON L.NRSEQWEBSERVICE = W.NRSEQWEBSERVICE AND L.NRSEQLOG ="

@@ -20,6 +20,7 @@ class OrderLifecycleTest : public SyncTest {
         return text("SELECT " + column + " FROM WSPEDIDO WHERE CDPEDEXTERNO = ?", {std::to_string(siteId)});
     }
     std::string statusOf(long long siteId) { return orderColumn("IDSITPEDIDO", siteId); }
+    std::string lastCutoff() { return lastOrderCutoff(*db_, "0001"); }
     int callsTo(const std::string& method, const std::string& route) {
         int n = 0;
         for (const auto& c : shop_->calls())
@@ -140,7 +141,7 @@ TEST_F(OrderLifecycleTest, ShopClockBehindAndAtUtcLosesNoOrderAndDatesAreInTheEr
         EXPECT_EQ(std::get<data::DateTime>(stored).toIso(), expected) << id;
     }
     // The cutoff is the shop's time, not this machine's.
-    EXPECT_LE(text("SELECT MAX(DTCORTEGMT) FROM WSSINCLOG"), shop_->nowGmt());
+    EXPECT_LE(lastCutoff(), shop_->nowGmt());
 }
 
 TEST_F(OrderLifecycleTest, OrderPlacedInTheClockGapIsFoundOnTheNextRun) {
@@ -149,6 +150,19 @@ TEST_F(OrderLifecycleTest, OrderPlacedInTheClockGapIsFoundOnTheNextRun) {
     shop_->addOrder(order(4500, 1, true, "pix"));
     ASSERT_TRUE(runOnce().success);
     EXPECT_EQ(statusOf(4500), "P");
+}
+
+TEST_F(OrderLifecycleTest, CutoffAnEarlierVersionTookFromThisClockIsBroughtBackToTheShops) {
+    // An upgraded store: its last cutoff is this machine's clock, 20 minutes
+    // ahead of the shop's, and it has no start yet.
+    shop_->setClock(-20 * 60, 0);
+    exec("DELETE FROM WSSINCPEDIDO");
+    exec("UPDATE WSSINCLOG SET DTCORTEGMT = ?", {gmtShifted(shop_->nowGmt(), 20 * 60)});
+    shop_->addOrder(order(4600, 1, true, "pix"));
+    ASSERT_TRUE(runOnce().success);
+    ASSERT_TRUE(runOnce().success);
+    EXPECT_EQ(statusOf(4600), "P");
+    EXPECT_LE(lastCutoff(), shop_->nowGmt());
 }
 
 TEST_F(OrderLifecycleTest, FirstTimeBuyerIsKeptWithAddressesFreightAndDiscount) {
