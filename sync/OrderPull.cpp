@@ -60,7 +60,7 @@ PullOutcome pullOrders(StepContext& ctx, const OrderWindow& window, OrderStore& 
             ctx.log.error("pedidos, página " + std::to_string(page),
                           "a loja devolveu " + std::to_string(reply.body.size()) +
                               " pedidos numa página pedida com no máximo " + std::to_string(kPageSize));
-            return false;
+            return outcome;
         }
         const PageGuard::Verdict verdict = guard.check(reply.body);
         if (verdict == PageGuard::Verdict::End) {
