@@ -100,7 +100,7 @@ std::optional<Options> parse(int argc, char** argv) {
             if (i + 1 >= argc) usageError(arg + " precisa de um valor");
             return argv[++i];
         };
-        auto number = [&]() -> long {
+        auto number = [&](const char* unit = "segundos") -> long {
             const std::string text = value();
             try {
                 std::size_t used = 0;
@@ -108,7 +108,7 @@ std::optional<Options> parse(int argc, char** argv) {
                 if (used == text.size() && n > 0 && n <= 86400 * 7) return n;
             } catch (const std::exception&) {
             }
-            usageError(arg + " espera um número de segundos positivo");
+            usageError(arg + " espera um número de " + unit + " positivo");
         };
         if (arg == "--help") {
             std::cout << kUsage;
@@ -158,11 +158,11 @@ std::optional<Options> parse(int argc, char** argv) {
         } else if (arg == "--timeout") {
             o.run.transport.timeoutSeconds = static_cast<int>(number());
         } else if (arg == "--max-answer-mib") {
-            const long mib = number();
+            const long mib = number("MiB");
             if (mib > 1024) usageError(arg + " aceita no máximo 1024");
             o.run.transport.maxAnswerBytes = static_cast<std::size_t>(mib) << 20;
         } else if (arg == "--max-pages") {
-            o.run.maxPages = number();
+            o.run.maxPages = number("páginas");
         } else if (arg == "--allow-http") {
             o.run.transport.allowHttp = true;
         } else {
@@ -188,7 +188,13 @@ class StopSignals {
         watcher_ = std::thread([this, &stop] {
             int signal = 0;
             sigwait(&set_, &signal);
-            if (!quitting_) stop.request(std::string("sinal SIG") + sigabbrev_np(signal) + " recebido");
+            if (quitting_) return;
+            stop.request(std::string("sinal SIG") + sigabbrev_np(signal) + " recebido");
+            // A second signal ends the program at once, as an impatient
+            // user expects of a second Ctrl-C (a run left open so is closed
+            // by the next one).
+            sigwait(&set_, &signal);
+            if (!quitting_) std::_Exit(128 + signal);
         });
     }
     ~StopSignals() {
