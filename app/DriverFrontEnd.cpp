@@ -7,7 +7,7 @@
 #include "host/DialogRows.h"
 #include "ui/Form.h"
 #include "ui/Keys.h"
-#include "ui/Utf8.h"
+#include "data/Utf8.h"
 
 namespace pedweb::hostapp {
 
@@ -74,7 +74,7 @@ json DriverFrontEnd::typeInDialog(const std::string& text) {
     if (d.kind != "lookup" && d.kind != "picklist" && d.kind != "search")
         throw RequestError("o diálogo aberto não tem onde digitar");
     try {
-        ui::decodeUtf8(text);
+        data::decodeUtf8(text);
     } catch (const std::invalid_argument&) {
         throw RequestError("texto inválido para digitar");
     }
@@ -135,9 +135,9 @@ void DriverFrontEnd::dialogKey(const std::string& name) {
     else if (k == ui::keys::PageDown) highlight(here + 10);
     else if (k == ui::keys::Tab) d.inList = !d.inList;
     else if (k == ui::keys::Backspace && !d.inList && !d.filter.empty()) {
-        std::u32string chars = ui::decodeUtf8(d.filter);
+        std::u32string chars = data::decodeUtf8(d.filter);
         chars.pop_back();
-        d.filter = ui::encodeUtf8(chars);
+        d.filter = data::encodeUtf8(chars);
     } else if (k == ui::keys::Space && plain && d.kind == "picklist" && d.inList) {
         if (!shown.empty()) d.marks[static_cast<std::size_t>(d.highlighted)] = !d.marks[static_cast<std::size_t>(d.highlighted)];
     } else if (k == ui::keys::Space && plain) {

@@ -75,7 +75,7 @@ data::Value columnValue(const ChangeRef& ref, const ColumnMap& column, const dat
         case data::FieldType::Text: {
             const auto* text = std::get_if<std::string>(&value);
             if (!text) ref.invalid("o campo " + field + " deve ser um texto");
-            if (column.size > 0 && utf8Length(*text) > static_cast<std::size_t>(column.size))
+            if (column.size > 0 && data::utf8Length(*text) > static_cast<std::size_t>(column.size))
                 ref.constraint("não pode ser gravado: o campo " + field + " aceita no máximo " +
                                std::to_string(column.size) + " caracteres");
             if (sealed(column.role)) return ctx.secrets.seal(*text, secretContext(ref.map, column));

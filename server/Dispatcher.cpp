@@ -13,7 +13,7 @@ namespace {
 
 // The packet's pieces as the read writes them, sent on the stream behind
 // the reply's head once the first is full.
-class StreamedPacket : public http::PieceOutlet {
+class StreamedPacket final : public http::PieceOutlet {
   public:
     StreamedPacket(ReplyStream& stream, std::string head) : stream_(stream), head_(std::move(head)) {}
 

@@ -91,7 +91,7 @@ namespace {
 std::string_view fitted(std::string_view text, const data::PacketColumn& field,
                         std::string& scratch) {
     if (field.size <= 0 || text.size() <= static_cast<std::size_t>(field.size)) return text;
-    scratch = utf8Truncate(text, field.size);
+    scratch = data::truncateUtf8(text, field.size);
     return scratch;
 }
 
@@ -169,17 +169,6 @@ http::JsonText selectPacket(sql::SqlConnection& db, const PacketSelect& select,
     return out.finish();
 }
 
-std::string utf8Truncate(std::string_view text, std::size_t characters) {
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (seen == characters) return std::string(text.substr(0, i));
-            ++seen;
-        }
-    }
-    return std::string(text);
-}
-
 std::string brDateTime(const data::DateTime& when) {
     char buffer[64];
     char* at = data::putDigits(buffer, when.day, 2);
@@ -203,10 +192,10 @@ std::string stamped(std::string_view prefix, const data::Value& when, std::strin
 std::string fitFooter(std::initializer_list<std::string> candidates, int size) {
     std::string last;
     for (const auto& c : candidates) {
-        if (utf8Length(c) <= static_cast<std::size_t>(size)) return c;
+        if (data::utf8Length(c) <= static_cast<std::size_t>(size)) return c;
         last = c;
     }
-    return utf8Truncate(last, size);
+    return data::truncateUtf8(last, size);
 }
 
 std::string changeFooter(const data::Value& changed, const data::Value& synced, int size) {
@@ -217,7 +206,7 @@ std::string changeFooter(const data::Value& changed, const data::Value& synced, 
     const std::string changedAt = c ? brDateTime(*c) : std::string();
     const std::string syncedAt = s ? brDateTime(*s) : std::string();
     const auto fits = [size](const std::string& text) {
-        return utf8Length(text) <= static_cast<std::size_t>(size);
+        return data::utf8Length(text) <= static_cast<std::size_t>(size);
     };
     std::string footer = c ? "Alterado em " + changedAt : "Sem alteração registrada";
     footer += " · ";
@@ -226,7 +215,7 @@ std::string changeFooter(const data::Value& changed, const data::Value& synced, 
     const std::string changedShort = c ? "Alt. " + changedAt : "Sem alteração";
     footer = changedShort + " · " + (s ? "sinc. " + syncedAt : "não sinc.");
     if (fits(footer)) return footer;
-    return fits(changedShort) ? changedShort : utf8Truncate(changedShort, size);
+    return fits(changedShort) ? changedShort : data::truncateUtf8(changedShort, size);
 }
 
 }  // namespace pedweb::server

@@ -89,9 +89,6 @@ http::JsonText selectPacket(sql::SqlConnection& db, const PacketSelect& select,
 http::JsonText selectPacket(MethodContext& ctx, const PacketSelect& select, std::string_view sql,
                             const std::vector<data::Value>& params, const RowHook& hook = {});
 
-using data::utf8Length;
-std::string utf8Truncate(std::string_view text, std::size_t characters);
-
 // "18/12/2026 10:30".
 std::string brDateTime(const data::DateTime& when);
 // `prefix` and the date-time when `when` holds one, else `otherwise`.

@@ -55,7 +55,7 @@ std::string clean(std::string text) {
 }
 
 std::string shortName(std::string_view text, std::size_t most = kMaxName) {
-    return utf8Length(text) > most ? utf8Truncate(text, most) + "…" : std::string(text);
+    return data::utf8Length(text) > most ? data::truncateUtf8(text, most) + "…" : std::string(text);
 }
 
 // Cut at a character boundary, saying how much was left out.
@@ -70,7 +70,7 @@ std::string shortValue(const data::Value& value) {
     if (data::isNull(value)) return "null";
     if (const auto* text = std::get_if<std::string>(&value)) {
         return "\"" +
-               clean(utf8Length(*text) > kMaxText ? utf8Truncate(*text, kMaxText) + "…" : *text) +
+               clean(data::utf8Length(*text) > kMaxText ? data::truncateUtf8(*text, kMaxText) + "…" : *text) +
                "\"";
     }
     return data::valueToString(value);

@@ -6,6 +6,7 @@
 #include "ShopOrder.h"
 #include "Steps.h"
 #include "StoreRows.h"
+#include "data/Utf8.h"
 
 namespace pedweb::sync {
 namespace {
@@ -16,7 +17,7 @@ std::string siteIdOf(const Json& order) {
     if (!order.is_object() || !order.contains("id")) return "?";
     const Json& id = order["id"];
     if (id.is_number_integer()) return std::to_string(id.get<long long>());
-    if (id.is_string()) return clipUtf8(id.get<std::string>(), 30);
+    if (id.is_string()) return data::clipUtf8(id.get<std::string>(), 30);
     return "?";
 }
 

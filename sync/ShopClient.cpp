@@ -7,6 +7,7 @@
 
 #include "Digest.h"
 #include "StoreRows.h"
+#include "data/Utf8.h"
 #include "adapters/http/JsonCodec.h"
 #include "adapters/http/OutsideJson.h"
 #include "adapters/http/VerifyingClient.h"
@@ -94,8 +95,8 @@ ShopError errorFrom(int status, const std::string& body, const std::string& what
     } catch (const std::exception&) {
     }
     // The shop's words are quoted, not trusted: cut to a readable length.
-    if (code.size() > 100) code = clipUtf8(code, 100);
-    if (message.size() > 300) message = clipUtf8(message, 300) + "…";
+    if (code.size() > 100) code = data::clipUtf8(code, 100);
+    if (message.size() > 300) message = data::clipUtf8(message, 300) + "…";
     std::string text;
     if (status == 401)
         text = "a loja recusou a chave ou o segredo do consumidor (HTTP 401)";

@@ -31,13 +31,6 @@ data::Value textOrNull(const std::string& text) {
     return text.empty() ? data::Value{} : data::Value(text);
 }
 
-std::string clipUtf8(const std::string& text, std::size_t bytes) {
-    if (text.size() <= bytes) return text;
-    std::size_t cut = bytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.substr(0, cut);
-}
-
 namespace {
 std::string isoOf(std::time_t t) {
     std::tm utc{};

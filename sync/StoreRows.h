@@ -13,9 +13,6 @@ std::optional<double> numberAt(const sql::SqlStatement& row, int column);
 std::optional<data::DateTime> dateAt(const sql::SqlStatement& row, int column);
 data::Value textOrNull(const std::string& text);
 
-// The text cut to at most `bytes` bytes, never inside a UTF-8 sequence.
-std::string clipUtf8(const std::string& text, std::size_t bytes);
-
 // UTC now as "YYYY-MM-DDTHH:MM:SS", the form the shop's *_gmt dates take.
 std::string utcNowIso();
 // That form moved by a number of seconds.

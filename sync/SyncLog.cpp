@@ -2,6 +2,7 @@
 
 #include "OrderSettings.h"
 #include "StoreRows.h"
+#include "data/Utf8.h"
 
 namespace pedweb::sync {
 
@@ -32,7 +33,7 @@ void SyncLog::error(const std::string& object, const std::string& text) {
         "INSERT INTO WSSINCERRO (NRSEQWEBSERVICE, NRSEQLOG, NRSEQERRO, DSOBJETO, DSERRO)"
         " VALUES (?, ?, ?, ?, ?)",
         {ws_, static_cast<double>(run_), static_cast<double>(++errorNumber_),
-         textOrNull(clipUtf8(object, 100)), clipUtf8(text, 1000)});
+         textOrNull(data::clipUtf8(object, 100)), data::clipUtf8(text, 1000)});
     tx.commit();
 }
 
@@ -45,7 +46,7 @@ void SyncLog::finish(bool success, const std::string& message, const std::string
         {data::DateTime::now(), success ? "S" : "F", static_cast<double>(counts_.productsSent),
          static_cast<double>(counts_.clientsSent), static_cast<double>(counts_.ordersPulled),
          static_cast<double>(counts_.errors), textOrNull(orderCutoff),
-         textOrNull(clipUtf8(message, 1000)), ws_, static_cast<double>(run_)});
+         textOrNull(data::clipUtf8(message, 1000)), ws_, static_cast<double>(run_)});
     if (success)
         db_.execute("UPDATE PEDIDOWEB SET DTULTSINC = ? WHERE NRSEQWEBSERVICE = ?",
                     {data::DateTime::now(), ws_});

@@ -1,10 +1,12 @@
 #pragma once
 // The small text rules every layer shares: names compared without regard
-// to case, the length of a UTF-8 text in characters, and what well-formed
-// UTF-8 is.
+// to case and texts folded for a search. The UTF-8 rules are in Utf8.h,
+// included here for the many callers that use both.
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "Utf8.h"
 
 namespace pedweb::data {
 
@@ -12,17 +14,6 @@ namespace pedweb::data {
 // (field, component, key and message names).
 bool equalsNoCase(std::string_view a, std::string_view b);
 
-// Number of characters of a UTF-8 text: continuation bytes not counted.
-std::size_t utf8Length(std::string_view text);
-
-// True when the text is well-formed UTF-8: no overlong form, no surrogate
-// (D800–DFFF, which JSON's \u escapes can spell but UTF-8 never carries),
-// nothing past U+10FFFF.
-bool validUtf8(std::string_view text);
-
-// The text with each ill-formed sequence replaced by U+FFFD, as a reader
-// shows text it cannot trust; a valid text comes back unchanged.
-std::string repairUtf8(std::string_view text);
 
 }  // namespace pedweb::data
 

@@ -8,7 +8,7 @@
 #include "ui/Form.h"
 #include "ui/Menus.h"
 #include "ui/PageControl.h"
-#include "ui/Utf8.h"
+#include "data/Utf8.h"
 
 namespace pedweb::ui {
 
@@ -131,7 +131,7 @@ void checkType(const Control& control, std::string_view text) {
     requireUsable(control);
     if (!control.acceptsText()) throw ActionError("não se digita no controle " + quoted(control));
     try {
-        decodeUtf8(text);
+        data::decodeUtf8(text);
     } catch (const std::invalid_argument&) {
         throw ActionError("texto inválido para digitar");
     }
@@ -219,7 +219,7 @@ void focus(Control& control) {
 
 void typeText(Control& control, std::string_view text) {
     checkType(control, text);
-    std::u32string chars = decodeUtf8(text);
+    std::u32string chars = data::decodeUtf8(text);
     if (!enter(control)) return;
     Form& f = formOf(control);
     for (char32_t ch : chars) typeOne(f, ch);

@@ -1,6 +1,6 @@
 #include "ui/EditMask.h"
 
-#include "ui/Utf8.h"
+#include "data/Utf8.h"
 
 namespace pedweb::ui {
 
@@ -50,7 +50,7 @@ EditMask EditMask::parse(std::string_view mask) {
     EditMask m;
     m.source_ = std::string(mask);
     if (mask.empty()) return m;
-    auto parts = splitFields(decodeUtf8(mask));
+    auto parts = splitFields(data::decodeUtf8(mask));
     if (parts.size() > 1 && !parts[1].empty()) m.saveLiterals_ = parts[1][0] != U'0';
     if (parts.size() > 2 && !parts[2].empty()) m.blank_ = parts[2][0];
 
@@ -153,7 +153,7 @@ char32_t EditMask::convert(std::size_t position, char32_t c) const {
 }
 
 EditMask::Cells EditMask::cellsOf(std::string_view value) const {
-    std::u32string text = decodeUtf8(value);
+    std::u32string text = data::decodeUtf8(value);
     Cells cells(positions_.size(), 0);
     std::size_t next = 0;
     for (std::size_t i = 0; i < positions_.size(); ++i) {
@@ -183,7 +183,7 @@ std::string EditMask::valueOf(const Cells& cells) const {
     }
     if (!anyFilled) return {};
     while (!out.empty() && out.back() == U' ') out.pop_back();
-    return encodeUtf8(out);
+    return data::encodeUtf8(out);
 }
 
 std::string EditMask::displayOf(const Cells& cells) const {
@@ -194,7 +194,7 @@ std::string EditMask::displayOf(const Cells& cells) const {
         else
             out += cells[i] != 0 ? cells[i] : blank_;
     }
-    return encodeUtf8(out);
+    return data::encodeUtf8(out);
 }
 
 bool EditMask::complete(const Cells& cells) const {

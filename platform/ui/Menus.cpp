@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "ui/Utf8.h"
+#include "data/Utf8.h"
 
 namespace pedweb::ui {
 
@@ -24,7 +24,7 @@ void MenuItem::setShortcut(std::string text) {
 }
 
 char32_t MenuItem::accelerator() const {
-    std::u32string text = decodeUtf8(caption());
+    std::u32string text = data::decodeUtf8(caption());
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] != U'&') continue;
         if (text[i + 1] != U'&') return text[i + 1];

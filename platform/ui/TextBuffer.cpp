@@ -1,6 +1,6 @@
 #include "ui/TextBuffer.h"
 
-#include "ui/Utf8.h"
+#include "data/Utf8.h"
 
 namespace pedweb::ui {
 
@@ -13,7 +13,7 @@ void TextBuffer::setMask(const EditMask& mask) {
 
 void TextBuffer::load(std::string_view value) {
     if (mask_.empty()) {
-        plain_ = decodeUtf8(value);
+        plain_ = data::decodeUtf8(value);
         cells_.clear();
     } else {
         cells_ = mask_.cellsOf(value);
@@ -23,11 +23,11 @@ void TextBuffer::load(std::string_view value) {
 }
 
 std::string TextBuffer::value() const {
-    return mask_.empty() ? encodeUtf8(plain_) : mask_.valueOf(cells_);
+    return mask_.empty() ? data::encodeUtf8(plain_) : mask_.valueOf(cells_);
 }
 
 std::string TextBuffer::display() const {
-    return mask_.empty() ? encodeUtf8(plain_) : mask_.displayOf(cells_);
+    return mask_.empty() ? data::encodeUtf8(plain_) : mask_.displayOf(cells_);
 }
 
 bool TextBuffer::complete() const {
@@ -68,11 +68,11 @@ void TextBuffer::right(bool extend) {
 }
 
 std::string TextBuffer::selectedText() const {
-    std::u32string shown = decodeUtf8(display());
+    std::u32string shown = data::decodeUtf8(display());
     std::size_t from = selectionStart(), to = selectionEnd();
     if (to > shown.size()) to = shown.size();
     if (from >= to) return {};
-    return encodeUtf8(shown.substr(from, to - from));
+    return data::encodeUtf8(shown.substr(from, to - from));
 }
 
 bool TextBuffer::eraseSelection() {

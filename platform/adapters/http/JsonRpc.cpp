@@ -5,7 +5,7 @@
 
 #include "RapidJson.h"
 #include "RpcErrors.h"
-#include "Utf8.h"
+#include "data/Utf8.h"
 
 namespace pedweb::http {
 namespace {
@@ -69,9 +69,9 @@ RpcCall readCall(const rapidjson::Value& json, const std::string& numericId) {
         ++position;
         if (p.IsString()) {
             const std::string_view text(p.GetString(), p.GetStringLength());
-            if (detail::holdsSurrogate(text)) {
+            if (data::holdsSurrogate(text)) {
                 call.invalid = failure(rpc::kInvalidParams, "Parâmetro " + std::to_string(position) +
-                                                                " inválido: " + detail::kSurrogateText);
+                                                                " inválido: " + data::kSurrogateText);
                 return call;
             }
             call.params.emplace_back(std::in_place_type<data::Value>, std::string(text));

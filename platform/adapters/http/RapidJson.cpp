@@ -2,7 +2,7 @@
 
 #include <rapidjson/error/en.h>
 
-#include "Utf8.h"
+#include "data/Utf8.h"
 
 #include <strings.h>
 
@@ -81,8 +81,8 @@ data::Value readValue(const rapidjson::Value& json, const data::PacketColumn& fi
         case FieldType::Text:
             if (json.IsString()) {
                 const std::string_view text(json.GetString(), json.GetStringLength());
-                if (holdsSurrogate(text))
-                    throw CodecError(where + ": o campo " + field.name + " tem " + kSurrogateText);
+                if (data::holdsSurrogate(text))
+                    throw CodecError(where + ": o campo " + field.name + " tem " + data::kSurrogateText);
                 return std::string(text);
             }
             break;
@@ -173,17 +173,17 @@ JsonText PieceSink::finish() {
 }
 
 void writeText(Writer& w, std::string_view text) {
-    if (!validUtf8(text)) throw CodecError("texto com codificação UTF-8 inválida.");
+    if (!data::validUtf8(text)) throw CodecError("texto com codificação UTF-8 inválida.");
     w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
 void writeKey(Writer& w, std::string_view name) {
-    if (!validUtf8(name)) throw CodecError("texto com codificação UTF-8 inválida.");
+    if (!data::validUtf8(name)) throw CodecError("texto com codificação UTF-8 inválida.");
     w.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
 }
 
 void requireUtf8(std::string_view text, const char* what) {
-    if (!validUtf8(text)) throw CodecError(std::string(what) + " com codificação UTF-8 inválida.");
+    if (!data::validUtf8(text)) throw CodecError(std::string(what) + " com codificação UTF-8 inválida.");
 }
 
 void writeValue(Writer& w, const data::Value& value) {

@@ -63,7 +63,7 @@ TEST_P(MethodTest, AnswersInItsReplyLayoutAndItsTextsFitTheirFields) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             const auto& f = packet->fields[i];
             if (const auto* t = std::get_if<std::string>(&row[i])) {
-                EXPECT_LE(utf8Length(*t), static_cast<std::size_t>(f.size)) << f.name << ": " << *t;
+                EXPECT_LE(data::utf8Length(*t), static_cast<std::size_t>(f.size)) << f.name << ": " << *t;
             }
         }
         const int footer = fieldIndex(packet->fields, "RODAPE");
@@ -185,7 +185,7 @@ TEST_F(StoreTest, FooterFitsEveryListSize) {
     const data::DateTime when{2026, 12, 18, 10, 30, 0, 0};
     for (int size : {55, 71, 106}) {
         const std::string footer = changeFooter(when, when, size);
-        EXPECT_LE(utf8Length(footer), static_cast<std::size_t>(size));
+        EXPECT_LE(data::utf8Length(footer), static_cast<std::size_t>(size));
         EXPECT_NE(footer.find("18/12/2026 10:30"), std::string::npos) << footer;
     }
 }
