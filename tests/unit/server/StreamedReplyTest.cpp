@@ -12,7 +12,7 @@ namespace {
 
 // Replies of some hundreds of kilobytes: past the size from which a reply
 // is streamed, in several pieces.
-constexpr int kExtraClients = 3000;
+constexpr int kExtraClients = 6000;
 constexpr int kExtraWebServices = 3000;
 
 class StreamedReplyTest : public ::testing::Test {
