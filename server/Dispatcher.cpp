@@ -5,6 +5,7 @@
 #include "ErrorMapping.h"
 #include "MethodError.h"
 #include "MethodTable.h"
+#include "adapters/http/QuotedName.h"
 #include "protocol/RemoteObject.h"
 
 namespace pedweb::server {
@@ -18,7 +19,7 @@ std::variant<http::RpcResult, http::RpcFailure> Dispatcher::call(std::string_vie
         if (!entry) {
             throw MethodError(
                 http::rpc::kMethodNotFound,
-                "O método " + std::string(method) + " não existe no servidor de aplicação.");
+                "O método " + http::quotedName(method) + " não existe no servidor de aplicação.");
         }
         checkArguments(entry->method, params);
         auto lease = pool_.acquire();
@@ -37,11 +38,11 @@ std::variant<http::RpcResult, http::RpcFailure> Dispatcher::call(std::string_vie
 }
 
 http::JsonText Dispatcher::answer(const http::RpcCall& c, bool knownObject, const std::string& peer,
-                               const std::string& requestId) {
+                               const std::string& requestId, const std::string& caller) {
     const auto started = std::chrono::steady_clock::now();
     const GaugeHold inFlight(metrics_ ? &metrics_->callsInFlight : nullptr);
     LogEntry entry{peer, c.method, c.id, log_.enabled() ? RequestLog::describeParams(c.params) : "",
-                   0,    0,        {},   requestId};
+                   0,    0,        {},   requestId, caller};
     std::variant<http::RpcResult, http::RpcFailure> outcome;
     if (c.invalid) {
         outcome = *c.invalid;
@@ -69,12 +70,13 @@ http::JsonText Dispatcher::answer(const http::RpcCall& c, bool knownObject, cons
     } catch (...) {
         std::string cause;
         const auto unwritable = toFailure(std::current_exception(), cause);
-        log_.record({peer, c.method, c.id, {}, unwritable.code, 0, cause, requestId});
+        log_.record({peer, c.method, c.id, {}, unwritable.code, 0, cause, requestId, caller});
         return http::encodeFailure(id, unwritable);
     }
 }
 
-http::JsonText Dispatcher::handle(std::string_view body, bool knownObject, const std::string& peer) {
+http::JsonText Dispatcher::handle(std::string_view body, bool knownObject, const std::string& peer,
+                                  const std::string& caller) {
     // One id per request, shared by the calls of a batch, to find its lines.
     const std::string requestId = RequestLog::newRequestId();
     const http::RpcBody parsed = http::parseRequestBody(body);
@@ -86,14 +88,15 @@ http::JsonText Dispatcher::handle(std::string_view body, bool knownObject, const
                      parsed.failure->code,
                      0,
                      {},
-                     requestId});
+                     requestId,
+                     caller});
         if (metrics_) metrics_->recordCall({}, parsed.failure->code, 0);
         return http::encodeFailure("null", *parsed.failure);
     }
-    if (!parsed.batch) return answer(parsed.calls.front(), knownObject, peer, requestId);
+    if (!parsed.batch) return answer(parsed.calls.front(), knownObject, peer, requestId, caller);
     std::vector<http::JsonText> replies;
     for (const auto& c : parsed.calls) {
-        http::JsonText reply = answer(c, knownObject, peer, requestId);
+        http::JsonText reply = answer(c, knownObject, peer, requestId, caller);
         if (!reply.empty()) replies.push_back(std::move(reply));
     }
     return http::joinBatch(std::move(replies));

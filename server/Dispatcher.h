@@ -22,7 +22,9 @@ class Dispatcher {
     // `knownObject` is false when the request named another remote object.
     // The reply is in the pieces it was written in (a read's packet is never
     // copied into its envelope).
-    http::JsonText handle(std::string_view body, bool knownObject, const std::string& peer = {});
+    // `caller` is the name of the token the request came with, for the log.
+    http::JsonText handle(std::string_view body, bool knownObject, const std::string& peer = {},
+                          const std::string& caller = {});
 
     // One call as it would run over the wire.
     std::variant<http::RpcResult, http::RpcFailure> call(std::string_view method,
@@ -31,7 +33,7 @@ class Dispatcher {
 
   private:
     http::JsonText answer(const http::RpcCall& call, bool knownObject, const std::string& peer,
-                       const std::string& requestId);
+                       const std::string& requestId, const std::string& caller);
 
     ConnectionPool& pool_;
     const SecretBox& secrets_;
