@@ -1,0 +1,97 @@
+#pragma once
+// The command-line options of pedweb-server and pedweb-sync, each declared
+// once in a table that parses the arguments and writes both the --help text
+// and the OPTIONS section of the manual page, so that no option can be
+// missing from either.
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace pedweb::cli {
+
+// A bad command line; the program prints it with its usage and exits 2.
+class UsageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// What one option receives: its name as given and its value (empty for a
+// flag), with the checked readings of that value.
+class OptionValue {
+  public:
+    OptionValue(std::string_view name, std::string text) : name_(name), text_(std::move(text)) {}
+    const std::string& text() const { return text_; }
+    std::string_view name() const { return name_; }
+    // A whole non-negative number, or UsageError "--x espera um número".
+    unsigned long long number() const;
+    // A number of seconds from 1 to a week.
+    long seconds() const;
+    // ADDRESS:PORT split at the last colon, the port checked.
+    std::pair<std::string, int> address() const;
+
+  private:
+    std::string_view name_;
+    std::string text_;
+};
+
+template <class Settings>
+struct Option {
+    std::string_view name;      // "--db"
+    std::string_view argument;  // "URL"; empty for a flag
+    std::string_view help;      // the --help text; '\n' starts a continuation line
+    std::string_view manual;    // the manual page's paragraph (roff text)
+    void (*apply)(Settings&, const OptionValue&);
+};
+
+// The --help lines of the options: name and argument, then the text in a
+// column of its own.
+template <class Settings>
+std::string optionLines(std::span<const Option<Settings>> table);
+// The options as the manual page's tagged paragraphs (.TP).
+template <class Settings>
+std::string manualOptions(std::span<const Option<Settings>> table);
+// Applies each argument's option from the table, in order; an argument that
+// is no option there, or an option missing its value, is a UsageError.
+template <class Settings>
+void parseArguments(int argc, char** argv, std::span<const Option<Settings>> table,
+                    Settings& settings);
+
+namespace detail {
+std::string optionLine(std::string_view name, std::string_view argument, std::string_view help);
+std::string manualEntry(std::string_view name, std::string_view argument, std::string_view manual);
+}  // namespace detail
+
+template <class Settings>
+std::string optionLines(std::span<const Option<Settings>> table) {
+    std::string out;
+    for (const auto& o : table) out += detail::optionLine(o.name, o.argument, o.help);
+    return out;
+}
+
+template <class Settings>
+std::string manualOptions(std::span<const Option<Settings>> table) {
+    std::string out;
+    for (const auto& o : table) out += detail::manualEntry(o.name, o.argument, o.manual);
+    return out;
+}
+
+template <class Settings>
+void parseArguments(int argc, char** argv, std::span<const Option<Settings>> table,
+                    Settings& settings) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const Option<Settings>* found = nullptr;
+        for (const auto& o : table)
+            if (o.name == arg) found = &o;
+        if (!found) throw UsageError("opção desconhecida: " + std::string(arg));
+        std::string value;
+        if (!found->argument.empty()) {
+            if (i + 1 >= argc) throw UsageError(std::string(arg) + " precisa de um valor");
+            value = argv[++i];
+        }
+        found->apply(settings, OptionValue(found->name, std::move(value)));
+    }
+}
+
+}  // namespace pedweb::cli
