@@ -32,7 +32,18 @@ class SilentPeer {
             // The whole request arrives before the peer goes silent.
             std::string request;
             char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
+            auto whole = [&request] {
+                const auto end = request.find("\r\n\r\n");
+                if (end == std::string::npos) return false;
+                std::size_t length = 0;
+                for (const char* name : {"Content-Length: ", "content-length: "}) {
+                    const auto at = request.find(name);
+                    if (at != std::string::npos && at < end)
+                        length = std::stoul(request.substr(at + std::string(name).size()));
+                }
+                return request.size() >= end + 4 + length;
+            };
+            while (!whole()) {
                 const ssize_t n = ::read(connection, buffer, sizeof buffer);
                 if (n <= 0) break;
                 request.append(buffer, static_cast<std::size_t>(n));
