@@ -1,15 +1,21 @@
 // pedweb-sync: the shop connector. Pushes the products and clients of each
 // web-service record to its shop and pulls the shop's orders into the store.
+#include <pthread.h>
 #include <signal.h>
+#include <string.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <ctime>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "Connector.h"
+#include "StopRequest.h"
 #include "SyncLog.h"
 #include "adapters/sql/SqlConnection.h"
 #include "server/CommandLine.h"
@@ -61,7 +67,9 @@ const Option kOptions[] = {
     {"--once", "", "sincroniza uma vez e termina", "Runs every web service once and exits.",
      [](Options& o, const Value&) { setMode(o, Mode::Once); }},
     {"--interval", "SEGUNDOS", "sincroniza de novo a cada SEGUNDOS, até ser interrompido",
-     "Runs every web service, then again every SECONDS until SIGTERM or SIGINT.",
+     "Runs every web service, then again every SECONDS, until SIGINT, SIGTERM or SIGHUP. A "
+     "signal during a run cuts the request in progress and closes the run in the log as "
+     "failed, naming the signal.",
      [](Options& o, const Value& v) {
          setMode(o, Mode::Interval);
          o.interval = v.seconds();
@@ -72,10 +80,30 @@ const Option kOptions[] = {
     {"--ca-file", "ARQ", "certificados de autoridade aceitos além dos do sistema",
      "Certificate authorities trusted besides the system's (PEM).",
      [](Options& o, const Value& v) { o.run.transport.caFile = v.text(); }},
-    {"--timeout", "SEGUNDOS", "limite de cada requisição à loja (padrão 30)",
-     "Deadline of each request to the shop, in seconds (default 30).",
+    {"--timeout", "SEGUNDOS",
+     "limite de cada requisição à loja, do início da conexão\nao fim da resposta (padrão 30)",
+     "Limit of the whole of each request to a shop: connecting, the TLS handshake, sending, the "
+     "headers and the body together, in seconds (default 30).",
      [](Options& o, const Value& v) {
          o.run.transport.timeoutSeconds = static_cast<int>(v.seconds());
+     }},
+    {"--max-answer-mib", "MIB", "tamanho máximo de uma resposta da loja (padrão 8)",
+     "Largest answer read from a shop, in MiB (default 8, at most 1024); a larger one is "
+     "refused.",
+     [](Options& o, const Value& v) {
+         const auto mib = v.number();
+         if (mib < 1) throw cli::UsageError("--max-answer-mib espera um número positivo");
+         if (mib > 1024) throw cli::UsageError("--max-answer-mib aceita no máximo 1024");
+         o.run.transport.maxAnswerBytes = static_cast<std::size_t>(mib) << 20;
+     }},
+    {"--max-pages", "N",
+     "páginas de pedidos lidas no máximo por execução\n(padrão 1000, de 100 pedidos cada)",
+     "Pages of orders read at most in one run (default 1000, of 100 orders each).",
+     [](Options& o, const Value& v) {
+         const auto pages = v.number();
+         if (pages < 1 || pages > 86400 * 7)
+             throw cli::UsageError("--max-pages espera um número positivo");
+         o.run.maxPages = static_cast<long long>(pages);
      }},
     {"--allow-http", "",
      "aceita lojas em http:// fora do próprio computador\n(as requisições vão assinadas, sem o "
@@ -110,7 +138,8 @@ std::string usage() {
            cli::optionLines<Options>(kOptions) +
            "\nTermina com 0 só quando a execução de todos os web-services deu certo (com\n"
            "--interval, com 0 ao ser interrompido: cada execução fica no registro); com\n"
-           "78 quando a chave não é a do banco ou não pode ser lida.\n";
+           "78 quando a chave não é a do banco ou não pode ser lida. SIGTERM, SIGINT ou\n"
+           "SIGHUP interrompem a execução em curso, que fica no registro como falha.\n";
 }
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -144,6 +173,36 @@ std::optional<Options> parse(int argc, char** argv) {
     return o;
 }
 
+// Stop signals are taken by one thread, never by a handler: the run in
+// progress is told to stop (its request cut, its log row closed) and the
+// program ends when it has.
+class StopSignals {
+  public:
+    explicit StopSignals(sync::StopRequest& stop) {
+        sigemptyset(&set_);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set_, signal);
+        // Blocked before any other thread starts, so every thread inherits it.
+        pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+        watcher_ = std::thread([this, &stop] {
+            int signal = 0;
+            sigwait(&set_, &signal);
+            if (!quitting_) stop.request(std::string("sinal SIG") + sigabbrev_np(signal) + " recebido");
+        });
+    }
+    ~StopSignals() {
+        quitting_ = true;
+        pthread_kill(watcher_.native_handle(), SIGTERM);
+        watcher_.join();
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+  private:
+    sigset_t set_;
+    std::atomic<bool> quitting_{false};
+    std::thread watcher_;
+};
+
 int runAll(sql::SqlConnection& db, const server::SecretBox& secrets, const Options& o) {
     const auto outcomes = sync::runOnce(db, secrets, o.run, std::cout);
     int code = 0;
@@ -159,8 +218,11 @@ int runAll(sql::SqlConnection& db, const server::SecretBox& secrets, const Optio
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto options = parse(argc, argv);
+    auto options = parse(argc, argv);
     if (!options) return 0;
+    sync::StopRequest stop;
+    options->run.transport.stop = &stop;
+    const StopSignals signals(stop);
     try {
         const auto secrets = [&] {
             try {
@@ -190,22 +252,16 @@ int main(int argc, char** argv) {
                 return 0;
             case Mode::Once:
                 return runAll(*db, secrets, *options);
-            case Mode::Interval: {
-                sigset_t stop;
-                sigemptyset(&stop);
-                sigaddset(&stop, SIGINT);
-                sigaddset(&stop, SIGTERM);
-                pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+            case Mode::Interval:
                 for (;;) {
                     // The store may have been re-keyed since the last run.
                     server::requireStoreKey(*db, secrets, options->keyFile);
                     runAll(*db, secrets, *options);
                     // Each run's outcome is in the log; being stopped is no
                     // failure of the service.
-                    const timespec wait{options->interval, 0};
-                    if (sigtimedwait(&stop, nullptr, &wait) > 0) return 0;
+                    if (stop.requested() || stop.waitFor(std::chrono::seconds(options->interval)))
+                        return 0;
                 }
-            }
             case Mode::None:
                 break;
         }
