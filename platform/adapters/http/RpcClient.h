@@ -63,6 +63,14 @@ class NoReplyError : public TransportError {
     using TransportError::TransportError;
 };
 
+// The reply began and was cut before its end (the server stopped a long
+// read it had started sending, or the link broke): the read failed and
+// nothing of it is given back.
+class ReplyCutError : public TransportError {
+  public:
+    using TransportError::TransportError;
+};
+
 class RpcClient {
   public:
     explicit RpcClient(RpcClientOptions options);
