@@ -47,14 +47,15 @@ unsigned long long OptionValue::number() const {
     throw UsageError(std::string(name_) + " espera um número");
 }
 
-long OptionValue::seconds() const {
+long OptionValue::positive(std::string_view unit) const {
     try {
         std::size_t used = 0;
         const long n = std::stol(text_, &used);
         if (used == text_.size() && n > 0 && n <= 86400 * 7) return n;
     } catch (const std::exception&) {
     }
-    throw UsageError(std::string(name_) + " espera um número de segundos positivo");
+    throw UsageError(std::string(name_) + " espera um número de " + std::string(unit) +
+                     " positivo");
 }
 
 std::pair<std::string, int> OptionValue::address() const {

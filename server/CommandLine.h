@@ -25,8 +25,10 @@ class OptionValue {
     std::string_view name() const { return name_; }
     // A whole non-negative number, or UsageError "--x espera um número".
     unsigned long long number() const;
-    // A number of seconds from 1 to a week.
-    long seconds() const;
+    // A whole number from 1 to 604800 (a week of seconds), or UsageError
+    // "--x espera um número de UNIT positivo".
+    long positive(std::string_view unit) const;
+    long seconds() const { return positive("segundos"); }
     // ADDRESS:PORT split at the last colon, the port checked.
     std::pair<std::string, int> address() const;
 

@@ -91,8 +91,7 @@ const Option kOptions[] = {
      "Largest answer read from a shop, in MiB (default 8, at most 1024); a larger one is "
      "refused.",
      [](Options& o, const Value& v) {
-         const auto mib = v.number();
-         if (mib < 1) throw cli::UsageError("--max-answer-mib espera um número positivo");
+         const long mib = v.positive("MiB");
          if (mib > 1024) throw cli::UsageError("--max-answer-mib aceita no máximo 1024");
          o.run.transport.maxAnswerBytes = static_cast<std::size_t>(mib) << 20;
      }},
@@ -100,10 +99,7 @@ const Option kOptions[] = {
      "páginas de pedidos lidas no máximo por execução\n(padrão 1000, de 100 pedidos cada)",
      "Pages of orders read at most in one run (default 1000, of 100 orders each).",
      [](Options& o, const Value& v) {
-         const auto pages = v.number();
-         if (pages < 1 || pages > 86400 * 7)
-             throw cli::UsageError("--max-pages espera um número positivo");
-         o.run.maxPages = static_cast<long long>(pages);
+         o.run.maxPages = v.positive("páginas");
      }},
     {"--allow-http", "",
      "aceita lojas em http:// fora do próprio computador\n(as requisições vão assinadas, sem o "
@@ -186,7 +182,13 @@ class StopSignals {
         watcher_ = std::thread([this, &stop] {
             int signal = 0;
             sigwait(&set_, &signal);
-            if (!quitting_) stop.request(std::string("sinal SIG") + sigabbrev_np(signal) + " recebido");
+            if (quitting_) return;
+            stop.request(std::string("sinal SIG") + sigabbrev_np(signal) + " recebido");
+            // A second signal ends the program at once, as an impatient
+            // user expects of a second Ctrl-C (a run left open so is closed
+            // by the next one).
+            sigwait(&set_, &signal);
+            if (!quitting_) std::_Exit(128 + signal);
         });
     }
     ~StopSignals() {

@@ -159,6 +159,21 @@ TEST_F(HostileShopTest, FreshOrdersOnEveryPageStopAtThePageLimit) {
     EXPECT_EQ(count("WSSINCLOG WHERE DTCORTEGMT IS NOT NULL"), 0);
 }
 
+// Millions of elements in one page would be millions of logged errors.
+TEST_F(HostileShopTest, PageLongerThanAskedForIsRefusedWhole) {
+    answerOrders([this](int) {
+        Json page = Json::array();
+        for (int k = 0; k < 101; ++k) page.push_back(orderOf(200000 + k));
+        return CannedReply{200, page.dump(), {}};
+    });
+    const RunOutcome run = runOnce();
+    EXPECT_FALSE(run.success);
+    EXPECT_NE(loggedErrors().find("devolveu 101 pedidos numa página pedida com no máximo 100"), std::string::npos)
+        << loggedErrors();
+    EXPECT_EQ(count("WSSINCERRO"), 1);
+    EXPECT_EQ(count("WSPEDIDO"), 0);
+}
+
 TEST_F(HostileShopTest, EmptyPageEndsTheListWhateverThePageCountSays) {
     answerOrders([this](int n) {
         const Json page = n == 1 ? Json::array({orderOf(7101)}) : Json::array();
@@ -223,6 +238,18 @@ TEST_F(HostileShopTest, StoredInvalidBytesNoLongerStopTheRun) {
     for (const Json& p : shop_->products())
         found |= p.value("name", std::string()) == "Caf\xEF\xBF\xBD moído";
     EXPECT_TRUE(found);
+}
+
+// A consumer secret sealed with invalid bytes before text was checked: the
+// run reaches the shop, which refuses it, and says so.
+TEST_F(HostileShopTest, SecretStoredWithInvalidBytesIsRefusedByTheShopNotBeforeIt) {
+    exec("UPDATE PEDIDOWEB SET DSSENHACIFRADA = ?",
+         {secrets_.seal(std::string("cs_\xED\xB2\x80"), "PEDIDOWEB.DSSENHACIFRADA")});
+    const RunOutcome run = runOnce();
+    EXPECT_FALSE(run.success);
+    EXPECT_NE(run.message.find("HTTP 401"), std::string::npos) << run.message;
+    EXPECT_FALSE(shop_->calls().empty());
+    EXPECT_EQ(lastRunResult(), "F");
 }
 
 // --- the run's end: always closed with its cause --------------------------
