@@ -117,7 +117,8 @@ set(CPACK_COMPONENT_SYNC_DESCRIPTION
     "its shop's REST API and brings the shop's orders into the store of\n"
     "pedweb-server, as a hardened systemd service that runs every few\n"
     "minutes with the server's user, settings and key.")
-# (its exact version: cmake/PackageVersion.cmake.in)
+# (its exact version and tzdata, for the shops' time zones:
+# cmake/PackageVersion.cmake.in)
 set(CPACK_DEBIAN_SYNC_PACKAGE_CONTROL_EXTRA
     ${CMAKE_SOURCE_DIR}/packaging/sync/conffiles
     ${CMAKE_SOURCE_DIR}/packaging/sync/postinst

@@ -69,6 +69,16 @@ std::pair<std::string, int> OptionValue::address() const {
 
 namespace detail {
 
+std::size_t valueCount(std::string_view argument) {
+    std::size_t words = 0;
+    bool inWord = false;
+    for (char c : argument) {
+        if (c == ' ') inWord = false;
+        else if (!inWord) inWord = true, ++words;
+    }
+    return words;
+}
+
 std::string optionLine(std::string_view name, std::string_view argument, std::string_view help) {
     std::string head = "  " + std::string(name);
     if (!argument.empty()) head += " " + std::string(argument);

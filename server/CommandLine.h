@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pedweb::cli {
 
@@ -17,11 +18,16 @@ class UsageError : public std::runtime_error {
 };
 
 // What one option receives: its name as given and its value (empty for a
-// flag), with the checked readings of that value.
+// flag), with the checked readings of that value; an option whose argument
+// names several words ("NÚMERO MAPA") takes as many values.
 class OptionValue {
   public:
-    OptionValue(std::string_view name, std::string text) : name_(name), text_(std::move(text)) {}
+    OptionValue(std::string_view name, std::vector<std::string> texts)
+        : name_(name), texts_(std::move(texts)), text_(texts_.empty() ? "" : texts_.front()) {}
+    OptionValue(std::string_view name, std::string text) : OptionValue(name, std::vector{text}) {}
     const std::string& text() const { return text_; }
+    // The index-th value (0: the first).
+    const std::string& text(std::size_t index) const { return texts_.at(index); }
     std::string_view name() const { return name_; }
     // A whole non-negative number, or UsageError "--x espera um número".
     unsigned long long number() const;
@@ -34,13 +40,14 @@ class OptionValue {
 
   private:
     std::string_view name_;
+    std::vector<std::string> texts_;
     std::string text_;
 };
 
 template <class Settings>
 struct Option {
     std::string_view name;      // "--db"
-    std::string_view argument;  // "URL"; empty for a flag
+    std::string_view argument;  // "URL", "NÚMERO MAPA" (two values); empty for a flag
     std::string_view help;      // the --help text; '\n' starts a continuation line
     std::string_view manual;    // the manual page's paragraph (roff text)
     void (*apply)(Settings&, const OptionValue&);
@@ -60,6 +67,8 @@ void parseArguments(int argc, char** argv, std::span<const Option<Settings>> tab
                     Settings& settings);
 
 namespace detail {
+// How many values an argument names: its words.
+std::size_t valueCount(std::string_view argument);
 std::string optionLine(std::string_view name, std::string_view argument, std::string_view help);
 std::string manualEntry(std::string_view name, std::string_view argument, std::string_view manual);
 }  // namespace detail
@@ -87,12 +96,15 @@ void parseArguments(int argc, char** argv, std::span<const Option<Settings>> tab
         for (const auto& o : table)
             if (o.name == arg) found = &o;
         if (!found) throw UsageError("opção desconhecida: " + std::string(arg));
-        std::string value;
-        if (!found->argument.empty()) {
-            if (i + 1 >= argc) throw UsageError(std::string(arg) + " precisa de um valor");
-            value = argv[++i];
+        std::vector<std::string> values;
+        for (std::size_t n = detail::valueCount(found->argument); n > 0; --n) {
+            if (i + 1 >= argc)
+                throw UsageError(std::string(arg) +
+                                 (values.empty() && n == 1 ? " precisa de um valor"
+                                                           : " precisa de " + std::string(found->argument)));
+            values.emplace_back(argv[++i]);
         }
-        found->apply(settings, OptionValue(found->name, std::move(value)));
+        found->apply(settings, OptionValue(found->name, std::move(values)));
     }
 }
 

@@ -15,8 +15,11 @@
 #include <thread>
 
 #include "Connector.h"
+#include "OrderSettings.h"
 #include "StopRequest.h"
 #include "SyncLog.h"
+#include "TimeZone.h"
+#include "WebServiceRecord.h"
 #include "adapters/sql/SqlConnection.h"
 #include "server/CommandLine.h"
 #include "server/Schema.h"
@@ -32,12 +35,12 @@ using namespace pedweb;
 // manager does not restart on it), as for pedweb-server.
 constexpr int kRefused = 78;
 
-enum class Mode { None, Once, Interval, Status, Test };
+enum class Mode { None, Once, Interval, Status, Test, SetStatuses };
 // What the command line asks to be shown instead of running.
 enum class Show { Nothing, Help, Version, ManualOptions };
 
 struct Options {
-    std::string db, keyFile, testNumber;
+    std::string db, keyFile, testNumber, statusMap;
     Mode mode = Mode::None;
     Show show = Show::Nothing;
     long interval = 0;
@@ -49,7 +52,7 @@ using Value = cli::OptionValue;
 
 void setMode(Options& o, Mode mode) {
     if (o.mode != Mode::None && o.mode != mode)
-        throw cli::UsageError("use só uma de --once, --interval, --status e --test");
+        throw cli::UsageError("use só uma de --once, --interval, --status, --test e --set-statuses");
     o.mode = mode;
 }
 
@@ -107,6 +110,48 @@ const Option kOptions[] = {
      "Accepts shops at http:// off this machine; requests are then signed and the "
      "secret is not sent.",
      [](Options& o, const Value&) { o.run.transport.allowHttp = true; }},
+    {"--since", "DATA",
+     "na primeira execução de um web-service, importa só os\npedidos criados a partir de DATA "
+     "(AAAA-MM-DD ou\nAAAA-MM-DDTHH:MM:SS, no fuso do ERP); sem ela, a partir\ndo momento dessa "
+     "execução",
+     "On a web service's first run, import only the orders created on the shop from DATE on "
+     "(YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS, in the ERP's zone); without it, from the moment of that "
+     "run. Later runs keep the start and ignore it.",
+     [](Options& o, const Value& v) {
+         if (!data::DateTime::fromIso(v.text()))
+             throw cli::UsageError("--since espera AAAA-MM-DD ou AAAA-MM-DDTHH:MM:SS");
+         o.run.since = v.text();
+     }},
+    {"--time-zone", "FUSO",
+     "fuso horário do ERP, em que os pedidos são datados\n(America/Sao_Paulo; padrão: o deste "
+     "computador)",
+     "The ERP's time zone, in which received orders are dated (for example America/Sao_Paulo); "
+     "by default this machine's.",
+     [](Options& o, const Value& v) {
+         o.run.timeZone = v.text();
+         try {
+             sync::TimeZone::load(o.run.timeZone);
+         } catch (const std::runtime_error& e) {
+             throw cli::UsageError(e.what());
+         }
+     }},
+    {"--set-statuses", "NÚMERO MAPA",
+     "define a letra que cada situação da loja dá ao pedido\n(pending=A,on-hold=A,processing=P,"
+     "completed=P,\ncancelled=C,refunded=C,failed=C,*=A; \"padrao\" volta a esta)",
+     "The order status letter each shop status gives for that web service, as status=letter "
+     "pairs separated by commas (letters P to process, A awaiting payment, C cancelled; * for the "
+     "statuses not listed); \"padrao\" goes back to the defaults.",
+     [](Options& o, const Value& v) {
+         setMode(o, Mode::SetStatuses);
+         o.testNumber = v.text(0);
+         o.statusMap = v.text(1);
+         if (o.statusMap == "padrao" || o.statusMap == "padrão") o.statusMap.clear();
+         try {
+             if (!o.statusMap.empty()) sync::StatusMap::parse(o.statusMap);
+         } catch (const std::invalid_argument& e) {
+             throw cli::UsageError(e.what());
+         }
+     }},
     {"--status", "", "mostra a última execução de cada web-service",
      "Prints the last run of each web service and exits.",
      [](Options& o, const Value&) { setMode(o, Mode::Status); }},
@@ -130,7 +175,8 @@ std::string usage() {
     return "Uso: pedweb-sync --db URL --secret-key-file ARQUIVO (--once | --interval SEGUNDOS) "
            "[opções]\n"
            "       pedweb-sync --db URL --secret-key-file ARQUIVO --status\n"
-           "       pedweb-sync --db URL --secret-key-file ARQUIVO --test NÚMERO\n\n" +
+           "       pedweb-sync --db URL --secret-key-file ARQUIVO --test NÚMERO\n"
+           "       pedweb-sync --db URL --secret-key-file ARQUIVO --set-statuses NÚMERO MAPA\n\n" +
            cli::optionLines<Options>(kOptions) +
            "\nTermina com 0 só quando a execução de todos os web-services deu certo (com\n"
            "--interval, com 0 ao ser interrompido: cada execução fica no registro); com\n"
@@ -165,7 +211,7 @@ std::optional<Options> parse(int argc, char** argv) {
     }
     if (o.db.empty()) usageError("falta --db");
     if (o.keyFile.empty()) usageError("falta --secret-key-file");
-    if (o.mode == Mode::None) usageError("falta --once, --interval, --status ou --test");
+    if (o.mode == Mode::None) usageError("falta --once, --interval, --status, --test ou --set-statuses");
     return o;
 }
 
@@ -252,6 +298,15 @@ int main(int argc, char** argv) {
                                                   options->run.transport)
                           << std::endl;
                 return 0;
+            case Mode::SetStatuses: {
+                const std::string ws = sync::padNumber(options->testNumber);
+                if (sync::loadWebServices(*db, secrets, ws).empty())
+                    throw std::runtime_error("web-service " + ws + " não cadastrado");
+                sync::saveStatusMap(*db, ws, options->statusMap);
+                std::cout << ws << ": situações " << sync::loadOrderSettings(*db, ws).statuses.text()
+                          << std::endl;
+                return 0;
+            }
             case Mode::Once:
                 return runAll(*db, secrets, *options);
             case Mode::Interval:
