@@ -64,7 +64,13 @@ std::pair<std::string, int> OptionValue::address() const {
     const OptionValue port(name_, text_.substr(colon + 1));
     const unsigned long long n = port.number();
     if (n > 65535) throw UsageError("porta inválida em " + std::string(name_));
-    return {text_.substr(0, colon), static_cast<int>(n)};
+    std::string host = text_.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    else if (host.find(':') != std::string::npos)
+        throw UsageError(std::string(name_) +
+                         ": um endereço IPv6 vai entre colchetes, como [::1]:8450");
+    return {host, static_cast<int>(n)};
 }
 
 namespace detail {

@@ -35,7 +35,8 @@ class OptionValue {
     // "--x espera um número de UNIT positivo".
     long positive(std::string_view unit) const;
     long seconds() const { return positive("segundos"); }
-    // ADDRESS:PORT split at the last colon, the port checked.
+    // ADDRESS:PORT split at the last colon, the port checked; an IPv6
+    // address in brackets ([::1]:8450) comes back without them.
     std::pair<std::string, int> address() const;
 
   private:

@@ -16,7 +16,9 @@
 #include "Schema.h"
 #include "StoreBackup.h"
 #include "StoreKey.h"
+#include "StoreLock.h"
 #include "StoreSetup.h"
+#include "TokenFileWatch.h"
 #include "pedweb/Version.h"
 #include "adapters/sql/SqlConnection.h"
 
@@ -43,6 +45,8 @@ struct Options {
     bool noAuth = false;
     bool insecureNetwork = false;
     bool quiet = false;
+    std::string metricsTokenFile;
+    bool metricsInsecure = false;
 };
 
 using Option = pedweb::cli::Option<Options>;
@@ -67,18 +71,21 @@ const Option kOptions[] = {
      "store keeps a check of its key: another key is refused at start.",
      [](Options& o, const Value& v) { o.keyFile = v.text(); }},
     {"--token-file", "ARQ",
-     "fichas de acesso aceitas em \"Authorization: Bearer\",\numa por linha (permissão 0600); com "
-     "--init é criado\nquando falta; obrigatório para servir, salvo --no-auth",
-     "Access tokens accepted in \"Authorization: Bearer\", one per line, readable by its owner "
-     "only; made with one random token by --init or --init-if-new when missing. Required to "
-     "serve, unless --no-auth.",
+     "fichas de acesso aceitas em \"Authorization: Bearer\",\numa por linha, \"TOKEN [NOME]\", "
+     "de 16 caracteres ou\nmais (permissão 0600); relido com SIGHUP e quando\nmuda; com --init é "
+     "criado quando falta; obrigatório\npara servir, salvo --no-auth",
+     "Access tokens accepted in \"Authorization: Bearer\", one per line as \"TOKEN [NAME]\", of 16 "
+     "characters or more, readable by its owner only; read again on SIGHUP and when it changes. "
+     "Made with one random token by --init or --init-if-new when missing. Required to serve, "
+     "unless --no-auth.",
      [](Options& o, const Value& v) { o.tokenFile = v.text(); }},
     {"--no-auth", "", "aceita chamadas sem ficha (só em endereço de loopback)",
      "Accepts calls without a token; only on a loopback address, and not with --token-file.",
      [](Options& o, const Value&) { o.noAuth = true; }},
-    {"--listen", "ENDEREÇO:PORTA", "endereço de escuta (padrão 127.0.0.1:8450)",
-     "Listening address (default 127.0.0.1:8450). An address other than loopback needs "
-     "--tls-cert and --tls-key, or --insecure-network.",
+    {"--listen", "ENDEREÇO:PORTA",
+     "endereço de escuta (padrão 127.0.0.1:8450; IPv6 entre\ncolchetes: [::1]:8450)",
+     "Listening address (default 127.0.0.1:8450; an IPv6 address in brackets, [::1]:8450). An "
+     "address other than loopback needs --tls-cert and --tls-key, or --insecure-network.",
      [](Options& o, const Value& v) {
          std::tie(o.config.http.host, o.config.http.port) = v.address();
      }},
@@ -98,12 +105,28 @@ const Option kOptions[] = {
      [](Options& o, const Value& v) {
          o.config.http.maxConnections = std::max(1ull, v.number());
      }},
+    {"--max-connections-per-peer", "N",
+     "conexões de um mesmo endereço (padrão: um quarto de\n--max-connections, ao menos 8)",
+     "Connections held at once from one peer address (default a quarter of --max-connections, "
+     "at least 8).",
+     [](Options& o, const Value& v) {
+         o.config.http.maxConnectionsPerPeer = std::max(1ull, v.number());
+     }},
     {"--metrics-listen", "END:PORTA",
-     "serve GET /metrics neste outro endereço (desligado\npor padrão)",
-     "Serves GET /metrics (Prometheus text format) on this separate address. Off by default.",
+     "serve GET /metrics neste outro endereço (desligado\npor padrão); fora do loopback exige\n"
+     "--metrics-token-file ou --metrics-insecure",
+     "Serves GET /metrics (Prometheus text format) on this separate address. Off by default. Off "
+     "loopback it needs --metrics-token-file or --metrics-insecure.",
      [](Options& o, const Value& v) {
          std::tie(o.config.metricsHost, o.config.metricsPort) = v.address();
      }},
+    {"--metrics-token-file", "ARQ",
+     "fichas aceitas em GET /metrics (mesmo formato de\n--token-file)",
+     "Tokens accepted on GET /metrics, in the form of --token-file.",
+     [](Options& o, const Value& v) { o.metricsTokenFile = v.text(); }},
+    {"--metrics-insecure", "", "serve /metrics sem ficha fora do loopback",
+     "Serves /metrics without a token off loopback (a monitoring network the operator trusts).",
+     [](Options& o, const Value&) { o.metricsInsecure = true; }},
     {"--threads", "N", "trabalhadores HTTP e conexões ao banco (padrão 8)",
      "Calls served at once and store connections (default 8).",
      [](Options& o, const Value& v) { o.config.http.threads = std::max(1ull, v.number()); }},
@@ -186,6 +209,17 @@ std::string usage() {
     std::exit(2);
 }
 
+[[noreturn]] void configurationError(const std::string& message) {
+    std::cerr << "pedweb-server: " << message << std::endl;
+    std::exit(kRefused);
+}
+
+// How an address is written back with its port.
+std::string withPort(const std::string& host, int port) {
+    const bool v6 = host.find(':') != std::string::npos;
+    return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
 // Serving asks for a credential on every call, and for TLS off loopback;
 // each weaker choice must be spelled out.
 void checkWhoMayCall(const Options& o) {
@@ -201,6 +235,22 @@ void checkWhoMayCall(const Options& o) {
     if (!loopback && http.tlsCertFile.empty() && !o.insecureNetwork)
         usageError("escutar em " + http.host +
                    " exige TLS (--tls-cert e --tls-key) ou --insecure-network");
+    // The metrics tell who calls and how much: off loopback, only to who
+    // brings their token, unless the operator says otherwise.
+    if (o.config.metricsPort >= 0 && !pedweb::server::isLoopbackAddress(o.config.metricsHost) &&
+        o.metricsTokenFile.empty() && !o.metricsInsecure)
+        usageError("--metrics-listen em " + o.config.metricsHost +
+                   " exige --metrics-token-file ou --metrics-insecure");
+}
+
+// A store address that names no store this server knows how to open.
+void checkStoreAddress(const std::string& url) {
+    const bool sqlite = url.starts_with("sqlite:") && !pedweb::sql::sqlitePath(url).empty();
+    const bool postgres = url.starts_with("postgresql://") || url.starts_with("postgres://");
+    if (!sqlite && !postgres)
+        configurationError("--db " + url.substr(0, 200) +
+                           ": endereço de banco não reconhecido (use sqlite:CAMINHO ou "
+                           "postgresql://usuario@servidor/banco)");
 }
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -225,6 +275,7 @@ std::optional<Options> parse(int argc, char** argv) {
             break;
     }
     if (o.config.databaseUrl.empty()) usageError("falta --db");
+    checkStoreAddress(o.config.databaseUrl);
     const bool needsKey = o.command == Command::Serve || o.command == Command::Init ||
                           o.command == Command::RotateKey;
     if (needsKey && o.keyFile.empty()) usageError("falta --secret-key-file");
@@ -244,6 +295,9 @@ bool initialise(const Options& o) {
 
 int rotateKey(const Options& o) {
     pedweb::server::requireStore(o.config.databaseUrl);
+    // No server may run with the old key meanwhile.
+    const pedweb::server::StoreLock alone(o.config.databaseUrl,
+                                          pedweb::server::StoreLock::Use::Alone);
     const SecretBox current = SecretBox::fromKeyFile(o.keyFile);
     if (std::filesystem::exists(o.file) && std::filesystem::equivalent(o.keyFile, o.file))
         usageError("--rotate-key precisa de outro arquivo de chave");
@@ -259,19 +313,40 @@ int rotateKey(const Options& o) {
     return 0;
 }
 
+// A token file that cannot serve is the operator's to fix: no restart helps.
+pedweb::server::TokenSet tokensAtStart(const std::string& file) {
+    try {
+        return pedweb::server::TokenSet::fromFile(file);
+    } catch (const std::exception& e) {
+        throw pedweb::server::StartRefused(e.what());
+    }
+}
+
 int serve(const Options& o) {
-    // Signals are taken by one thread that stops the server.
+    // Signals are taken by one thread: SIGHUP reads the token file again,
+    // the others stop the server.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // A log reader gone (a closed pipe) must not end the server: writes to
+    // it fail instead.
+    std::signal(SIGPIPE, SIG_IGN);
 
     pedweb::server::requireStore(o.config.databaseUrl);
+    const pedweb::server::StoreLock serving(o.config.databaseUrl,
+                                            pedweb::server::StoreLock::Use::Serving);
     AppServerConfig config = o.config;
-    if (!o.tokenFile.empty())
-        config.http.tokens = std::make_shared<const pedweb::server::TokenSet>(
-            pedweb::server::TokenSet::fromFile(o.tokenFile));
+    std::shared_ptr<pedweb::server::AcceptedTokens> tokens;
+    if (!o.tokenFile.empty()) {
+        tokens = std::make_shared<pedweb::server::AcceptedTokens>(tokensAtStart(o.tokenFile));
+        config.http.tokens = tokens;
+    }
+    if (!o.metricsTokenFile.empty())
+        config.metricsTokens =
+            std::make_shared<const pedweb::server::TokenSet>(tokensAtStart(o.metricsTokenFile));
     if (!o.quiet) config.log = &std::clog;
     SecretBox secrets = SecretBox::fromKeyFile(o.keyFile);
     std::unique_ptr<AppServer> started;
@@ -281,14 +356,25 @@ int serve(const Options& o) {
         throw pedweb::server::wrongStoreKey(e, o.keyFile);
     }
     AppServer& server = *started;
-    std::cerr << "pedweb-server " << pedweb::kVersion << " atendendo em " << server.host() << ":"
-              << server.port() << std::endl;
+    std::cerr << "pedweb-server " << pedweb::kVersion << " atendendo em "
+              << withPort(server.host(), server.port()) << std::endl;
     if (server.metricsPort() > 0)
-        std::cerr << "pedweb-server métricas em " << o.config.metricsHost << ":"
-                  << server.metricsPort() << std::endl;
+        std::cerr << "pedweb-server métricas em " << withPort(o.config.metricsHost, server.metricsPort())
+                  << std::endl;
+    std::optional<pedweb::server::TokenFileWatch> watch;
+    if (tokens)
+        watch.emplace(o.tokenFile, tokens,
+                      [](const std::string& said) { std::cerr << "pedweb-server: " << said << std::endl; });
     std::thread stopper([&] {
-        int received = 0;
-        sigwait(&signals, &received);
+        for (;;) {
+            int received = 0;
+            sigwait(&signals, &received);
+            if (received == SIGHUP) {
+                if (watch) watch->reload("SIGHUP");
+                continue;
+            }
+            break;
+        }
         while (!server.running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         server.stop();
     });
