@@ -270,6 +270,29 @@ ALTER TABLE PEDIDOWEB ALTER COLUMN DSSENHACIFRADA TYPE VARCHAR(600);
 ALTER TABLE WSCLIENTE ALTER COLUMN CDSENHACIFRADA TYPE VARCHAR(1200);
 )SQL";
 
+// The catalogue as the shop keeps it: the stock of each product per branch,
+// written by the host application with the time of its last change; the
+// shop's image id of each photo the connector sent, so that unchanged photos
+// go by id and are not fetched again; the hash of the stock last sent; and a
+// level on the run log's entries, "A" for a notice that is not an error (a
+// product deleted in the shop and created again).
+constexpr std::string_view kVersion6 = R"SQL(
+CREATE TABLE ESTOQUEPROD (
+    CDFILIAL VARCHAR(4) NOT NULL REFERENCES FILIAL,
+    CDPRODUTO VARCHAR(10) NOT NULL REFERENCES PRODUTO,
+    QTESTOQUE DOUBLE PRECISION NOT NULL,
+    DTULTALT TIMESTAMP NOT NULL,
+    PRIMARY KEY (CDFILIAL, CDPRODUTO));
+CREATE TABLE WSSINCFOTO (
+    NRSEQWEBSERVICE VARCHAR(4) NOT NULL,
+    CDPRODUTO VARCHAR(10) NOT NULL,
+    DSLINKFOTO VARCHAR(255) NOT NULL,
+    CDIMAGEMEXTERNO VARCHAR(20) NOT NULL,
+    PRIMARY KEY (NRSEQWEBSERVICE, CDPRODUTO, DSLINKFOTO));
+ALTER TABLE WSSINCESTADO ADD COLUMN DSHASHESTOQUE VARCHAR(64);
+ALTER TABLE WSSINCERRO ADD COLUMN IDNIVEL VARCHAR(1);
+)SQL";
+
 struct Migration {
     std::string_view sql;       // for every database
     std::string_view postgres;  // PostgreSQL only, after sql
@@ -277,7 +300,8 @@ struct Migration {
 
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> list = {
-        {kVersion1, {}}, {kVersion2, {}}, {kVersion3, {}}, {{}, kVersion4Postgres}, {kVersion5, {}}};
+        {kVersion1, {}}, {kVersion2, {}}, {kVersion3, {}}, {{}, kVersion4Postgres}, {kVersion5, {}},
+        {kVersion6, {}}};
     return list;
 }
 

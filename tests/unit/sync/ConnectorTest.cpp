@@ -38,7 +38,12 @@ TEST_F(SyncTest, FirstRunPushesEverythingInBatchesAndSecondSendsNothing) {
     EXPECT_EQ(p["short_description"], "Resumo 000020");
     EXPECT_EQ(p["description"], "Descrição longa 000020");
     ASSERT_EQ(p["images"].size(), 2u);
-    EXPECT_EQ(p["images"][0]["src"], "https://fotos.exemplo/000020-2.jpg");
+    Json sentImages;
+    for (const auto& c : sent)
+        for (const Json& item : c.body.value("create", Json::array()))
+            if (item["sku"] == "01.02.0020") sentImages = item["images"];
+    ASSERT_EQ(sentImages.size(), 2u);
+    EXPECT_EQ(sentImages[0]["src"], "https://fotos.exemplo/000020-2.jpg");
     // Passwords reach the shop, and the person's CPF travels with the customer.
     const Json customers = shop_->customers();
     ASSERT_EQ(customers.size(), 40u);

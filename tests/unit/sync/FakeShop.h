@@ -34,6 +34,7 @@ struct ShopCall {
     std::map<std::string, std::string> query;
     int creates = 0, updates = 0;
     int status = 0;
+    Json body;  // of a POST, as sent
 };
 
 // What a fault hook answers instead of the shop; nullopt lets the call through.
@@ -58,6 +59,13 @@ class FakeShop {
     void setFault(Fault fault);
 
     void addOrder(Json order);  // id, dates and status filled when missing
+    // A product already in the shop (made in its admin); returns its id.
+    long long addProduct(Json product);
+    // Deleted for good in the shop's admin: the id is unknown from then on.
+    void removeProduct(long long id);
+    void removeCustomer(long long id);
+    // Images the shop fetched by their address (each one a new media item).
+    int downloads() const;
     std::vector<ShopCall> calls() const;
     void clearCalls();
     Json products() const;
@@ -68,6 +76,10 @@ class FakeShop {
     void handle(const httplib::Request& request, httplib::Response& response);
     bool authorized(const httplib::Request& request) const;
     Json batch(const std::string& kind, const Json& body);
+    // The product's images as the shop keeps them: {src} fetched into a new
+    // media item, {id} an item of the media library; nullopt when an id is
+    // not in the library (the item's error is in `error`).
+    std::optional<Json> takeImages(const Json& images, Json& error);
     void list(const std::string& kind, const httplib::Request& request, httplib::Response& response);
 
     std::string key_, secret_;
@@ -78,6 +90,8 @@ class FakeShop {
     mutable std::mutex mutex_;
     std::map<long long, Json> products_, customers_, orders_;
     long long nextId_ = 100;
+    std::map<long long, std::string> media_;  // the media library: id → address
+    int downloads_ = 0;
     std::vector<ShopCall> calls_;
     std::map<std::string, int> counts_;
     Fault fault_;
