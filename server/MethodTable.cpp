@@ -38,6 +38,8 @@ const std::vector<MethodHandler>& methodTable() {
             {p::GetPreco, m::getPreco},
             {p::GetMod, m::getMod},
             {p::SetCadAuto, m::setCadAuto},
+            {p::GetEstoque, m::getEstoque},
+            {p::SetEstoque, m::setEstoque},
         };
         // One handler for each method of the protocol, in its order.
         if (handlers.size() != protocol::kMethods.size())

@@ -44,6 +44,7 @@ inline constexpr Argument kPaymentForm[] = {{"paymentForm"}};
 inline constexpr Argument kClient[] = {{"client"}};
 inline constexpr Argument kPriceTableAndProduct[] = {{"priceTable"}, {"product"}};
 inline constexpr Argument kPaymentMode[] = {{"paymentMode"}};
+inline constexpr Argument kBranchAndProduct[] = {{"branch"}, {"product"}};
 // The three selections are "T", "N" or a list of codes (Selection.h).
 inline constexpr Argument kAutoRegistration[] = {{"webService"}, {"priceTable"},   {"clients"},
                                                  {"products"},   {"paymentModes"}, {"firstProduct"},
@@ -86,11 +87,13 @@ inline constexpr Method GetWeb{"GetWeb", a::kWebService, r::kWebServiceChoices};
 inline constexpr Method GetPreco{"GetPreco", a::kPriceTable, r::kPriceTables};
 inline constexpr Method GetMod{"GetMod", a::kPaymentMode, r::kPaymentModeChoices};
 inline constexpr Method SetCadAuto{"SetCadAuto", a::kAutoRegistration, {}};
+inline constexpr Method GetEstoque{"GetEstoque", a::kBranchAndProduct, r::kProductStock};
+inline constexpr Method SetEstoque{"SetEstoque", a::kDelta, {}};
 
 }  // namespace methods
 
 // Every method of the remote object, in catalogue order.
-inline constexpr std::array<const Method*, 25> kMethods = {
+inline constexpr std::array<const Method*, 27> kMethods = {
     &methods::GetPedidoWeb,     &methods::SetPedidoWeb, &methods::GetClieAux,
     &methods::GetCliePedWeb,    &methods::SetClieWeb,   &methods::GetProdAux,
     &methods::GetProdPedWeb,    &methods::SetProdWeb,   &methods::GetFotoPedWeb,
@@ -99,7 +102,7 @@ inline constexpr std::array<const Method*, 25> kMethods = {
     &methods::GetPrecoBase,     &methods::GetTipoRece,  &methods::GetFormPgto,
     &methods::SetDel_TodosProd, &methods::GetCliente,   &methods::GetProd,
     &methods::GetWeb,           &methods::GetPreco,     &methods::GetMod,
-    &methods::SetCadAuto};
+    &methods::SetCadAuto,       &methods::GetEstoque,   &methods::SetEstoque};
 
 // The method of that name; nullptr when the object has none.
 constexpr const Method* findMethod(std::string_view name) {

@@ -66,6 +66,11 @@ RpcResult getFotoPedWeb(MethodContext& ctx, const Params& p);
 RpcResult setFotoWeb(MethodContext& ctx, const Params& p);
 RpcResult getSeqFoto(MethodContext& ctx, const Params& p);
 
+// Stock per branch and product (ESTOQUEPROD), written by the host
+// application; the shop connector publishes the web service's branch.
+RpcResult getEstoque(MethodContext& ctx, const Params& p);
+RpcResult setEstoque(MethodContext& ctx, const Params& p);
+
 // Payment modes, receipt types, payment forms, price tables.
 RpcResult getModPedWeb(MethodContext& ctx, const Params& p);
 RpcResult setModWeb(MethodContext& ctx, const Params& p);

@@ -113,7 +113,7 @@ std::optional<Json> FakeShop::takeImages(const Json& images, Json& error) {
         }
         // Fetched from its address into a new item of the media library.
         ++downloads_;
-        const long long id = nextId_++;
+        const long long id = nextMediaId_++;
         media_[id] = "https://loja.teste/wp-content/uploads/" + std::to_string(id) + ".jpg";
         kept.push_back({{"id", id}, {"src", media_[id]}});
     }

@@ -91,6 +91,7 @@ class FakeShop {
     std::map<long long, Json> products_, customers_, orders_;
     long long nextId_ = 100;
     std::map<long long, std::string> media_;  // the media library: id → address
+    long long nextMediaId_ = 1000000;  // apart, so that product ids do not depend on photos
     int downloads_ = 0;
     std::vector<ShopCall> calls_;
     std::map<std::string, int> counts_;
