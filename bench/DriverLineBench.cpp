@@ -1,4 +1,4 @@
-// The driver's lines (driver.md beside the design notes) parsed and printed
+// The driver's lines (docs/driver.md) parsed and printed
 // with each of the two JSON libraries of the tree: the one the driver uses
 // and the one the wire uses. Each line is a whole request, reply or event
 // as pedweb-host --driver reads or writes it: a typed text, a grid's

@@ -3,6 +3,35 @@
 #include "host/Services.h"
 
 namespace pedweb::frame {
+namespace {
+
+bool fits(const protocol::Argument& argument, const RemoteArg& arg) {
+    if (argument.kind == protocol::ArgKind::Delta) return std::holds_alternative<data::Delta>(arg);
+    const auto* value = std::get_if<data::Value>(&arg);
+    return value && (std::holds_alternative<std::string>(*value) || data::isNull(*value));
+}
+
+host::ServerReply callChecked(host::TServerConnection& connection,
+                              const protocol::Method& method, const std::vector<RemoteArg>& args) {
+    checkCall(method, args);
+    return connection.call(std::string(method.name), args);
+}
+
+}  // namespace
+
+void checkCall(const protocol::Method& method, const std::vector<RemoteArg>& args) {
+    const std::string name(method.name);
+    if (args.size() != method.arguments.size())
+        throw CallOutOfDeclaration(name + " takes " + std::to_string(method.arguments.size()) +
+                                   " argument(s), called with " + std::to_string(args.size()));
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (!fits(method.arguments[i], args[i]))
+            throw CallOutOfDeclaration(name + ": argument " + std::to_string(i + 1) + " (" +
+                                       std::string(method.arguments[i].name) + ") must be " +
+                                       (method.arguments[i].kind == protocol::ArgKind::Delta
+                                            ? "a delta"
+                                            : "a text"));
+}
 
 ServerRead::ServerRead(host::TServerConnection& connection, bool showBusy)
     : connection_(connection), busy_(showBusy ? connection.services() : nullptr, kBusyRead) {}
@@ -10,7 +39,7 @@ ServerRead::ServerRead(host::TServerConnection& connection, bool showBusy)
 void ServerRead::load(const protocol::Method& method, const std::vector<RemoteArg>& args,
                       data::ClientDataSet& target) {
     data::DataPacket packet =
-        host::CheckServerResult(connection_.call(std::string(method.name), args), true, 0);
+        host::CheckServerResult(callChecked(connection_, method, args), true, 0);
     target.loadPacket(std::move(packet));
 }
 
@@ -26,8 +55,8 @@ void WriteChanges(host::TServerConnection& connection, data::ClientDataSet& data
     try {
         {
             host::BusyScope busy(connection.services(), kBusyWrite);
-            host::CheckServerResult(
-                connection.call(std::string(writeMethod.name), {dataSet.delta()}), true, 0);
+            host::CheckServerResult(callChecked(connection, writeMethod, {dataSet.delta()}), true,
+                                    0);
         }
         if (dataSet.logChanges()) dataSet.mergeChangeLog();
     } catch (...) {
@@ -40,7 +69,7 @@ void WriteChanges(host::TServerConnection& connection, data::ClientDataSet& data
 void RunCommand(host::TServerConnection& connection, const protocol::Method& method,
                 const std::vector<RemoteArg>& args, bool showBusy) {
     host::BusyScope busy(showBusy ? connection.services() : nullptr, kBusyWrite);
-    host::CheckServerResult(connection.call(std::string(method.name), args), true, 0);
+    host::CheckServerResult(callChecked(connection, method, args), true, 0);
 }
 
 }  // namespace pedweb::frame

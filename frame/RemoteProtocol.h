@@ -2,6 +2,7 @@
 // The two fixed sequences by which every screen reads lists from the
 // application server and writes their changes back, and the command calls.
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,15 @@
 namespace pedweb::frame {
 
 using host::RemoteArg;
+
+// A call whose arguments do not fit its method's declaration (their count,
+// or a delta where a text goes and the other way round): a fault of the
+// calling screen, found before anything is sent.
+class CallOutOfDeclaration : public std::logic_error {
+  public:
+    using std::logic_error::logic_error;
+};
+void checkCall(const protocol::Method& method, const std::vector<RemoteArg>& args);
 
 // Busy indicator kinds.
 inline constexpr int kBusyRead = 6;

@@ -1,5 +1,5 @@
 #pragma once
-// The JSON form of data packets and deltas on the wire (docs: protocol.md).
+// The JSON form of data packets and deltas on the wire (docs/protocol.md).
 // Decoding is strict: a structure or a value that does not fit its field is
 // refused with a CodecError naming what is wrong.
 #include <stdexcept>

@@ -89,8 +89,10 @@ TEST_F(WireProtocolTest, RefusedWriteLeavesNoPendingChange) {
 TEST_F(WireProtocolTest, FailedReadLeavesTheDataSetAsItWas) {
     frame::ReadList(connection, pedweb::methods::GetPedidoWeb, {"T"}, records);
     int count = records.recordCount();
-    // One argument short: the server refuses the call.
-    EXPECT_THROW(frame::ReadList(connection, pedweb::methods::GetCliePedWeb, {"0001"}, records), UserError);
+    // A text holding a NUL character: the server refuses the call.
+    const std::string withNul("T\0", 2);
+    EXPECT_THROW(frame::ReadList(connection, pedweb::methods::GetCliePedWeb, {"0001", withNul}, records),
+                 UserError);
     EXPECT_EQ(records.recordCount(), count);
     EXPECT_EQ(frontEnd.busyShown, 0);
 }

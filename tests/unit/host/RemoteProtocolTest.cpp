@@ -135,4 +135,32 @@ TEST_F(RemoteProtocolTest, UnreachableServerIsAUserErrorAndTheIndicatorHides) {
     EXPECT_EQ(ds.fieldByName("CDCLIENTE").asString(), "000001");
 }
 
+// A call that does not fit its method's declaration is refused before it
+// is sent: the wrong count, a text where a delta goes, a delta where a text goes.
+TEST_F(RemoteProtocolTest, CallOutOfItsDeclarationIsRefusedBeforeItIsSent) {
+    calls.clear();
+    const data::Delta delta;
+    struct Case {
+        const protocol::Method& method;
+        std::vector<host::RemoteArg> args;
+    };
+    const Case cases[] = {{methods::GetCliePedWeb, {"0001"}},
+                          {methods::GetCliePedWeb, {"0001", "T", "X"}},
+                          {methods::SetClieWeb, {"0001"}},
+                          {methods::GetCliePedWeb, {delta, "T"}}};
+    for (const Case& c : cases) {
+        EXPECT_THROW(frame::ReadList(connection, c.method, c.args, ds), frame::CallOutOfDeclaration)
+            << c.method.name;
+        EXPECT_THROW(frame::RunCommand(connection, c.method, c.args, false),
+                     frame::CallOutOfDeclaration)
+            << c.method.name;
+    }
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(frontEnd.busyShown, 0);
+    // A null text is a text.
+    replies.push_back(packetReply({{"000009"}}));
+    frame::ReadList(connection, methods::GetCliePedWeb, {"0001", data::Value{}}, ds);
+    EXPECT_EQ(calls, std::vector<std::string>{"GetCliePedWeb"});
+}
+
 }  // namespace
