@@ -104,8 +104,9 @@ void checkRules(const ChangeRef& ref, const ColumnMap& column, const data::Value
         ref.constraint("não pode ser gravado: o campo " + std::string(column.field) +
                        " não pode ficar vazio");
     if (column.master.empty() || !text || text->empty()) return;
-    const std::string sql = "SELECT 1 FROM " + std::string(column.master) + " WHERE " +
-                            std::string(column.column) + " = ?";
+    const std::string sql =
+        "SELECT 1 FROM " + std::string(column.master) + " WHERE " +
+        std::string(column.masterColumn.empty() ? column.column : column.masterColumn) + " = ?";
     if (data::isNull(ctx.db.scalar(sql, {value})))
         ref.constraint("faz referência a um código que não está cadastrado: " +
                        std::string(column.field) + " " + *text);
@@ -257,9 +258,10 @@ void applyDelete(const MethodContext& ctx, const TableMap& map, const data::Delt
 }  // namespace
 
 ColumnMap ReplyColumns::operator()(std::string_view field, ColumnRole role,
-                                   std::string_view master) const {
+                                   std::string_view master, std::string_view masterColumn) const {
     ColumnMap column = storedAs(field, field, role);
     column.master = master;
+    column.masterColumn = masterColumn;
     return column;
 }
 

@@ -30,6 +30,8 @@ struct ColumnMap {
     // The master table whose column of the same name must hold a code
     // written here (empty: no master). A null or empty code is not checked.
     std::string_view master = {};
+    // The master's column holding the code, when its name is not this one's.
+    std::string_view masterColumn = {};
 };
 
 // The columns of a table as the reply that lists it has them: each takes its
@@ -41,7 +43,7 @@ public:
     explicit ReplyColumns(protocol::Layout reply) : reply_(reply) {}
     // Stored under the field's own name.
     ColumnMap operator()(std::string_view field, ColumnRole role = ColumnRole::Stored,
-                         std::string_view master = {}) const;
+                         std::string_view master = {}, std::string_view masterColumn = {}) const;
     // Stored under another name.
     ColumnMap storedAs(std::string_view field, std::string_view column, ColumnRole role) const;
 

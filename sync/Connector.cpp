@@ -35,7 +35,7 @@ RunOutcome runWebService(sql::SqlConnection& db, const server::SecretBox& secret
     std::string cutoff;
     try {
         ShopClient shop = clientFor(ws, options.transport);
-        StepContext ctx{db, secrets, ws, shop, log, *lock, progress};
+        StepContext ctx{db, secrets, ws, shop, log, *lock, progress, options.maxPages};
         pushProducts(ctx);
         pushClients(ctx);
         const std::string last = lastOrderCutoff(db, ws.number);
@@ -51,6 +51,10 @@ RunOutcome runWebService(sql::SqlConnection& db, const server::SecretBox& secret
         log.error("web-service " + ws.number, outcome.message);
     } catch (const std::exception& e) {
         outcome.message = e.what();
+        log.error("web-service " + ws.number, outcome.message);
+    } catch (...) {
+        // Whatever ended the run, its row is closed with a cause.
+        outcome.message = "falha inesperada; execução interrompida";
         log.error("web-service " + ws.number, outcome.message);
     }
     outcome.counts = log.counts();

@@ -19,6 +19,8 @@ struct RunOptions {
     // Orders changed a little before the last cutoff are read again: the
     // shop's clock and ours need not agree to the second.
     int overlapSeconds = 600;
+    // Pages of one list read at most in a run (--max-pages).
+    long long maxPages = 1000;
 };
 
 struct RunOutcome {

@@ -3,6 +3,7 @@
 // again by its site code, so a rerun updates and never stores one twice.
 #include <map>
 
+#include "PageGuard.h"
 #include "Payloads.h"
 #include "Steps.h"
 #include "StoreRows.h"
@@ -246,6 +247,7 @@ bool pullOrders(StepContext& ctx, const std::string& since) {
         base.emplace_back("modified_after", since);
         base.emplace_back("dates_are_gmt", "true");
     }
+    PageGuard guard(ctx.maxPages);
     for (long long page = 1;; ++page) {
         QueryParams params = base;
         params.emplace_back("page", std::to_string(page));
@@ -265,8 +267,20 @@ bool pullOrders(StepContext& ctx, const std::string& since) {
         ctx.progress << ctx.ws.number << ": pedidos, página " << page;
         if (reply.totalPages >= 0) ctx.progress << " de " << reply.totalPages;
         ctx.progress << " (" << reply.body.size() << ")\n";
+        const PageGuard::Verdict verdict = guard.check(reply.body);
+        if (verdict == PageGuard::Verdict::End) return true;
+        if (verdict == PageGuard::Verdict::Repeated) {
+            ctx.log.error("pedidos, página " + std::to_string(page),
+                          "a loja repetiu pedidos de uma página anterior; a leitura parou aqui");
+            return false;
+        }
         bool complete = true;
+        for (const auto& dropped : reply.dropped) {
+            complete = false;
+            ctx.log.error("pedido do site " + dropped.id, "não gravado: " + dropped.why);
+        }
         for (const Json& order : reply.body) {
+            if (order.is_null()) continue;  // left out above
             try {
                 if (store.store(order)) ++ctx.log.counts().ordersPulled;
             } catch (const std::exception& e) {
@@ -279,6 +293,12 @@ bool pullOrders(StepContext& ctx, const std::string& since) {
         const bool more = reply.totalPages >= 0 ? page < reply.totalPages
                                                 : reply.body.size() == static_cast<std::size_t>(kPageSize);
         if (!more) return true;
+        if (!guard.mayAskAfter(page)) {
+            ctx.log.error("pedidos, página " + std::to_string(page),
+                          "limite de " + std::to_string(guard.maxPages()) +
+                              " páginas por execução atingido (--max-pages); os pedidos além dele não foram lidos");
+            return false;
+        }
     }
 }
 

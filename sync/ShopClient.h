@@ -1,7 +1,8 @@
 #pragma once
 // Requests to a shop's REST API (version 3 of its /wp-json/wc/ routes):
-// authentication as the API documents it for the transport, a timeout on
-// every request, and retries with back-off on 429 and 5xx.
+// authentication as the API documents it for the transport, a total time
+// limit and a size limit on every answer, and retries with back-off on 429
+// and 5xx.
 #include <chrono>
 #include <ctime>
 #include <optional>
@@ -10,9 +11,12 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "OAuthSignature.h"
+#include "RequestDeadline.h"
 #include "ShopUrl.h"
+#include "StopRequest.h"
 
 namespace httplib {
 class Client;
@@ -33,8 +37,10 @@ class ShopError : public std::runtime_error {
     bool unauthorized() const { return status_ == 401; }
     // Failures that no other request of the run would escape: refused
     // credentials, a certificate not trusted, an address refused.
-    bool fatal() const { return unauthorized() || code_ == kTransportRefused; }
+    bool fatal() const { return unauthorized() || code_ == kTransportRefused || code_ == kStopped; }
     static constexpr const char* kTransportRefused = "pedweb_transport_refused";
+    // The run was told to stop (a signal): nothing more is asked of the shop.
+    static constexpr const char* kStopped = "pedweb_stopped";
 
   private:
     int status_;
@@ -43,7 +49,13 @@ class ShopError : public std::runtime_error {
 
 struct TransportOptions {
     std::string caFile;  // extra trust for private shops and tests
+    // The whole of each request: connecting, TLS, headers and body.
     int timeoutSeconds = 30;
+    // The largest answer read, body after any decompression; a larger one
+    // is refused as the shop's fault.
+    std::size_t maxAnswerBytes = std::size_t{8} << 20;
+    // A stop asked for from outside the run; none in tests that do not ask.
+    StopRequest* stop = nullptr;
     bool allowHttp = false;  // plain http beyond loopback
     int maxAttempts = 5;
     std::chrono::milliseconds firstBackoff{1000};
@@ -60,6 +72,13 @@ struct Credentials {
 struct ShopReply {
     int status = 0;
     Json body;
+    // Elements of a listed answer left out (null in `body`) for text that is
+    // not valid UTF-8, each to be logged against its object.
+    struct Dropped {
+        std::string id;
+        std::string why;
+    };
+    std::vector<Dropped> dropped;
     long long total = -1;       // X-WP-Total, -1 when absent
     long long totalPages = -1;  // X-WP-TotalPages, -1 when absent
 };
@@ -91,6 +110,7 @@ class ShopClient {
     ShopUrl url_;
     Credentials credentials_;
     TransportOptions options_;
+    std::unique_ptr<RequestDeadline> deadline_;
     std::unique_ptr<httplib::Client> http_;
     int requests_ = 0;
 };

@@ -20,6 +20,8 @@ struct StepContext {
     SyncLog& log;
     RunLock& lock;
     std::ostream& progress;
+    // Pages of one list read at most in a run.
+    long long maxPages = 1000;
 };
 
 // The shop takes at most this many objects per batch request.

@@ -9,6 +9,15 @@ SyncLog::SyncLog(sql::SqlConnection& db, std::string ws) : db_(db), ws_(std::mov
     const data::Value last =
         db_.scalar("SELECT MAX(NRSEQLOG) FROM WSSINCLOG WHERE NRSEQWEBSERVICE = ?", {ws_});
     run_ = data::isNull(last) ? 1 : static_cast<int>(std::get<double>(last)) + 1;
+    // A run still open here was ended without closing its row (killed, or
+    // its machine stopped): the caller holds the web service's lock, so no
+    // live run owns it.
+    db_.execute(
+        "UPDATE WSSINCLOG SET IDRESULTADO = 'F', DSMENSAGEM = ?"
+        " WHERE NRSEQWEBSERVICE = ? AND IDRESULTADO = 'E'",
+        {std::string("execução interrompida sem chegar ao fim (o processo terminou antes de "
+                     "registrá-lo)"),
+         ws_});
     db_.execute(
         "INSERT INTO WSSINCLOG (NRSEQWEBSERVICE, NRSEQLOG, DTINICIO, IDRESULTADO) VALUES (?, ?, ?, 'E')",
         {ws_, static_cast<double>(run_), data::DateTime::now()});

@@ -19,7 +19,8 @@ struct RunCounts {
 
 class SyncLog {
   public:
-    // Starts a run row in state "E" (running).
+    // Starts a run row in state "E" (running), first closing as "F" any row
+    // a run ended without closing. The caller holds the web service's lock.
     SyncLog(sql::SqlConnection& db, std::string ws);
 
     void error(const std::string& object, const std::string& text);

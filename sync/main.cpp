@@ -1,15 +1,21 @@
 // pedweb-sync: the shop connector. Pushes the products and clients of each
 // web-service record to its shop and pulls the shop's orders into the store.
+#include <pthread.h>
 #include <signal.h>
+#include <string.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <ctime>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "Connector.h"
+#include "StopRequest.h"
 #include "SyncLog.h"
 #include "adapters/sql/SqlConnection.h"
 #include "server/Schema.h"
@@ -31,7 +37,11 @@ constexpr const char* kUsage = R"(Uso: pedweb-sync --db URL --secret-key-file AR
   --interval SEGUNDOS     sincroniza de novo a cada SEGUNDOS, até ser interrompido
   --only NÚMERO           só o web-service deste número
   --ca-file ARQ           certificados de autoridade aceitos além dos do sistema
-  --timeout SEGUNDOS      limite de cada requisição à loja (padrão 30)
+  --timeout SEGUNDOS      limite de cada requisição à loja, do início da conexão
+                          ao fim da resposta (padrão 30)
+  --max-answer-mib MIB    tamanho máximo de uma resposta da loja (padrão 8)
+  --max-pages N           páginas de pedidos lidas no máximo por execução
+                          (padrão 1000, de 100 pedidos cada)
   --allow-http            aceita lojas em http:// fora do próprio computador
                           (as requisições vão assinadas, sem o segredo)
   --status                mostra a última execução de cada web-service
@@ -41,7 +51,8 @@ constexpr const char* kUsage = R"(Uso: pedweb-sync --db URL --secret-key-file AR
 
 Termina com 0 só quando a execução de todos os web-services deu certo (com
 --interval, com 0 ao ser interrompido: cada execução fica no registro); com
-78 quando a chave não é a do banco ou não pode ser lida.
+78 quando a chave não é a do banco ou não pode ser lida. SIGTERM, SIGINT ou
+SIGHUP interrompem a execução em curso, que fica no registro como falha.
 )";
 
 // Exit status of a start refused for want of the store's key (the service
@@ -111,6 +122,12 @@ std::optional<Options> parse(int argc, char** argv) {
             o.run.transport.caFile = value();
         } else if (arg == "--timeout") {
             o.run.transport.timeoutSeconds = static_cast<int>(number());
+        } else if (arg == "--max-answer-mib") {
+            const long mib = number();
+            if (mib > 1024) usageError(arg + " aceita no máximo 1024");
+            o.run.transport.maxAnswerBytes = static_cast<std::size_t>(mib) << 20;
+        } else if (arg == "--max-pages") {
+            o.run.maxPages = number();
         } else if (arg == "--allow-http") {
             o.run.transport.allowHttp = true;
         } else {
@@ -122,6 +139,36 @@ std::optional<Options> parse(int argc, char** argv) {
     if (o.mode == Mode::None) usageError("falta --once, --interval, --status ou --test");
     return o;
 }
+
+// Stop signals are taken by one thread, never by a handler: the run in
+// progress is told to stop (its request cut, its log row closed) and the
+// program ends when it has.
+class StopSignals {
+  public:
+    explicit StopSignals(sync::StopRequest& stop) {
+        sigemptyset(&set_);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set_, signal);
+        // Blocked before any other thread starts, so every thread inherits it.
+        pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+        watcher_ = std::thread([this, &stop] {
+            int signal = 0;
+            sigwait(&set_, &signal);
+            if (!quitting_) stop.request(std::string("sinal SIG") + sigabbrev_np(signal) + " recebido");
+        });
+    }
+    ~StopSignals() {
+        quitting_ = true;
+        pthread_kill(watcher_.native_handle(), SIGTERM);
+        watcher_.join();
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+  private:
+    sigset_t set_;
+    std::atomic<bool> quitting_{false};
+    std::thread watcher_;
+};
 
 int runAll(sql::SqlConnection& db, const server::SecretBox& secrets, const Options& o) {
     const auto outcomes = sync::runOnce(db, secrets, o.run, std::cout);
@@ -138,8 +185,11 @@ int runAll(sql::SqlConnection& db, const server::SecretBox& secrets, const Optio
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto options = parse(argc, argv);
+    auto options = parse(argc, argv);
     if (!options) return 0;
+    sync::StopRequest stop;
+    options->run.transport.stop = &stop;
+    const StopSignals signals(stop);
     try {
         const auto secrets = [&] {
             try {
@@ -169,22 +219,16 @@ int main(int argc, char** argv) {
                 return 0;
             case Mode::Once:
                 return runAll(*db, secrets, *options);
-            case Mode::Interval: {
-                sigset_t stop;
-                sigemptyset(&stop);
-                sigaddset(&stop, SIGINT);
-                sigaddset(&stop, SIGTERM);
-                pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+            case Mode::Interval:
                 for (;;) {
                     // The store may have been re-keyed since the last run.
                     server::requireStoreKey(*db, secrets, options->keyFile);
                     runAll(*db, secrets, *options);
                     // Each run's outcome is in the log; being stopped is no
                     // failure of the service.
-                    const timespec wait{options->interval, 0};
-                    if (sigtimedwait(&stop, nullptr, &wait) > 0) return 0;
+                    if (stop.requested() || stop.waitFor(std::chrono::seconds(options->interval)))
+                        return 0;
                 }
-            }
             case Mode::None:
                 break;
         }

@@ -58,8 +58,8 @@ constexpr unsigned kRowsDepth = 4;  // the rows array: inside the top object and
 class BoundedBuilder {
   public:
     BoundedBuilder(rapidjson::Document& doc, std::vector<std::string>* ids,
-                   std::vector<data::PackedRow>* packed = nullptr)
-        : doc_(doc), ids_(ids), packed_(packed) {}
+                   std::vector<data::PackedRow>* packed = nullptr, bool hugeAsText = false)
+        : doc_(doc), ids_(ids), packed_(packed), hugeAsText_(hugeAsText) {}
 
     bool tooDeep() const { return tooDeep_; }
     const std::string& refused() const { return refused_; }
@@ -99,6 +99,7 @@ class BoundedBuilder {
         if (auto [p, ec] = std::from_chars(s, end, u); ec == std::errc{} && p == end)
             return doc_.Uint64(u);
         const auto d = readNumber({s, n});
+        if (!d && hugeAsText_) return doc_.String(s, n, true);
         if (!d) {
             refused_ = "o número " + std::string(s, std::min<std::size_t>(n, 40)) +
                        " é grande demais.";
@@ -195,6 +196,7 @@ class BoundedBuilder {
     bool keyOnPath_ = false, inRows_ = false, rowsDone_ = false;
     unsigned depth_ = 0;
     bool topArray_ = false, expectId_ = false, seenId_ = false, tooDeep_ = false;
+    bool hugeAsText_ = false;  // a number beyond a double kept as its text
     std::size_t entry_ = static_cast<std::size_t>(-1);
 };
 
@@ -202,10 +204,10 @@ constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag;
 
 template <unsigned Flags, class Stream>
 ParseOutcome build(rapidjson::Document& doc, Stream& stream, std::vector<std::string>* ids,
-                   std::vector<data::PackedRow>* packed = nullptr) {
+                   std::vector<data::PackedRow>* packed = nullptr, bool hugeAsText = false) {
     ParseOutcome outcome;
     auto generate = [&](rapidjson::Document& target) {
-        BoundedBuilder builder(target, ids, packed);
+        BoundedBuilder builder(target, ids, packed, hugeAsText);
         rapidjson::Reader reader;
         outcome.result = reader.Parse<Flags>(stream, builder);
         outcome.tooDeep = builder.tooDeep();
@@ -222,6 +224,11 @@ ParseOutcome parseBounded(rapidjson::Document& doc, std::string_view text,
                           std::vector<std::string>* numericIds) {
     rapidjson::MemoryStream stream(text.data(), text.size());
     return build<kFlags>(doc, stream, numericIds);
+}
+
+ParseOutcome parseBoundedKeepingHugeNumbers(rapidjson::Document& doc, std::string_view text) {
+    rapidjson::MemoryStream stream(text.data(), text.size());
+    return build<kFlags>(doc, stream, nullptr, nullptr, true);
 }
 
 ParseOutcome parseBoundedInsitu(rapidjson::Document& doc, char* text,

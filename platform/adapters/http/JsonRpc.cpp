@@ -5,6 +5,7 @@
 
 #include "RapidJson.h"
 #include "RpcErrors.h"
+#include "Utf8.h"
 
 namespace pedweb::http {
 namespace {
@@ -67,8 +68,13 @@ RpcCall readCall(const rapidjson::Value& json, const std::string& numericId) {
     for (const auto& p : params->value.GetArray()) {
         ++position;
         if (p.IsString()) {
-            call.params.emplace_back(std::in_place_type<data::Value>,
-                                     std::string(p.GetString(), p.GetStringLength()));
+            const std::string_view text(p.GetString(), p.GetStringLength());
+            if (detail::holdsSurrogate(text)) {
+                call.invalid = failure(rpc::kInvalidParams, "Parâmetro " + std::to_string(position) +
+                                                                " inválido: " + detail::kSurrogateText);
+                return call;
+            }
+            call.params.emplace_back(std::in_place_type<data::Value>, std::string(text));
         } else if (p.IsNumber()) {
             call.params.emplace_back(std::in_place_type<data::Value>, p.GetDouble());
         } else if (p.IsNull()) {

@@ -79,7 +79,12 @@ data::Value readValue(const rapidjson::Value& json, const data::PacketColumn& fi
     if (json.IsNull()) return {};
     switch (field.type) {
         case FieldType::Text:
-            if (json.IsString()) return std::string(json.GetString(), json.GetStringLength());
+            if (json.IsString()) {
+                const std::string_view text(json.GetString(), json.GetStringLength());
+                if (holdsSurrogate(text))
+                    throw CodecError(where + ": o campo " + field.name + " tem " + kSurrogateText);
+                return std::string(text);
+            }
             break;
         case FieldType::Float:
             if (json.IsNumber()) return json.GetDouble();

@@ -131,6 +131,10 @@ std::optional<double> readNumber(std::string_view text);
 // top-level array): the source text of its "id" when that is a number.
 ParseOutcome parseBounded(rapidjson::Document& doc, std::string_view text,
                           std::vector<std::string>* numericIds = nullptr);
+// The same for JSON from outside peers: a number too large for a double is
+// kept as its source text (a string), so that the one value can be refused
+// instead of the whole document.
+ParseOutcome parseBoundedKeepingHugeNumbers(rapidjson::Document& doc, std::string_view text);
 // The same over a NUL-terminated buffer that strings are left in. With
 // `packedRows`, the rows of a reply's packet ("result", "packet", "rows")
 // are packed as they are read, each cell as its JSON kind (text, number,

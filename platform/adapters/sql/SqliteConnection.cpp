@@ -5,12 +5,16 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iostream>
 #include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
+
+#include "data/Text.h"
 
 namespace pedweb::sql {
 namespace {
@@ -89,8 +93,9 @@ ColumnInfo declaredInfo(const char* name, const char* declared) {
 // or prepared now; given back to the cache when done with.
 class SqliteStatement : public SqlStatement {
   public:
-    SqliteStatement(sqlite3* db, std::shared_ptr<SqliteStatementCache> cache, std::string_view sql)
-        : db_(db), cache_(std::move(cache)), sql_(sql) {
+    SqliteStatement(sqlite3* db, std::shared_ptr<SqliteStatementCache> cache,
+                    std::shared_ptr<std::unordered_set<std::string>> reported, std::string_view sql)
+        : db_(db), cache_(std::move(cache)), reported_(std::move(reported)), sql_(sql) {
         stmt_ = cache_->take(sql);
         if (stmt_) return;
         const char* tail = nullptr;
@@ -151,8 +156,10 @@ class SqliteStatement : public SqlStatement {
     std::string_view text(int index) const override {
         const auto* p = sqlite3_column_text(stmt_, index);
         if (!p) return {};
-        return {reinterpret_cast<const char*>(p),
-                static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index))};
+        const std::string_view stored(reinterpret_cast<const char*>(p),
+                                      static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+        if (data::validUtf8(stored)) return stored;
+        return repaired(index, stored);
     }
 
     data::Value value(int index) const override {
@@ -178,6 +185,23 @@ class SqliteStatement : public SqlStatement {
     }
 
   private:
+    // SQLite keeps whatever bytes it was given, so a row written before text
+    // was checked may hold invalid UTF-8. It is read with the bad bytes
+    // replaced (one bad row never fails a whole list) and the read is
+    // reported once per connection, for the operator to correct the row.
+    std::string_view repaired(int index, std::string_view stored) const {
+        const auto column = static_cast<std::size_t>(index);
+        if (repaired_.size() <= column) repaired_.resize(column + 1);
+        repaired_[column] = data::repairUtf8(stored);
+        if (reported_->insert(sql_).second)
+            std::cerr << "pedweb: aviso: texto gravado com UTF-8 inválido (coluna "
+                      << sqlite3_column_name(stmt_, index)
+                      << ") lido com os bytes inválidos trocados por U+FFFD; corrija a linha."
+                         " Consulta: "
+                      << sql_.substr(0, 200) << std::endl;
+        return repaired_[column];
+    }
+
     // What the columns are declared as, read when first asked for: most
     // reads take their values as text and never need it.
     const std::vector<ColumnInfo>& columns() const {
@@ -201,7 +225,9 @@ class SqliteStatement : public SqlStatement {
 
     sqlite3* db_;
     std::shared_ptr<SqliteStatementCache> cache_;
+    std::shared_ptr<std::unordered_set<std::string>> reported_;  // reads already reported repaired
     std::string sql_;
+    mutable std::vector<std::string> repaired_;  // by column, until the next step
     sqlite3_stmt* stmt_ = nullptr;
     bool stepped_ = false;
     mutable std::vector<ColumnInfo> columns_;
@@ -297,7 +323,7 @@ void SqliteConnection::exec(std::string_view sql) {
 }
 
 std::unique_ptr<SqlStatement> SqliteConnection::prepare(std::string_view sql) {
-    return std::make_unique<SqliteStatement>(db_, statements_, sql);
+    return std::make_unique<SqliteStatement>(db_, statements_, repairedReads_, sql);
 }
 
 void SqliteConnection::begin(bool forWrite) {

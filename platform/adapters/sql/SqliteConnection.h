@@ -4,6 +4,7 @@
 // statements kept for reuse. One connection serves one thread at a time.
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "SqlConnection.h"
 
@@ -44,6 +45,9 @@ class SqliteConnection : public SqlConnection {
     // with the statements so that one outliving the connection is still
     // finalized safely.
     std::shared_ptr<SqliteStatementCache> statements_;
+    // Texts of the reads that met stored invalid UTF-8, each reported once.
+    std::shared_ptr<std::unordered_set<std::string>> repairedReads_ =
+        std::make_shared<std::unordered_set<std::string>>();
 };
 
 }  // namespace pedweb::sql

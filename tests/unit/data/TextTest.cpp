@@ -40,3 +40,26 @@ TEST(Utf8LengthTest, CountsCharactersNotBytes) {
 }
 
 }  // namespace
+
+TEST(Utf8ValidityTest, RefusesWhatUtf8NeverCarriesAndRepairsItWithReplacements) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        std::string text;
+        bool valid;
+        std::string repaired;
+    };
+    const Case cases[] = {
+        {"Parâmetros de Web-Service", true, "Parâmetros de Web-Service"},
+        {"\xF0\x9F\x98\x80", true, "\xF0\x9F\x98\x80"},
+        {"a\xED\xB2\x80z", false, "a" + fffd + "z"},       // a lone low surrogate
+        {"\xED\xA0\x80", false, fffd},                      // a lone high surrogate
+        {"\xC0\xAF", false, fffd},                          // an overlong slash
+        {"\xF4\x90\x80\x80", false, fffd},                  // past U+10FFFF
+        {"fim cortado \xC3", false, "fim cortado " + fffd},  // a sequence cut short
+        {"\x80x", false, fffd + "x"},                       // a stray continuation byte
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pedweb::data::validUtf8(c.text), c.valid) << c.text;
+        EXPECT_EQ(pedweb::data::repairUtf8(c.text), c.repaired) << c.text;
+    }
+}

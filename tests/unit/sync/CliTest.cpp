@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "HostileServer.h"
 #include "Process.h"
 #include "SyncFixture.h"
 
@@ -113,6 +114,23 @@ TEST_F(SyncCliTest, IntervalStoppedAfterAFailedRunEndsCleanly) {
     ::kill(p.pid(), SIGTERM);
     EXPECT_EQ(p.wait(20s), 0);
     EXPECT_EQ(count("WSSINCLOG WHERE IDRESULTADO = 'F'"), 1);
+}
+
+// Stopped in the middle of a request to a shop that never answers: the
+// request is cut, the run's row closed as failed with the signal, exit 1.
+TEST_F(SyncCliTest, TermSignalDuringARequestClosesTheRunAsFailed) {
+    HostileServer silent([](int socket, const std::atomic<bool>& stopping) {
+        HostileServer::readHead(socket, stopping);
+        while (!stopping) std::this_thread::sleep_for(10ms);
+    });
+    exec("UPDATE PEDIDOWEB SET DSWEBSERVICEURL = ?", {"http://127.0.0.1:" + std::to_string(silent.port())});
+    e2e::Process p(PEDWEB_SYNC_BIN, args({"--once", "--timeout", "600"}));
+    ASSERT_TRUE(silent.waitForConnection(20s));
+    ::kill(p.pid(), SIGTERM);
+    EXPECT_EQ(p.wait(20s), 1);
+    EXPECT_EQ(text("SELECT IDRESULTADO FROM WSSINCLOG"), "F");
+    EXPECT_NE(text("SELECT DSMENSAGEM FROM WSSINCLOG").find("sinal SIGTERM recebido"), std::string::npos)
+        << text("SELECT DSMENSAGEM FROM WSSINCLOG");
 }
 
 TEST_F(SyncCliTest, MissingStoreIsNeverCreated) {
