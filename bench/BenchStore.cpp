@@ -63,6 +63,16 @@ BenchStore::BenchStore(int wanted, bool keep) : clients(wanted), keep_(keep) {
         if (activeClients(*db) == wanted) return;
     }
     for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + s);
+    fill();
+}
+
+BenchStore::BenchStore(int wanted, const std::string& url)
+    : clients(wanted), keep_(true), url_(url) {
+    fill();
+}
+
+void BenchStore::fill() {
+    const int wanted = clients;
     auto db = sql::openConnection(url());
     server::prepareStore(*db, server::SecretBox(server::SecretBox::Key{}), true);
     sql::SqlTransaction tx(*db);

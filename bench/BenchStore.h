@@ -14,13 +14,19 @@ struct BenchStore {
     // Creates (or reuses, when the file already holds `clients` active
     // clients) a store in the temporary folder.
     explicit BenchStore(int clients, bool keep = false);
+    // The same clients written into the store at `url` (a PostgreSQL
+    // database made for the run), which is left in place afterwards.
+    BenchStore(int clients, const std::string& url);
     ~BenchStore();
     BenchStore(const BenchStore&) = delete;
     BenchStore& operator=(const BenchStore&) = delete;
-    std::string url() const { return "sqlite:" + path.string(); }
+    std::string url() const { return url_.empty() ? "sqlite:" + path.string() : url_; }
 
   private:
+    void fill();
+
     bool keep_ = false;
+    std::string url_;
 };
 
 // The same store, shared by the benchmarks of one run.

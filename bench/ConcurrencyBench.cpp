@@ -6,7 +6,11 @@
 //
 //   concurrency_bench [--clients 1,16,256] [--seconds 3] [--rows 100000]
 //                     [--calls small|list|both]
-//                     [--server PATH] [--quiet-server] [-- SERVER OPTIONS]
+//                     [--server PATH] [--quiet-server] [--db URL] [-- SERVER OPTIONS]
+//
+// --db runs the server on that store (a PostgreSQL database made for the
+// run), the clients written into it first when it lacks them. The server's
+// CPU time per call is read from its /proc entry around each run.
 //
 // Traffic goes to 127.0.0.1 only; every run is bounded in time and count.
 #include <fcntl.h>
@@ -21,6 +25,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <iostream>
 #include <mutex>
 #include <sstream>
@@ -43,6 +49,7 @@ struct Options {
     std::string server;
     bool quietServer = false;
     std::string calls = "both";           // "small", "list" or "both"
+    std::string db;                       // a store other than a generated SQLite file
     std::vector<std::string> serverArgs;  // passed on to the server
 };
 
@@ -67,7 +74,7 @@ class ServerProcess {
             ::dup2(log, 2);
             std::vector<std::string> args = {binary,
                                              "--db",
-                                             "sqlite:" + database,
+                                             database,
                                              "--secret-key-file",
                                              keyFile_.string(),
                                              "--listen",
@@ -111,6 +118,19 @@ class ServerProcess {
         return 0;
     }
 
+    // User and system CPU time the server has used, in seconds.
+    double cpuSeconds() const {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // Fields after the command name, which is in parentheses.
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i == 14 || i == 15) ticks += std::atof(field.c_str());
+        return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+
   private:
     pid_t pid_ = -1;
     int port_ = 0;
@@ -119,7 +139,7 @@ class ServerProcess {
 
 struct Figures {
     std::size_t calls = 0, failed = 0, reconnects = 0;
-    double seconds = 0, p50 = 0, p99 = 0, max = 0, peakRss = 0, bytes = 0;
+    double seconds = 0, p50 = 0, p99 = 0, max = 0, peakRss = 0, bytes = 0, cpuSeconds = 0;
 };
 
 double percentile(std::vector<double>& sorted, double p) {
@@ -177,11 +197,13 @@ Figures run(ServerProcess& server, int clients, const std::string& request, doub
         });
     }
     while (ready < clients) std::this_thread::yield();
+    const double cpuBefore = server.cpuSeconds();
     const auto start = Clock::now();
     deadline = until();
     go = true;
     for (auto& t : threads) t.join();
     f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    f.cpuSeconds = server.cpuSeconds() - cpuBefore;
     sampling = false;
     sampler.join();
     std::sort(latencies.begin(), latencies.end());
@@ -193,10 +215,11 @@ Figures run(ServerProcess& server, int clients, const std::string& request, doub
 }
 
 void print(const char* what, int clients, const Figures& f) {
-    std::printf("%-12s %8d %8zu %6zu %6zu %10.1f %9.2f %9.2f %9.2f %9.1f %8.1f\n", what, clients,
-                f.calls, f.failed, f.reconnects, static_cast<double>(f.calls) / f.seconds, f.p50,
-                f.p99, f.max, f.peakRss,
-                f.calls ? f.bytes / static_cast<double>(f.calls) / 1e6 : 0);
+    std::printf("%-12s %8d %8zu %6zu %6zu %10.1f %9.2f %9.2f %9.2f %9.1f %8.1f %9.1f\n", what,
+                clients, f.calls, f.failed, f.reconnects,
+                static_cast<double>(f.calls) / f.seconds, f.p50, f.p99, f.max, f.peakRss,
+                f.calls ? f.bytes / static_cast<double>(f.calls) / 1e6 : 0,
+                f.calls ? f.cpuSeconds * 1e6 / static_cast<double>(f.calls) : 0);
     std::fflush(stdout);
 }
 
@@ -229,11 +252,13 @@ int main(int argc, char** argv) {
             o.quietServer = true;
         else if (arg == "--calls")
             o.calls = next();
+        else if (arg == "--db")
+            o.db = next();
         else if (arg == "--") {
             while (i + 1 < argc) o.serverArgs.push_back(argv[++i]);
         } else {
             std::cerr << "usage: concurrency_bench [--clients 1,16,256] [--seconds S] [--rows N]"
-                         " [--calls small|list|both] [--server PATH] [--quiet-server] [-- SERVER "
+                         " [--calls small|list|both] [--server PATH] [--quiet-server] [--db URL] [-- SERVER "
                          "OPTIONS]\n";
             return 2;
         }
@@ -249,14 +274,16 @@ int main(int argc, char** argv) {
         ::pclose(help);
         if (text.find("--no-auth") != std::string::npos) o.serverArgs.push_back("--no-auth");
     }
-    bench::BenchStore store(o.rows);
-    ServerProcess server(o.server, store.path.string(), o.quietServer, o.serverArgs);
+    const auto store = o.db.empty() ? std::make_unique<bench::BenchStore>(o.rows)
+                                    : std::make_unique<bench::BenchStore>(o.rows, o.db);
+    ServerProcess server(o.server, store->url(), o.quietServer, o.serverArgs);
     std::printf("server %s, %d clients in the store, request log %s\n", o.server.c_str(), o.rows,
                 o.quietServer ? "off" : "on");
-    std::printf("%-12s %8s %8s %6s %6s %10s %9s %9s %9s %9s %8s\n", "call", "clients", "calls",
-                "failed", "reconn", "calls/s", "p50 ms", "p99 ms", "max ms", "peak RSS", "MB/call");
-    std::printf("%-12s %8s %8s %6s %6s %10s %9s %9s %9s %9s %8s\n", "", "", "", "", "", "", "", "",
-                "", "MiB", "");
+    std::printf("%-12s %8s %8s %6s %6s %10s %9s %9s %9s %9s %8s %9s\n", "call", "clients",
+                "calls", "failed", "reconn", "calls/s", "p50 ms", "p99 ms", "max ms", "peak RSS",
+                "MB/call", "CPU/call");
+    std::printf("%-12s %8s %8s %6s %6s %10s %9s %9s %9s %9s %8s %9s\n", "", "", "", "", "", "", "",
+                "", "", "MiB", "", "us");
     std::printf("base RSS %.1f MiB\n", server.rssMiB());
     const std::string small = bench::rpcRequest("GetMod", {"T"});
     const std::string list = bench::rpcRequest("GetCliente", {"T"});

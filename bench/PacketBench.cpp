@@ -336,6 +336,213 @@ void BM_NoOpCall(benchmark::State& state) {
     for (auto _ : state) f.client.call("GetPrecoBase", {data::Value(std::string("zz"))});
 }
 
+// The automatic registration of a picked list of N clients to web service
+// 0001: the codes of the store's generated clients, listed in the order
+// they were made. Each round starts with none of them attached.
+std::string pickedClients(int clients) {
+    std::string list;
+    list.reserve(static_cast<std::size_t>(clients) * 9);
+    for (int i = 0; i < clients; ++i) {
+        if (i) list += ',';
+        list += "B" + std::to_string(100000 + i);
+    }
+    return list;
+}
+
+void detachPicked(sqlite3* db) {
+    sqlite3_exec(db,
+                 "DELETE FROM WSCLIENTE WHERE NRSEQWEBSERVICE = '0001' AND CDCLIENTE LIKE 'B%'",
+                 nullptr, nullptr, nullptr);
+}
+
+sqlite3* openBenchStore(const bench::BenchStore& store) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(store.path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db, 10000);
+    return db;
+}
+
+// The web service's client list (GetCliePedWeb), the desktop's largest
+// grid: every generated client attached to web service 0002, each with the
+// dates its footer shows.
+void attachForWebList(const bench::BenchStore& store) {
+    auto db = sql::openConnection(store.url());
+    db->execute(
+        "INSERT INTO WSCLIENTE (NRSEQWEBSERVICE, CDCLIENTE, DSEMAILCLIE, IDATUALIZADO,"
+        " DTULTALTCLIE, DTULTATUCLIE)"
+        " SELECT '0002', C.CDCLIENTE, E.DSEMAILCLIE, 'S', '2026-12-18T10:30:00',"
+        " '2026-12-18T11:45:00' FROM CLIENTE C"
+        " LEFT JOIN ENDECLIE E ON E.CDCLIENTE = C.CDCLIENTE AND E.IDTPENDECLIE = 'P'"
+        " WHERE NOT EXISTS (SELECT 1 FROM WSCLIENTE W WHERE W.NRSEQWEBSERVICE = '0002'"
+        " AND W.CDCLIENTE = C.CDCLIENTE)");
+}
+
+// Its floor: the method's own SELECT in a bare step loop, every column read
+// as text.
+void BM_WebListFloor(benchmark::State& state) {
+    const int clients = static_cast<int>(state.range(0));
+    auto& store = storeFor(clients);
+    attachForWebList(store);
+    sqlite3* db = openBenchStore(store);
+    sqlite3_exec(db, sql::sqliteSettingsPragmas({}).c_str(), nullptr, nullptr, nullptr);
+    const std::string sql = server::methods::cliePedWebSql("1 = 1");
+    std::vector<double> times;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, "0002", 4, SQLITE_STATIC);
+        rows = 0;
+        const int columns = sqlite3_column_count(stmt);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+            ++rows;
+        }
+        sqlite3_finalize(stmt);
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    sqlite3_close(db);
+    floorMs()[-1 - clients] = median(times);
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+// The same list through the RPC client into a data set with the packet's
+// fields, as the desktop's grid is filled.
+void BM_WebListEndToEnd(benchmark::State& state) {
+    const int clients = static_cast<int>(state.range(0));
+    auto& store = storeFor(clients);
+    attachForWebList(store);
+    server::EmbeddedServerOptions o;
+    o.database = store.path;
+    o.key = server::SecretBox::Key{};
+    server::EmbeddedServer server(o);
+    http::RpcClientOptions co;
+    co.port = server.port();
+    co.token = server.token();
+    co.serverName = std::string(protocol::kServerName);
+    co.serverGuid = std::string(protocol::kServerGuid);
+    co.packRows = true;
+    http::RpcClient client(co);
+    const std::vector<http::RpcParam> params = {data::Value(std::string("0002")),
+                                                data::Value(std::string("T"))};
+    std::vector<data::PacketColumn> fields;
+    std::vector<double> times;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        data::ClientDataSet ds("cdsClientesWeb");
+        auto result = client.call("GetCliePedWeb", params);
+        if (fields.empty()) fields = result.packet->fields;
+        for (const auto& f : fields) {
+            data::FieldDef def;
+            def.name = f.name;
+            def.type = f.type;
+            def.size = f.size;
+            ds.addField(def);
+        }
+        ds.loadPacket(std::move(*result.packet));
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        rows = static_cast<std::size_t>(ds.recordCount());
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    const auto floor = floorMs().find(-1 - clients);
+    if (floor != floorMs().end() && floor->second > 0)
+        state.counters["x_floor"] = median(times) / floor->second;
+}
+
+// The floor: the same work as one statement pair per code (is the client
+// there, attach it unless attached), prepared once and run in one bare
+// transaction, as a hand-written loop would do it.
+void BM_CadAutoFloor(benchmark::State& state) {
+    const int clients = static_cast<int>(state.range(0));
+    auto& store = storeFor(clients);
+    sqlite3* db = openBenchStore(store);
+    detachPicked(db);
+    const char* check = "SELECT 1 FROM CLIENTE WHERE CDCLIENTE = ?";
+    const char* insert =
+        "INSERT INTO WSCLIENTE (NRSEQWEBSERVICE, CDCLIENTE, DSEMAILCLIE, IDATUALIZADO, "
+        "DTULTALTCLIE) SELECT '0001', C.CDCLIENTE, E.DSEMAILCLIE, 'N', '2026-12-19T04:00:00'"
+        "   FROM CLIENTE C"
+        "   LEFT JOIN ENDECLIE E ON E.CDCLIENTE = C.CDCLIENTE AND E.IDTPENDECLIE = 'P'"
+        "  WHERE NOT EXISTS (SELECT 1 FROM WSCLIENTE W"
+        "                     WHERE W.NRSEQWEBSERVICE = '0001' AND W.CDCLIENTE = C.CDCLIENTE)"
+        "    AND C.CDCLIENTE = ?";
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        sqlite3_stmt *c = nullptr, *i = nullptr;
+        sqlite3_prepare_v2(db, check, -1, &c, nullptr);
+        sqlite3_prepare_v2(db, insert, -1, &i, nullptr);
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (int n = 0; n < clients; ++n) {
+            const std::string code = "B" + std::to_string(100000 + n);
+            sqlite3_bind_text(c, 1, code.data(), static_cast<int>(code.size()), SQLITE_STATIC);
+            if (sqlite3_step(c) != SQLITE_ROW) state.SkipWithError("client missing");
+            sqlite3_reset(c);
+            sqlite3_bind_text(i, 1, code.data(), static_cast<int>(code.size()), SQLITE_STATIC);
+            sqlite3_step(i);
+            sqlite3_reset(i);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_finalize(c);
+        sqlite3_finalize(i);
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        state.PauseTiming();
+        detachPicked(db);
+        state.ResumeTiming();
+    }
+    sqlite3_close(db);
+    floorMs()[-clients] = median(times);
+}
+
+// The same through the RPC client and the in-process server, the list sent
+// as the screen sends it.
+void BM_CadAutoListed(benchmark::State& state) {
+    const int clients = static_cast<int>(state.range(0));
+    auto& store = storeFor(clients);
+    sqlite3* db = openBenchStore(store);
+    detachPicked(db);
+    server::EmbeddedServerOptions o;
+    o.database = store.path;
+    o.key = server::SecretBox::Key{};
+    server::EmbeddedServer server(o);
+    http::RpcClientOptions co;
+    co.port = server.port();
+    co.token = server.token();
+    co.serverName = std::string(protocol::kServerName);
+    co.serverGuid = std::string(protocol::kServerGuid);
+    http::RpcClient client(co);
+    const auto text = [](std::string s) { return data::Value(std::move(s)); };
+    const std::vector<http::RpcParam> params = {
+        text("0001"), text(""), text(pickedClients(clients)), text("N"), text("N"), text(""),
+        text("")};
+    std::vector<double> times;
+    double applied = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = client.call("SetCadAuto", params);
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        applied = static_cast<double>(result.applied.value_or(-1));
+        state.PauseTiming();
+        detachPicked(db);
+        state.ResumeTiming();
+    }
+    sqlite3_close(db);
+    state.counters["applied"] = applied;
+    const auto floor = floorMs().find(-clients);
+    if (floor != floorMs().end() && floor->second > 0)
+        state.counters["x_floor"] = median(times) / floor->second;
+}
+
 }  // namespace
 
 BENCHMARK(BM_Floor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -359,6 +566,12 @@ BENCHMARK(BM_ReplyToDataSet)
     ->Args({100000, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeNlohmann)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebListFloor)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebListEndToEnd)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CadAutoFloor)
+    ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CadAutoListed)
+    ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SingleRowWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NoOpCall)->Unit(benchmark::kMicrosecond);
 

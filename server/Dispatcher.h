@@ -8,6 +8,7 @@
 #include "ConnectionPool.h"
 #include "MethodContext.h"
 #include "Metrics.h"
+#include "ReplyStream.h"
 #include "RequestLog.h"
 
 namespace pedweb::server {
@@ -22,16 +23,21 @@ class Dispatcher {
     // `knownObject` is false when the request named another remote object.
     // The reply is in the pieces it was written in (a read's packet is never
     // copied into its envelope).
-    http::JsonText handle(std::string_view body, bool knownObject, const std::string& peer = {});
+    // With a stream, a single call's long packet is sent through it while it
+    // is written; the reply returned is then empty and the stream finished
+    // (or aborted when the call failed after its first piece).
+    http::JsonText handle(std::string_view body, bool knownObject, const std::string& peer = {},
+                          ReplyStream* stream = nullptr);
 
     // One call as it would run over the wire.
     std::variant<http::RpcResult, http::RpcFailure> call(std::string_view method,
                                                          const Params& params,
-                                                         std::string* detail = nullptr);
+                                                         std::string* detail = nullptr,
+                                                         http::PieceOutlet* reply = nullptr);
 
   private:
     http::JsonText answer(const http::RpcCall& call, bool knownObject, const std::string& peer,
-                       const std::string& requestId);
+                          const std::string& requestId, ReplyStream* stream = nullptr);
 
     ConnectionPool& pool_;
     const SecretBox& secrets_;

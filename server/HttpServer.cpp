@@ -9,6 +9,9 @@
 #include <boost/beast/ssl.hpp>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <deque>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -82,6 +85,123 @@ struct PiecesBody {
         const value_type& body_;
         bool given_ = false;
     };
+};
+
+// A reply sent in HTTP/1.1 chunks while the call writes it, on the thread
+// and strand of the call, which owns the connection meanwhile (nothing else
+// of it is pending). Each piece is written at once as far as the socket
+// takes it without waiting; what it does not take is kept and sent after
+// the call by the ordinary write, under its deadline. So a call never waits
+// for a slow client, which costs the memory of its reply, as a reply sent
+// whole would.
+class ChunkedReply final : public ReplyStream {
+  public:
+    ChunkedReply(tcp::socket& socket, bool keepAlive) : socket_(socket), keepAlive_(keepAlive) {}
+    ~ChunkedReply() {
+        beast::error_code ignored;
+        if (started_) socket_.non_blocking(false, ignored);
+    }
+    ChunkedReply(const ChunkedReply&) = delete;
+    ChunkedReply& operator=(const ChunkedReply&) = delete;
+
+    void send(std::string piece) override {
+        if (lost_) throw std::runtime_error("o cliente deixou de receber a resposta");
+        if (piece.empty()) return;
+        if (!started_) {
+            started_ = true;
+            beast::error_code ignored;
+            socket_.non_blocking(true, ignored);
+            pending_.push_back(header());
+        }
+        pending_.push_back(sizeLine(piece.size()));
+        pending_.push_back(std::move(piece));
+        pending_.push_back("\r\n");
+        writeWhatFits();
+        if (lost_) throw std::runtime_error("o cliente deixou de receber a resposta");
+    }
+    void finish() override {
+        if (lost_ || aborted_) return;
+        pending_.push_back("0\r\n\r\n");
+        finished_ = true;
+        writeWhatFits();
+    }
+    void abort() override {
+        aborted_ = true;
+        pending_.clear();
+    }
+    bool started() const override { return started_; }
+
+    bool complete() const { return finished_ && !lost_ && !aborted_; }
+    bool keepAlive() const { return keepAlive_; }
+    // What is still to be sent; valid while this reply lives.
+    std::vector<asio::const_buffer> unsent() const {
+        std::vector<asio::const_buffer> buffers;
+        buffers.reserve(pending_.size());
+        for (const auto& piece : pending_)
+            buffers.push_back(asio::buffer(piece) + (buffers.empty() ? offset_ : 0));
+        return buffers;
+    }
+
+  private:
+    std::string header() const {
+        bhttp::response<bhttp::empty_body> head(bhttp::status::ok, 11);
+        head.set(bhttp::field::content_type, kJson);
+        head.chunked(true);
+        head.keep_alive(keepAlive_);
+        std::string text = "HTTP/1.1 200 ";
+        text += sv(head.reason());
+        text += "\r\n";
+        for (const auto& field : head) {
+            text += sv(field.name_string());
+            text += ": ";
+            text += sv(field.value());
+            text += "\r\n";
+        }
+        text += "\r\n";
+        return text;
+    }
+
+    static std::string sizeLine(std::size_t size) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, size, 16).ptr;
+        std::string line(digits, end);
+        line += "\r\n";
+        return line;
+    }
+
+    void writeWhatFits() {
+        constexpr std::size_t kAtOnce = 16;
+        while (!pending_.empty()) {
+            std::array<asio::const_buffer, kAtOnce> buffers{};
+            std::size_t n = 0;
+            for (auto it = pending_.begin(); it != pending_.end() && n < kAtOnce; ++it, ++n)
+                buffers[n] = asio::buffer(*it) + (n == 0 ? offset_ : 0);
+            beast::error_code ec;
+            std::size_t written = socket_.write_some(buffers, ec);
+            if (ec == asio::error::would_block || ec == asio::error::try_again) return;
+            if (ec) {
+                lost_ = true;
+                pending_.clear();
+                return;
+            }
+            while (written > 0) {
+                const std::size_t left = pending_.front().size() - offset_;
+                if (written < left) {
+                    offset_ += written;
+                    break;
+                }
+                written -= left;
+                offset_ = 0;
+                pending_.pop_front();
+            }
+        }
+    }
+
+    tcp::socket& socket_;
+    bool keepAlive_;
+    bool started_ = false, finished_ = false, aborted_ = false, lost_ = false;
+    std::deque<std::string> pending_;
+    std::size_t offset_ = 0;  // bytes of the first pending piece already sent
 };
 
 class Session;
@@ -330,6 +450,8 @@ class Connection : public Session {
             const LoopCallHold busy(shared_.loop);
             answer = call();
         }
+        if (chunked_ && chunked_->started()) return endStream();
+        chunked_.reset();
         reply(answer.first, std::move(answer.second));
     }
 
@@ -352,9 +474,18 @@ class Connection : public Session {
             sv(req["X-Server-Name"]) == protocol::kServerName &&
             sv(req["X-Server-GUID"]).size() == protocol::kServerGuid.size() &&
             strncasecmp(req["X-Server-GUID"].data(), protocol::kServerGuid.data(), protocol::kServerGuid.size()) == 0;
+        // A long read is sent as it is written, in HTTP/1.1 chunks; over TLS
+        // the reply is sent whole once written (the encrypting stream has no
+        // write that returns instead of waiting).
+        if constexpr (!kTls) {
+            if (req.version() == 11)
+                chunked_.emplace(lowest().socket(),
+                                 req.keep_alive() && served_ + 1 < options().maxRequestsPerConnection);
+        }
         http::JsonText answer;
         try {
-            answer = shared_.dispatcher.handle(req.body(), known, peer_);
+            answer = shared_.dispatcher.handle(req.body(), known, peer_,
+                                               chunked_ ? &*chunked_ : nullptr);
         } catch (const std::exception& e) {
             answer = failureBody(http::rpc::kInternalError, "Erro interno do servidor de aplicação.");
             shared_.log.record({peer_, {}, {}, "POST /rpc", http::rpc::kInternalError, 0,
@@ -404,6 +535,35 @@ class Connection : public Session {
                            });
     }
 
+    // After a call whose reply went out as it was written: what the socket
+    // did not take during the call is sent now, within the write deadline.
+    // A reply that did not end (the call failed after its first piece, or
+    // the client stopped reading) closes the connection at once, so the
+    // client sees a broken reply, never a short one taken for whole.
+    void endStream() {
+        ++served_;
+        if (phase_ == Phase::Closing || !chunked_->complete()) {
+            chunked_.reset();
+            return closeNow();
+        }
+        const bool keep = chunked_->keepAlive() && !shared_.stopping;
+        auto buffers = chunked_->unsent();
+        if (buffers.empty()) {
+            chunked_.reset();
+            if (keep) return waitRequest();
+            return closeGracefully();
+        }
+        phase_ = Phase::Writing;
+        lowest().expires_after(std::chrono::seconds(options().writeTimeoutSeconds));
+        asio::async_write(stream_, std::move(buffers),
+                          [self = self(), keep](beast::error_code ec, std::size_t) {
+                              self->chunked_.reset();
+                              if (ec) return self->closeNow();
+                              if (keep) return self->waitRequest();
+                              self->closeGracefully();
+                          });
+    }
+
     // Closes after an answer without a reset that could destroy it: the
     // sending side is shut, and what the client still sends is read and
     // dropped for a short while.
@@ -441,6 +601,7 @@ class Connection : public Session {
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     std::optional<bhttp::response<PiecesBody>> response_;
     std::optional<bhttp::response<bhttp::empty_body>> continue_;
+    std::optional<ChunkedReply> chunked_;  // the reply of the call in flight, when sent as written
     Phase phase_ = Phase::Idle;
     std::size_t served_ = 0;
     std::string what_;  // method and target, for the log

@@ -14,6 +14,9 @@ struct MethodContext {
     sql::SqlConnection& db;
     const SecretBox& secrets;
     data::DateTime now;
+    // Where a long read may send its packet while it is still being
+    // written; null when the reply is to be returned whole.
+    http::PieceOutlet* reply = nullptr;
 };
 
 using Params = std::vector<http::RpcParam>;

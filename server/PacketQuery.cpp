@@ -1,10 +1,11 @@
 #include "PacketQuery.h"
 
 #include "adapters/http/PacketWriter.h"
+#include "data/TextFormat.h"
 
 #include <charconv>
-#include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 namespace pedweb::server {
 
@@ -111,13 +112,21 @@ data::Value typedCell(const sql::SqlStatement& row, int column, data::FieldType 
 
 }  // namespace
 
+http::JsonText selectPacket(MethodContext& ctx, const PacketSelect& select, std::string_view sql,
+                            const std::vector<data::Value>& params, const RowHook& hook) {
+    // A request sends one packet at most: the outlet is the first read's.
+    http::PieceOutlet* outlet = std::exchange(ctx.reply, nullptr);
+    return selectPacket(ctx.db, select, sql, params, hook, outlet);
+}
+
 http::JsonText selectPacket(sql::SqlConnection& db, const PacketSelect& select,
                             std::string_view sql, const std::vector<data::Value>& params,
-                            const RowHook& hook) {
+                            const RowHook& hook, http::PieceOutlet* outlet) {
     const auto& fields = select.fields();
     auto statement = db.prepare(sql);
+    statement->readRowByRow();
     statement->bindAll(params);
-    http::PacketWriter out(fields);
+    http::PacketWriter out(fields, outlet);
     const int width = static_cast<int>(fields.size());
     std::vector<data::Value> row(fields.size());
     std::string scratch;
@@ -141,9 +150,13 @@ http::JsonText selectPacket(sql::SqlConnection& db, const PacketSelect& select,
         for (int i = 0; i < width; ++i) {
             if (statement->isNull(i))
                 row[i] = data::Value{};
-            else if (fields[i].type == data::FieldType::Text)
-                row[i] = std::string(statement->text(i));
-            else
+            else if (fields[i].type == data::FieldType::Text) {
+                // The buffer of the row before is reused where it held a text.
+                if (auto* text = std::get_if<std::string>(&row[i]))
+                    text->assign(statement->text(i));
+                else
+                    row[i] = std::string(statement->text(i));
+            } else
                 row[i] = typedCell(*statement, i, fields[i].type);
         }
         SelectedRow selected(*statement, row);
@@ -168,10 +181,17 @@ std::string utf8Truncate(std::string_view text, std::size_t characters) {
 }
 
 std::string brDateTime(const data::DateTime& when) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d %02d:%02d", when.day, when.month,
-                  when.year, when.hour, when.minute);
-    return buffer;
+    char buffer[64];
+    char* at = data::putDigits(buffer, when.day, 2);
+    *at++ = '/';
+    at = data::putDigits(at, when.month, 2);
+    *at++ = '/';
+    at = data::putDigits(at, when.year, 4);
+    *at++ = ' ';
+    at = data::putDigits(at, when.hour, 2);
+    *at++ = ':';
+    at = data::putDigits(at, when.minute, 2);
+    return std::string(buffer, at);
 }
 
 std::string stamped(std::string_view prefix, const data::Value& when, std::string_view otherwise) {
@@ -190,16 +210,23 @@ std::string fitFooter(std::initializer_list<std::string> candidates, int size) {
 }
 
 std::string changeFooter(const data::Value& changed, const data::Value& synced, int size) {
+    // Every row of a list has one, so the shorter forms are only written
+    // when the long one does not fit.
     const auto* c = std::get_if<data::DateTime>(&changed);
     const auto* s = std::get_if<data::DateTime>(&synced);
-    const std::string changedLong =
-        c ? "Alterado em " + brDateTime(*c) : "Sem alteração registrada";
-    const std::string changedShort = c ? "Alt. " + brDateTime(*c) : "Sem alteração";
-    const std::string syncedLong =
-        s ? "sincronizado em " + brDateTime(*s) : "ainda não sincronizado";
-    const std::string syncedShort = s ? "sinc. " + brDateTime(*s) : "não sinc.";
-    return fitFooter(
-        {changedLong + " · " + syncedLong, changedShort + " · " + syncedShort, changedShort}, size);
+    const std::string changedAt = c ? brDateTime(*c) : std::string();
+    const std::string syncedAt = s ? brDateTime(*s) : std::string();
+    const auto fits = [size](const std::string& text) {
+        return utf8Length(text) <= static_cast<std::size_t>(size);
+    };
+    std::string footer = c ? "Alterado em " + changedAt : "Sem alteração registrada";
+    footer += " · ";
+    footer += s ? "sincronizado em " + syncedAt : "ainda não sincronizado";
+    if (fits(footer)) return footer;
+    const std::string changedShort = c ? "Alt. " + changedAt : "Sem alteração";
+    footer = changedShort + " · " + (s ? "sinc. " + syncedAt : "não sinc.");
+    if (fits(footer)) return footer;
+    return fits(changedShort) ? changedShort : utf8Truncate(changedShort, size);
 }
 
 }  // namespace pedweb::server

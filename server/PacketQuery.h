@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "MethodContext.h"
 #include "adapters/http/JsonText.h"
 #include "adapters/sql/SqlConnection.h"
 #include "data/DataPacket.h"
@@ -78,9 +79,15 @@ using RowHook = std::function<void(SelectedRow& row)>;
 // Runs a SELECT that starts with `select.list()` and writes its rows as the
 // packet's JSON, row by row. Texts are cut to their column's size, so a
 // longer name joined from a master table still loads.
+// With an outlet, the packet's pieces are handed to it as they are written
+// and only the last ones are returned.
 http::JsonText selectPacket(sql::SqlConnection& db, const PacketSelect& select,
                             std::string_view sql, const std::vector<data::Value>& params,
-                            const RowHook& hook = {});
+                            const RowHook& hook = {}, http::PieceOutlet* outlet = nullptr);
+// The same on the request's store, sent through the request's outlet when
+// it has one.
+http::JsonText selectPacket(MethodContext& ctx, const PacketSelect& select, std::string_view sql,
+                            const std::vector<data::Value>& params, const RowHook& hook = {});
 
 using data::utf8Length;
 std::string utf8Truncate(std::string_view text, std::size_t characters);

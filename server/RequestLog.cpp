@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <utility>
 #include <random>
 
 #include "PacketQuery.h"
@@ -13,7 +17,35 @@ namespace {
 constexpr std::size_t kMaxText = 40;
 constexpr std::size_t kMaxName = 40;        // peers, methods, ids, field names
 constexpr std::size_t kMaxCause = 200;
-constexpr std::size_t kMaxPending = 10000;  // lines queued before callers wait
+constexpr std::size_t kMaxPending = 4u << 20;  // bytes queued before callers wait
+// While lines keep coming, the writer gathers them this long (or this much)
+// before it writes, so a busy server wakes it per batch, not per call.
+constexpr auto kGatherTime = std::chrono::milliseconds(5);
+constexpr std::size_t kGatherBytes = 256u << 10;
+
+// The local time of a line. The calendar fields are worked out once a
+// second per thread: the time zone lookup behind them takes a lock of the
+// C library's, which every call would otherwise queue on.
+std::string lineTime() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    thread_local time_t second = -1;
+    thread_local data::DateTime calendar;
+    if (now.tv_sec != second) {
+        std::tm local{};
+        localtime_r(&now.tv_sec, &local);
+        calendar.year = local.tm_year + 1900;
+        calendar.month = local.tm_mon + 1;
+        calendar.day = local.tm_mday;
+        calendar.hour = local.tm_hour;
+        calendar.minute = local.tm_min;
+        calendar.second = local.tm_sec;
+        second = now.tv_sec;
+    }
+    data::DateTime when = calendar;
+    when.millisecond = static_cast<int>(now.tv_nsec / 1000000);
+    return when.toIso();
+}
 
 // Control characters from the wire must not break or forge log lines.
 std::string clean(std::string text) {
@@ -94,8 +126,9 @@ std::string RequestLog::describeParams(const Params& params) {
 
 std::string RequestLog::newRequestId() {
     thread_local std::mt19937_64 random{std::random_device{}()};
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(random()));
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (std::uint64_t bits = random(), i = 16; i-- > 0; bits >>= 4) text[i] = hex[bits & 15];
     return text;
 }
 
@@ -118,8 +151,10 @@ std::string RequestLog::format(const LogEntry& e, const std::string& when) {
         }
         line += '"';
     };
-    char duration[32];
-    std::snprintf(duration, sizeof duration, "%.3f", e.milliseconds);
+    char digits[320];  // room for any double in fixed form
+    const std::string duration(
+        digits, std::to_chars(digits, digits + sizeof digits, e.milliseconds,
+                              std::chars_format::fixed, 3).ptr);
     std::string line = when;
     field(line, "request", e.requestId.empty() ? "-" : e.requestId);
     field(line, "peer", e.peer.empty() ? "-" : shortName(e.peer));
@@ -165,35 +200,53 @@ RequestLog::~RequestLog() {
 
 void RequestLog::record(const LogEntry& e) {
     if (!out_) return;
-    std::string line = format(e, data::DateTime::now().toIso()) + '\n';
-    std::unique_lock lock(mutex_);
-    // Nothing is dropped: past the bound, callers wait for the writer.
-    written_.wait(lock, [&] { return lines_.size() < kMaxPending || closing_; });
-    lines_.push_back(std::move(line));
-    if (lines_.size() == 1) queued_.notify_one();
+    const std::string line = format(e, lineTime());
+    bool wake = false;
+    {
+        std::unique_lock lock(mutex_);
+        // Nothing is dropped: past the bound, callers wait for the writer.
+        written_.wait(lock, [&] { return pending_.size() < kMaxPending || closing_; });
+        const std::size_t before = pending_.size();
+        pending_ += line;
+        pending_ += '\n';
+        // The writer is woken when it sleeps, or when a batch is full.
+        wake = std::exchange(sleeping_, false) ||
+               (before < kGatherBytes && pending_.size() >= kGatherBytes);
+    }
+    if (wake) queued_.notify_one();
 }
 
 void RequestLog::flush() {
     if (!out_) return;
     std::unique_lock lock(mutex_);
-    written_.wait(lock, [&] { return lines_.empty() && inFlight_ == 0; });
+    ++flushing_;
+    queued_.notify_one();
+    written_.wait(lock, [&] { return pending_.empty() && !writing_; });
+    --flushing_;
 }
 
 void RequestLog::write() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        queued_.wait(lock, [&] { return !lines_.empty() || closing_; });
-        if (lines_.empty()) return;
-        std::deque<std::string> batch;
-        batch.swap(lines_);
-        inFlight_ = batch.size();
+        if (pending_.empty() && !closing_) {
+            sleeping_ = true;
+            queued_.wait(lock, [&] { return !pending_.empty() || closing_; });
+            sleeping_ = false;
+        }
+        if (pending_.empty()) return;  // closing, and all written
+        // More lines are likely to follow the first: gathered briefly.
+        queued_.wait_for(lock, kGatherTime, [&] {
+            return closing_ || flushing_ > 0 || pending_.size() >= kGatherBytes;
+        });
+        std::string batch;
+        batch.swap(pending_);
+        writing_ = true;
         written_.notify_all();
         lock.unlock();
-        for (const auto& line : batch)
-            out_->write(line.data(), static_cast<std::streamsize>(line.size()));
+        out_->write(batch.data(), static_cast<std::streamsize>(batch.size()));
         out_->flush();
         lock.lock();
-        inFlight_ = 0;
+        writing_ = false;
         written_.notify_all();
     }
 }

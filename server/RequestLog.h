@@ -4,9 +4,10 @@
 // arguments with every secret masked. Bodies are never logged whole, and
 // no line grows past about kMaxLine bytes whatever the request held. Lines
 // are formatted by the caller and written by one writer thread, so a call
-// never waits for the log's stream.
+// never waits for the log's stream; while calls keep coming the writer
+// takes their lines in batches, a few milliseconds apart, instead of being
+// woken for each.
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <ostream>
 #include <thread>
@@ -57,8 +58,10 @@ class RequestLog {
     std::ostream* out_;
     std::mutex mutex_;
     std::condition_variable queued_, written_;
-    std::deque<std::string> lines_;
-    std::size_t inFlight_ = 0;  // taken by the writer, not yet flushed
+    std::string pending_;  // whole lines, each with its end of line
+    bool writing_ = false;   // a batch taken by the writer, not yet flushed
+    bool sleeping_ = false;  // the writer waits for a first line
+    int flushing_ = 0;       // callers waiting in flush()
     bool closing_ = false;
     std::thread writer_;
 };

@@ -1,6 +1,7 @@
 #include "TextFormat.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -65,14 +66,29 @@ std::optional<double> parseFloat(std::string_view text) {
     return v;
 }
 
+char* putDigits(char* out, int v, int width) {
+    if (v < 0) {
+        *out++ = '-';
+        return putDigits(out, v == INT_MIN ? INT_MAX : -v, width - 1);
+    }
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v);
+    for (int i = n; i < width; ++i) *out++ = '0';
+    while (n) *out++ = digits[--n];
+    return out;
+}
+
 std::string formatDateTime(const DateTime& d, std::string_view format) {
     if (format.empty())
         format = (d.hour || d.minute || d.second) ? "dd/mm/yyyy hh:nn:ss" : "dd/mm/yyyy";
     std::string out;
     auto put = [&out](int v, int width) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "%0*d", width, v);
-        out += buf;
+        char buf[12];
+        out.append(buf, putDigits(buf, v, width));
     };
     for (std::size_t i = 0; i < format.size();) {
         auto at = [&](std::string_view tok) { return format.substr(i, tok.size()) == tok; };

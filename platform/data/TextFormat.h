@@ -18,6 +18,11 @@ std::string formatFloat(double v, std::string_view format);
 // Accepts "1.234,56", "1234,56", "1234.56", "-3"; nullopt otherwise.
 std::optional<double> parseFloat(std::string_view text);
 
+// Writes `v` with at least `width` digits, zeros in front, at `out` (room
+// for 12 characters); returns the end. Dates of every row of a large read
+// go through here, so it is plain digit arithmetic, no format parsing.
+char* putDigits(char* out, int v, int width);
+
 // Formats with the tokens dd, mm, yyyy, yy, hh, nn, ss, zzz; other
 // characters are copied. An empty format gives "dd/mm/yyyy hh:nn:ss", or
 // "dd/mm/yyyy" at midnight.

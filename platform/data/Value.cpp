@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 
 #include "TextFormat.h"
@@ -54,14 +53,23 @@ bool DateTime::valid() const {
 }
 
 std::string DateTime::toIso() const {
-    char buf[32];
-    if (millisecond)
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", year, month, day, hour,
-                      minute, second, millisecond);
-    else
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour,
-                      minute, second);
-    return buf;
+    char buf[80];
+    char* at = putDigits(buf, year, 4);
+    *at++ = '-';
+    at = putDigits(at, month, 2);
+    *at++ = '-';
+    at = putDigits(at, day, 2);
+    *at++ = 'T';
+    at = putDigits(at, hour, 2);
+    *at++ = ':';
+    at = putDigits(at, minute, 2);
+    *at++ = ':';
+    at = putDigits(at, second, 2);
+    if (millisecond) {
+        *at++ = '.';
+        at = putDigits(at, millisecond, 3);
+    }
+    return std::string(buf, at);
 }
 
 std::optional<DateTime> DateTime::fromIso(std::string_view text) {

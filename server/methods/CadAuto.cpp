@@ -19,71 +19,129 @@ bool exists(MethodContext& ctx, const std::string& sql, const std::vector<data::
     throw MethodError::constraint(what + "; nenhum cadastro foi feito.");
 }
 
-std::int64_t attachClients(MethodContext& ctx, const std::string& ws, const Selection& s) {
-    const std::string insert =
-        "INSERT INTO WSCLIENTE (NRSEQWEBSERVICE, CDCLIENTE, DSEMAILCLIE, IDATUALIZADO, "
-        "DTULTALTCLIE)"
-        " SELECT ?, C.CDCLIENTE, E.DSEMAILCLIE, 'N', ?"
-        "   FROM CLIENTE C"
-        "   LEFT JOIN ENDECLIE E ON E.CDCLIENTE = C.CDCLIENTE AND E.IDTPENDECLIE = 'P'"
-        "  WHERE NOT EXISTS (SELECT 1 FROM WSCLIENTE W"
-        "                     WHERE W.NRSEQWEBSERVICE = ? AND W.CDCLIENTE = C.CDCLIENTE)";
-    if (s.kind == Selection::Kind::All)
-        return ctx.db.execute(insert + " AND C.IDCLIEATIV = 'S'", {ws, ctx.now, ws});
-    std::int64_t added = 0;
+// A picked list as one JSON array of texts, bound as a single parameter: the
+// statements read it as a table (POS, CODE), so a list of any length is one
+// check and one insert instead of two statements per code.
+data::Value codeArray(const Selection& s) {
+    std::string json = "[";
     for (const auto& code : s.codes) {
-        if (!exists(ctx, "SELECT 1 FROM CLIENTE WHERE CDCLIENTE = ?", {code}))
-            refuse("O cliente " + code + " não está cadastrado");
-        added += ctx.db.execute(insert + " AND C.CDCLIENTE = ?", {ws, ctx.now, ws, code});
+        if (json.size() > 1) json += ',';
+        json += '"';
+        for (const char c : code) {
+            const auto u = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                json += '\\';
+                json += c;
+            } else if (u < 0x20) {
+                static constexpr char hex[] = "0123456789abcdef";
+                json += "\\u00";
+                json += hex[u >> 4];
+                json += hex[u & 15];
+            } else {
+                json += c;
+            }
+        }
+        json += '"';
     }
-    return added;
+    json += ']';
+    return json;
+}
+
+// The FROM source of the picked codes, in the order given, as table L.
+std::string pickedCodes(const sql::SqlConnection& db) {
+    if (db.dialect() == "postgresql")
+        return "(SELECT J.CODE, J.POS FROM json_array_elements_text(CAST(? AS json))"
+               " WITH ORDINALITY AS J(CODE, POS)) L";
+    return "(SELECT value AS CODE, key AS POS FROM json_each(?)) L";
+}
+
+// The first picked code, in the order given, that `known` (a condition on
+// L.CODE) does not find; refused with `what(code)`.
+template <class What>
+void requireKnown(MethodContext& ctx, const std::string& known, std::vector<data::Value> params,
+                  const data::Value& codes, What what) {
+    params.insert(params.begin(), codes);
+    const data::Value missing = ctx.db.scalar("SELECT L.CODE FROM " + pickedCodes(ctx.db) +
+                                                  " WHERE NOT EXISTS (" + known +
+                                                  ") ORDER BY L.POS LIMIT 1",
+                                              params);
+    if (const auto* code = std::get_if<std::string>(&missing)) refuse(what(*code));
+}
+
+std::int64_t attachClients(MethodContext& ctx, const std::string& ws, const Selection& s) {
+    const auto insert = [&](const std::string& from) {
+        return "INSERT INTO WSCLIENTE (NRSEQWEBSERVICE, CDCLIENTE, DSEMAILCLIE, IDATUALIZADO, "
+               "DTULTALTCLIE)"
+               " SELECT ?, C.CDCLIENTE, E.DSEMAILCLIE, 'N', ?"
+               "   FROM " + from +
+               "   LEFT JOIN ENDECLIE E ON E.CDCLIENTE = C.CDCLIENTE AND E.IDTPENDECLIE = 'P'"
+               "  WHERE NOT EXISTS (SELECT 1 FROM WSCLIENTE W"
+               "                     WHERE W.NRSEQWEBSERVICE = ? AND W.CDCLIENTE = C.CDCLIENTE)";
+    };
+    if (s.kind == Selection::Kind::All)
+        return ctx.db.execute(insert("CLIENTE C") + " AND C.IDCLIEATIV = 'S'", {ws, ctx.now, ws});
+    const data::Value codes = codeArray(s);
+    requireKnown(ctx, "SELECT 1 FROM CLIENTE C WHERE C.CDCLIENTE = L.CODE", {}, codes,
+                 [](const std::string& code) {
+                     return "O cliente " + code + " não está cadastrado";
+                 });
+    return ctx.db.execute(
+        insert(pickedCodes(ctx.db) + " JOIN CLIENTE C ON C.CDCLIENTE = L.CODE"),
+        {ws, ctx.now, codes, ws});
 }
 
 std::int64_t attachProducts(MethodContext& ctx, const std::string& ws, const std::string& price,
                             const Selection& s, const std::string& first, const std::string& last) {
-    const std::string insert =
-        "INSERT INTO WSPRODUTO (NRSEQWEBSERVICE, CDPRODUTO, DSRESUMO, IDATUALIZADO, DTULTALTPROD)"
-        " SELECT ?, P.CDPRODUTO, P.DSOBSNUTR, 'N', ?"
-        "   FROM ITEPRECOBASE I JOIN PRODUTO P ON P.CDPRODUTO = I.CDPRODUTO"
-        "  WHERE I.CDPRECOBASE = ?"
-        "    AND NOT EXISTS (SELECT 1 FROM WSPRODUTO W"
-        "                     WHERE W.NRSEQWEBSERVICE = ? AND W.CDPRODUTO = P.CDPRODUTO)";
+    const auto insert = [&](const std::string& from) {
+        return "INSERT INTO WSPRODUTO (NRSEQWEBSERVICE, CDPRODUTO, DSRESUMO, IDATUALIZADO, "
+               "DTULTALTPROD)"
+               " SELECT ?, P.CDPRODUTO, P.DSOBSNUTR, 'N', ?"
+               "   FROM " + from +
+               "   JOIN PRODUTO P ON P.CDPRODUTO = I.CDPRODUTO"
+               "  WHERE I.CDPRECOBASE = ?"
+               "    AND NOT EXISTS (SELECT 1 FROM WSPRODUTO W"
+               "                     WHERE W.NRSEQWEBSERVICE = ? AND W.CDPRODUTO = P.CDPRODUTO)";
+    };
     switch (s.kind) {
         case Selection::Kind::All:
-            return ctx.db.execute(insert, {ws, ctx.now, price, ws});
+            return ctx.db.execute(insert("ITEPRECOBASE I"), {ws, ctx.now, price, ws});
         case Selection::Kind::Range: {
             // Codes compare as plain text, character by character.
             const std::string code = ctx.db.byCharacterCode("P.CDARVPROD");
-            return ctx.db.execute(insert + " AND " + code + " >= ? AND " + code + " <= ?",
-                                  {ws, ctx.now, price, ws, first, last});
+            return ctx.db.execute(
+                insert("ITEPRECOBASE I") + " AND " + code + " >= ? AND " + code + " <= ?",
+                {ws, ctx.now, price, ws, first, last});
         }
         default:
             break;
     }
-    std::int64_t added = 0;
-    for (const auto& code : s.codes) {
-        if (!exists(ctx, "SELECT 1 FROM ITEPRECOBASE WHERE CDPRECOBASE = ? AND CDPRODUTO = ?",
-                    {price, code}))
-            refuse("O produto " + code + " não está na tabela de preço " + price);
-        added += ctx.db.execute(insert + " AND P.CDPRODUTO = ?", {ws, ctx.now, price, ws, code});
-    }
-    return added;
+    const data::Value codes = codeArray(s);
+    requireKnown(ctx,
+                 "SELECT 1 FROM ITEPRECOBASE I WHERE I.CDPRECOBASE = ? AND I.CDPRODUTO = L.CODE",
+                 {price}, codes, [&](const std::string& code) {
+                     return "O produto " + code + " não está na tabela de preço " + price;
+                 });
+    return ctx.db.execute(
+        insert(pickedCodes(ctx.db) + " JOIN ITEPRECOBASE I ON I.CDPRODUTO = L.CODE"),
+        {ws, ctx.now, codes, price, ws});
 }
 
 std::int64_t attachModes(MethodContext& ctx, const std::string& ws, const Selection& s) {
-    const std::string insert =
-        "INSERT INTO WSMODPGTO (NRSEQWEBSERVICE, CDMODPGTO, DTULTALT)"
-        " SELECT ?, M.CDMODPGTO, ? FROM MODPGTO M"
-        "  WHERE NOT EXISTS (SELECT 1 FROM WSMODPGTO W"
-        "                     WHERE W.NRSEQWEBSERVICE = ? AND W.CDMODPGTO = M.CDMODPGTO)";
-    if (s.kind == Selection::Kind::All) return ctx.db.execute(insert, {ws, ctx.now, ws});
-    std::int64_t added = 0;
-    for (const auto& code : s.codes) {
-        if (!exists(ctx, "SELECT 1 FROM MODPGTO WHERE CDMODPGTO = ?", {code}))
-            refuse("A modalidade de pagamento " + code + " não está cadastrada");
-        added += ctx.db.execute(insert + " AND M.CDMODPGTO = ?", {ws, ctx.now, ws, code});
-    }
-    return added;
+    const auto insert = [&](const std::string& from) {
+        return "INSERT INTO WSMODPGTO (NRSEQWEBSERVICE, CDMODPGTO, DTULTALT)"
+               " SELECT ?, M.CDMODPGTO, ? FROM " + from +
+               "  WHERE NOT EXISTS (SELECT 1 FROM WSMODPGTO W"
+               "                     WHERE W.NRSEQWEBSERVICE = ? AND W.CDMODPGTO = M.CDMODPGTO)";
+    };
+    if (s.kind == Selection::Kind::All)
+        return ctx.db.execute(insert("MODPGTO M"), {ws, ctx.now, ws});
+    const data::Value codes = codeArray(s);
+    requireKnown(ctx, "SELECT 1 FROM MODPGTO M WHERE M.CDMODPGTO = L.CODE", {}, codes,
+                 [](const std::string& code) {
+                     return "A modalidade de pagamento " + code + " não está cadastrada";
+                 });
+    return ctx.db.execute(insert(pickedCodes(ctx.db) + " JOIN MODPGTO M ON M.CDMODPGTO = L.CODE"),
+                          {ws, ctx.now, codes, ws});
 }
 
 bool blank(const std::string& text) {

@@ -34,7 +34,8 @@ RpcResult getClieAux(MethodContext& ctx, const Params& p) {
     return siteRegisteredRows(ctx, p, select, "WSCLIEAUX", "NMCLIENTE, CDCLIENTE", "Cliente");
 }
 
-RpcResult getCliePedWeb(MethodContext& ctx, const Params& p) {
+// GetCliePedWeb's columns beside their expressions.
+const PacketSelect& cliePedWebSelect() {
     // The password is never given back: NULL in its place.
     static const PacketSelect select(protocol::replies::kWebServiceClients,
                                      {{"CDCLIENTE", "C.CDCLIENTE"},
@@ -57,21 +58,29 @@ RpcResult getCliePedWeb(MethodContext& ctx, const Params& p) {
                                       {"DTULTATUCLIE", "W.DTULTATUCLIE"},
                                       {"DTULTALTCLIE", "W.DTULTALTCLIE"},
                                       {"IDATUALIZADO", "W.IDATUALIZADO"}});
+    return select;
+}
+
+std::string cliePedWebSql(const std::string& filter) {
+    return "SELECT " + cliePedWebSelect().list() +
+           "  FROM WSCLIENTE W"
+           "  JOIN CLIENTE C ON C.CDCLIENTE = W.CDCLIENTE"
+           "  LEFT JOIN VENDEDOR V ON V.CDVENDEDOR = C.CDVENDEDOR"
+           "  LEFT JOIN MODPGTO M ON M.CDMODPGTO = C.CDMODPGTO"
+           "  LEFT JOIN PRECOBASE P ON P.CDPRECOBASE = C.CDPRECOBASE"
+           " WHERE W.NRSEQWEBSERVICE = ? AND " +
+           filter + " ORDER BY C.NMRAZSOCCLIE, C.CDCLIENTE";
+}
+
+RpcResult getCliePedWeb(MethodContext& ctx, const Params& p) {
+    const auto& select = cliePedWebSelect();
     const auto footer = select.column("RODAPE");
     const auto changed = select.column("DTULTALTCLIE");
     const auto synced = select.column("DTULTATUCLIE");
     const auto filter = codeFilter("W.CDCLIENTE", textArg(p, 1));
     const auto params = filter.after({textArg(p, 0)});
-    return packetResult(selectPacket(ctx.db, select,
-                                     "SELECT " + select.list() +
-                                         "  FROM WSCLIENTE W"
-                                         "  JOIN CLIENTE C ON C.CDCLIENTE = W.CDCLIENTE"
-                                         "  LEFT JOIN VENDEDOR V ON V.CDVENDEDOR = C.CDVENDEDOR"
-                                         "  LEFT JOIN MODPGTO M ON M.CDMODPGTO = C.CDMODPGTO"
-                                         "  LEFT JOIN PRECOBASE P ON P.CDPRECOBASE = C.CDPRECOBASE"
-                                         " WHERE W.NRSEQWEBSERVICE = ? AND " +
-                                         filter.sql + " ORDER BY C.NMRAZSOCCLIE, C.CDCLIENTE",
-                                     params, [&](SelectedRow& row) {
+    return packetResult(selectPacket(ctx, select, cliePedWebSql(filter.sql), params,
+                                     [&](SelectedRow& row) {
                                          row[footer] =
                                              changeFooter(row[changed], row[synced], footer.size);
                                      }));
@@ -99,7 +108,7 @@ const PacketSelect& clienteSelect() {
 RpcResult getCliente(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("C.CDCLIENTE", textArg(p, 0));
     // Only active clients can be attached to a web service.
-    return packetResult(selectPacket(ctx.db, clienteSelect(),
+    return packetResult(selectPacket(ctx, clienteSelect(),
                                      clienteSql(ctx.db.dialect(), filter.sql), filter.params));
 }
 

@@ -49,6 +49,9 @@ RpcResult getCliente(MethodContext& ctx, const Params& p);
 // GetCliente's SELECT for a database dialect, with `filter` as its code
 // condition; shared with the benchmarks, which run it bare as their floor.
 std::string clienteSql(std::string_view dialect, const std::string& filter);
+// GetCliePedWeb's SELECT with the code filter given (its first parameter
+// is the web service).
+std::string cliePedWebSql(const std::string& filter);
 const TableMap& clientTable();
 
 // Every table that keeps sealed secrets.

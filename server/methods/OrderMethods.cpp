@@ -38,7 +38,7 @@ RpcResult getPedPedWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("O.NRPEDIDO", textArg(p, 1));
     const auto params = filter.after({textArg(p, 0)});
     return packetResult(selectPacket(
-        ctx.db, select,
+        ctx, select,
         "SELECT " + select.list() +
             "  FROM WSPEDIDO O LEFT JOIN CLIENTE C ON C.CDCLIENTE = O.CDCLIENTE"
             " WHERE O.NRSEQWEBSERVICE = ? AND " +
@@ -71,7 +71,7 @@ RpcResult getItemPedWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("I.NRITEMPED", textArg(p, 2));
     const auto params = filter.after({textArg(p, 0), textArg(p, 1)});
     return packetResult(selectPacket(
-        ctx.db, select,
+        ctx, select,
         "SELECT " + select.list() +
             "  FROM WSITEMPED I"
             "  JOIN WSPEDIDO O ON O.NRSEQWEBSERVICE = I.NRSEQWEBSERVICE AND O.CDFILIAL = I.CDFILIAL"

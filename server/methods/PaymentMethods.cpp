@@ -29,7 +29,7 @@ RpcResult priceTables(MethodContext& ctx, const std::string& code) {
         {{"CDPRECOBASE", "CDPRECOBASE"}, {"DSPRECOBASE", "DSPRECOBASE"}});
     const auto filter = codeFilter("CDPRECOBASE", code);
     return packetResult(selectPacket(
-        ctx.db, select,
+        ctx, select,
         "SELECT " + select.list() + " FROM PRECOBASE WHERE " + filter.sql + " ORDER BY CDPRECOBASE",
         filter.params));
 }
@@ -59,7 +59,7 @@ RpcResult getModPedWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("W.CDMODPGTO", textArg(p, 1));
     const auto params = filter.after({textArg(p, 0)});
     return packetResult(selectPacket(
-        ctx.db, select,
+        ctx, select,
         "SELECT " + select.list() +
             "  FROM WSMODPGTO W"
             "  JOIN MODPGTO M ON M.CDMODPGTO = W.CDMODPGTO"
@@ -87,7 +87,7 @@ RpcResult getMod(MethodContext& ctx, const Params& p) {
         {{"IDMARCADO", "'N'"}, {"CDMODPGTO", "CDMODPGTO"}, {"DSMODPGTO", "DSMODPGTO"}});
     const auto filter = codeFilter("CDMODPGTO", textArg(p, 0));
     return packetResult(selectPacket(
-        ctx.db, select,
+        ctx, select,
         "SELECT " + select.list() + " FROM MODPGTO WHERE " + filter.sql + " ORDER BY CDMODPGTO",
         filter.params));
 }
@@ -101,7 +101,7 @@ RpcResult getTipoRece(MethodContext& ctx, const Params& p) {
                                       {"NRDIASADMI", "NRDIASADMI"}});
     const auto filter = codeFilter("CDTIPORECE", textArg(p, 0));
     return packetResult(selectPacket(
-        ctx.db, select,
+        ctx, select,
         "SELECT " + select.list() + " FROM TIPORECE WHERE " + filter.sql + " ORDER BY CDTIPORECE",
         filter.params));
 }
@@ -111,7 +111,7 @@ RpcResult getFormPgto(MethodContext& ctx, const Params& p) {
                                      {{"CDFORMPGTO", "CDFORMPGTO"}, {"NMFORMPGTO", "NMFORMPGTO"}});
     const auto filter = codeFilter("CDFORMPGTO", textArg(p, 0));
     return packetResult(selectPacket(
-        ctx.db, select,
+        ctx, select,
         "SELECT " + select.list() + " FROM FORMPGTO WHERE " + filter.sql + " ORDER BY CDFORMPGTO",
         filter.params));
 }

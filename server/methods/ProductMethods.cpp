@@ -84,7 +84,7 @@ RpcResult getProdPedWeb(MethodContext& ctx, const Params& p) {
     // Only products priced in the given table are listed.
     const auto params = filter.after({textArg(p, 2), textArg(p, 0)});
     return packetResult(
-        selectPacket(ctx.db, select,
+        selectPacket(ctx, select,
                      "SELECT " + select.list() +
                          "  FROM WSPRODUTO W"
                          "  JOIN PRODUTO P ON P.CDPRODUTO = W.CDPRODUTO"
@@ -111,7 +111,7 @@ RpcResult getProd(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("P.CDPRODUTO", textArg(p, 1));
     const auto params = filter.after({textArg(p, 0)});
     return packetResult(
-        selectPacket(ctx.db, select,
+        selectPacket(ctx, select,
                      "SELECT " + select.list() +
                          "  FROM ITEPRECOBASE I JOIN PRODUTO P ON P.CDPRODUTO = I.CDPRODUTO"
                          " WHERE I.CDPRECOBASE = ? AND " +
@@ -145,7 +145,7 @@ RpcResult getFotoPedWeb(MethodContext& ctx, const Params& p) {
     const auto filter = codeFilter("F.NRSEQPROD", textArg(p, 2));
     const auto params = filter.after({textArg(p, 0), textArg(p, 1)});
     return packetResult(selectPacket(
-        ctx.db, select,
+        ctx, select,
         "SELECT " + select.list() +
             "  FROM WSFOTO F LEFT JOIN PRODUTO P ON P.CDPRODUTO = F.CDPRODUTO"
             " WHERE F.NRSEQWEBSERVICE = ? AND F.CDPRODUTO = ? AND " +

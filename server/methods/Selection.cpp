@@ -1,7 +1,7 @@
 #include "Selection.h"
 
-#include <algorithm>
 #include <string_view>
+#include <unordered_set>
 
 #include "../MethodError.h"
 
@@ -25,6 +25,9 @@ Selection parseSelection(const std::string& text, bool allowRange, const std::st
         return {Selection::Kind::Range, {}};
     }
     Selection s{Selection::Kind::List, {}};
+    // Repeats are dropped through a set of what was seen, so a long picked
+    // list costs time in proportion to its length.
+    std::unordered_set<std::string_view> seen;
     std::string_view rest(text);
     while (!rest.empty()) {
         const auto comma = rest.find(',');
@@ -34,9 +37,7 @@ Selection parseSelection(const std::string& text, bool allowRange, const std::st
             item.back() == item.front())
             item = item.substr(1, item.size() - 2);
         if (item.empty()) continue;
-        std::string code(item);
-        if (std::find(s.codes.begin(), s.codes.end(), code) == s.codes.end())
-            s.codes.push_back(std::move(code));
+        if (seen.insert(item).second) s.codes.emplace_back(item);
     }
     if (s.codes.empty())
         throw MethodError::invalidParams("A seleção de " + what +

@@ -14,7 +14,7 @@ RpcResult siteRegisteredRows(MethodContext& ctx, const Params& p, const PacketSe
     const std::string registered = std::string(what) + " cadastrado no site";
     const std::string receivedAt = registered + ", recebido em ";
     return packetResult(selectPacket(
-        ctx.db, select,
+        ctx, select,
         "SELECT " + select.list() + "  FROM " + std::string(table) +
             " WHERE NRSEQWEBSERVICE = ? ORDER BY " + std::string(order),
         {textArg(p, 0)},

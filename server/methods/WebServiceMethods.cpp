@@ -68,7 +68,7 @@ RpcResult getPedidoWeb(MethodContext& ctx, const Params& p) {
     const std::string context =
         secretContext(pedidoWebTable(), mappedColumn(pedidoWebTable(), "DSSENHACLIENTE"));
     return packetResult(
-        selectPacket(ctx.db, select,
+        selectPacket(ctx, select,
                      "SELECT " + select.list() +
                          "  FROM PEDIDOWEB W"
                          "  LEFT JOIN PRECOBASE P ON P.CDPRECOBASE = W.CDPRECOBASE"
@@ -98,7 +98,7 @@ RpcResult getWeb(MethodContext& ctx, const Params& p) {
                                       {"DSPRECOBASE", "P.DSPRECOBASE"}});
     const auto filter = codeFilter("W.NRSEQWEBSERVICE", textArg(p, 0));
     return packetResult(
-        selectPacket(ctx.db, select,
+        selectPacket(ctx, select,
                      "SELECT " + select.list() +
                          "  FROM PEDIDOWEB W LEFT JOIN PRECOBASE P ON P.CDPRECOBASE = W.CDPRECOBASE"
                          " WHERE " +

@@ -51,12 +51,16 @@ class RawConnection {
         return readUntil([](const std::string&) { return false; }, quiet);
     }
 
-    // Reads until one whole response (header and Content-Length body) is in.
+    // Reads until one whole response (header and Content-Length body, or
+    // chunked body up to its last chunk) is in.
     std::string readResponse(std::chrono::milliseconds quiet = std::chrono::milliseconds(5000)) {
         return readUntil(
             [](const std::string& out) {
                 const auto end = out.find("\r\n\r\n");
                 if (end == std::string::npos) return false;
+                const auto chunked = out.find("Transfer-Encoding: chunked");
+                if (chunked != std::string::npos && chunked < end)
+                    return out.size() >= end + 9 && out.compare(out.size() - 7, 7, "\r\n0\r\n\r\n") == 0;
                 std::size_t length = 0;
                 const auto at = out.find("Content-Length: ");
                 if (at != std::string::npos && at < end) length = std::stoul(out.substr(at + 16));

@@ -173,18 +173,26 @@ std::string encodeRequest(std::int64_t id, std::string_view method,
     return sink.finish().str();
 }
 
+std::string successHead(std::string_view id) {
+    constexpr std::string_view head = R"({"jsonrpc":"2.0","id":)",
+                               middle = R"(,"result":{"packet":)";
+    std::string start;
+    start.reserve(head.size() + id.size() + middle.size());
+    start.append(head).append(id.empty() ? "null" : id).append(middle);
+    return start;
+}
+
+std::string successTail() {
+    return "}}";
+}
+
 JsonText encodeSuccess(std::string_view id, RpcResult result) {
     if (result.packetJson && !result.applied && result.byref.empty()) {
         // A read's encoded packet is not copied: the envelope is written
         // around its pieces.
-        constexpr std::string_view head = R"({"jsonrpc":"2.0","id":)",
-                                   middle = R"(,"result":{"packet":)";
-        std::string start;
-        start.reserve(head.size() + id.size() + middle.size());
-        start.append(head).append(id.empty() ? "null" : id).append(middle);
-        JsonText out(std::move(start));
+        JsonText out(successHead(id));
         out.append(std::move(*result.packetJson));
-        out.append(std::string("}}"));
+        out.append(successTail());
         return out;
     }
     detail::PieceSink sink;

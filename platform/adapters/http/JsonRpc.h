@@ -53,6 +53,10 @@ std::string encodeRequest(std::int64_t id, std::string_view method,
 // pieces around the packet's.
 JsonText encodeSuccess(std::string_view id, RpcResult result);
 std::string encodeFailure(std::string_view id, const RpcFailure& failure);
+// A read's reply in three parts, for a packet sent while it is written:
+// the head up to the packet, the packet's own text, then the tail.
+std::string successHead(std::string_view id);
+std::string successTail();
 // The replies of a batch as one array ("" when every call was a notification).
 JsonText joinBatch(std::vector<JsonText> replies);
 

@@ -10,6 +10,17 @@
 
 namespace pedweb::http {
 
+// Takes the pieces of a text as each is finished, while the rest is still
+// being written: a long reply goes out as it is made instead of after.
+// May throw to stop the writing (the peer is gone).
+class PieceOutlet {
+  public:
+    virtual void take(std::string piece) = 0;
+
+  protected:
+    ~PieceOutlet() = default;
+};
+
 class JsonText {
   public:
     JsonText() = default;

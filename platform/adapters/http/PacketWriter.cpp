@@ -9,8 +9,13 @@ struct PacketWriter::Impl {
     detail::Writer writer{sink};
 };
 
-PacketWriter::PacketWriter(const std::vector<data::PacketColumn>& fields)
+// Small enough that the first rows leave early and the pieces in flight
+// are reused by the allocator, large enough that a piece is one write.
+constexpr std::size_t kStreamedPieceBytes = 64u << 10;
+
+PacketWriter::PacketWriter(const std::vector<data::PacketColumn>& fields, PieceOutlet* outlet)
     : impl_(std::make_unique<Impl>()) {
+    if (outlet) impl_->sink.streamTo(outlet, kStreamedPieceBytes);
     auto& w = impl_->writer;
     w.StartObject();
     detail::writeFields(w, fields);

@@ -13,7 +13,10 @@ namespace pedweb::http {
 
 class PacketWriter {
   public:
-    explicit PacketWriter(const std::vector<data::PacketColumn>& fields);
+    // With an outlet, the pieces written are handed to it as each is full
+    // (a few tens of kilobytes), and finish() returns only the last ones.
+    explicit PacketWriter(const std::vector<data::PacketColumn>& fields,
+                          PieceOutlet* outlet = nullptr);
     ~PacketWriter();
     PacketWriter(const PacketWriter&) = delete;
     PacketWriter& operator=(const PacketWriter&) = delete;

@@ -147,11 +147,18 @@ void writeFields(Writer& w, const std::vector<data::PacketColumn>& fields) {
 void PieceSink::open(std::size_t atLeast) {
     if (at_) {
         piece_.resize(static_cast<std::size_t>(at_ - piece_.data()));
-        text_.append(std::move(piece_));
+        if (outlet_ && !piece_.empty()) {
+            // Cleared first: a throwing outlet leaves the sink empty, not
+            // pointing into a piece it gave away.
+            at_ = end_ = nullptr;
+            outlet_->take(std::move(piece_));
+        } else {
+            text_.append(std::move(piece_));
+        }
     }
     piece_ = std::string();
     piece_.resize(std::max(next_, atLeast));
-    next_ = std::min<std::size_t>(next_ * 2, 1u << 20);
+    next_ = std::min<std::size_t>(next_ * 2, most_);
     at_ = piece_.data();
     end_ = at_ + piece_.size();
 }

@@ -51,11 +51,20 @@ class PieceSink {
         at_ += n;
     }
     void Flush() {}
+    // Finished pieces go to `outlet` from now on instead of being kept, and
+    // pieces stay small (`most` bytes), so that the first are taken early.
+    void streamTo(PieceOutlet* outlet, std::size_t most) {
+        outlet_ = outlet;
+        most_ = most;
+    }
+    // What was written and not taken.
     JsonText finish();
 
   private:
     void open(std::size_t atLeast);
 
+    PieceOutlet* outlet_ = nullptr;
+    std::size_t most_ = 1u << 20;
     JsonText text_;
     std::string piece_;
     char* at_ = nullptr;

@@ -92,8 +92,10 @@ RpcResult RpcClient::call(std::string_view method, const std::vector<RpcParam>& 
     // The reply is read into a buffer sized from its length at once: a
     // large packet would otherwise be copied each time the buffer grew.
     std::string replyBody;
-    request.content_receiver = [&replyBody](const char* data, std::size_t size,
-                                            std::uint64_t offset, std::uint64_t total) {
+    bool replyBegan = false;
+    request.content_receiver = [&replyBody, &replyBegan](const char* data, std::size_t size,
+                                                         std::uint64_t offset, std::uint64_t total) {
+        replyBegan = true;
         if (offset == 0 && total > 0)
             replyBody.reserve(static_cast<std::size_t>(std::min(total, kMostReservedAtOnce)));
         replyBody.append(data, size);
@@ -103,6 +105,11 @@ RpcResult RpcClient::call(std::string_view method, const std::vector<RpcParam>& 
     auto error = httplib::Error::Success;
     const bool sent = impl_->client.send(request, reply, error);
     const std::string where = impl_->address.hostPort();
+    if (!sent && replyBegan) {
+        throw ReplyCutError("A resposta do servidor de aplicação em " + where +
+                            " foi interrompida antes do fim: a leitura falhou e nada dela foi "
+                            "carregado.");
+    }
     if (!sent) {
         std::string why = describe(error);
         if (const auto tls = tlsFailureText(error, impl_->client, impl_->address)) why = *tls;

@@ -49,6 +49,14 @@ class TransportError : public UserError {
     using UserError::UserError;
 };
 
+// The reply began and was cut before its end (the server stopped a long
+// read it had started sending, or the link broke): the read failed and
+// nothing of it is given back.
+class ReplyCutError : public TransportError {
+  public:
+    using TransportError::TransportError;
+};
+
 class RpcClient {
   public:
     explicit RpcClient(RpcClientOptions options);

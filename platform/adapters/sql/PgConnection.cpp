@@ -85,14 +85,20 @@ class PgStatement : public SqlStatement {
         params_.resize(count);
     }
 
+    ~PgStatement() override { drain(); }
+
     void bind(int position, const data::Value& value) override {
         if (position < 1 || position > static_cast<int>(params_.size()))
             throw SqlError(SqlError::Kind::General, "parâmetro fora da lista do comando");
+        drain();
         result_.reset();
         params_[position - 1] = value;
     }
 
+    void readRowByRow() override { rowByRow_ = true; }
+
     bool step() override {
+        if (rowByRow_) return stepRowByRow();
         if (!result_) run();
         if (row_ + 1 >= PQntuples(result_.get())) {
             row_ = PQntuples(result_.get());
@@ -109,6 +115,7 @@ class PgStatement : public SqlStatement {
     }
 
     void reset() override {
+        drain();
         result_.reset();
         for (auto& p : params_) p = data::Value{};
     }
@@ -150,9 +157,61 @@ class PgStatement : public SqlStatement {
     }
 
   private:
-    void run() {
-        std::vector<std::string> texts(params_.size());
-        std::vector<const char*> pointers(params_.size(), nullptr);
+    // Rows fetched one at a time as the server sends them (libpq's single
+    // row mode), so a long read never holds its whole result in memory.
+    // Until the last row is read the connection can run nothing else;
+    // what is left is read and dropped when the statement is reset or ends.
+    bool stepRowByRow() {
+        if (!sent_) {
+            send();
+            sent_ = true;
+        }
+        if (done_) return false;
+        Result next(PQgetResult(conn_));
+        const auto status = next ? PQresultStatus(next.get()) : PGRES_TUPLES_OK;
+        if (status == PGRES_SINGLE_TUPLE) {
+            if (columns_.empty()) readColumns(next.get());
+            result_ = std::move(next);
+            row_ = 0;
+            return true;
+        }
+        // Past the rows (or failed): what libpq still has is read, so the
+        // connection is free for the next command.
+        if (next)
+            while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);
+        done_ = true;
+        if (next && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            checked(conn_, next.release(), "executar comando");  // throws with the server's text
+        if (next && columns_.empty()) readColumns(next.get());
+        result_ = std::move(next);
+        row_ = 0;
+        return false;
+    }
+
+    void send() {
+        std::vector<std::string> texts;
+        std::vector<const char*> pointers;
+        parameterTexts(texts, pointers);
+        if (!PQsendQueryParams(conn_, sql_.c_str(), static_cast<int>(params_.size()), nullptr,
+                               pointers.data(), nullptr, nullptr, 0))
+            throw SqlError(SqlError::Kind::Unavailable,
+                           std::string("executar comando: ") + PQerrorMessage(conn_));
+        PQsetSingleRowMode(conn_);
+        done_ = false;
+        columns_.clear();
+    }
+
+    // Reads and drops what is left of a read fetched row by row.
+    void drain() {
+        if (!sent_) return;
+        if (!done_)
+            while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);
+        sent_ = done_ = false;
+    }
+
+    void parameterTexts(std::vector<std::string>& texts, std::vector<const char*>& pointers) const {
+        texts.assign(params_.size(), {});
+        pointers.assign(params_.size(), nullptr);
         for (std::size_t i = 0; i < params_.size(); ++i) {
             if (data::isNull(params_[i])) continue;
             if (const auto* t = std::get_if<std::string>(&params_[i])) {
@@ -166,6 +225,12 @@ class PgStatement : public SqlStatement {
             }
             pointers[i] = texts[i].c_str();
         }
+    }
+
+    void run() {
+        std::vector<std::string> texts;
+        std::vector<const char*> pointers;
+        parameterTexts(texts, pointers);
         result_ = checked(conn_,
                           PQexecParams(conn_, sql_.c_str(), static_cast<int>(params_.size()),
                                        nullptr, pointers.data(), nullptr, nullptr, 0),
@@ -201,6 +266,7 @@ class PgStatement : public SqlStatement {
     Result result_;
     int row_ = -1;
     std::vector<ColumnInfo> columns_;
+    bool rowByRow_ = false, sent_ = false, done_ = false;
 };
 
 }  // namespace

@@ -50,6 +50,11 @@ class SqlStatement {
     virtual void bind(int position, const data::Value& value) = 0;
     void bindAll(const std::vector<data::Value>& values);
 
+    // The rows will be read once, in order, and nothing else run on the
+    // connection until the last: a driver may then fetch them as they come
+    // instead of holding the whole result. Called before the first step.
+    virtual void readRowByRow() {}
+
     // Runs the statement, or moves to its next row: true while a row is there.
     virtual bool step() = 0;
     // Rows written by the last completed INSERT, UPDATE or DELETE.

@@ -325,6 +325,11 @@ TEST_F(RestartTest, ServersAnswerClearlyMeanwhileAndRecoverByThemselves) {
                         std::lock_guard lock(mutex);
                         unclearTexts.insert(std::to_string(e.code()) + " " + e.what());
                     }
+                } catch (const http::ReplyCutError&) {
+                    // A long read already under way when the store went:
+                    // its reply is cut, and told as a failed read.
+                    ++unavailable;
+                    client.close();
                 } catch (const std::exception& e) {
                     ++unclear;
                     std::lock_guard lock(mutex);

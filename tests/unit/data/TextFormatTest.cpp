@@ -45,4 +45,20 @@ TEST(ParseTest, DatesInBrazilianAndIsoForm) {
     EXPECT_FALSE(parseDateTime("18/12"));
 }
 
+TEST(FormatTest, DigitsArePaddedLikeAPrintfWidth) {
+    struct Case {
+        int value, width;
+        const char* expected;
+    };
+    for (const Case c : {Case{7, 2, "07"}, Case{0, 3, "000"}, Case{2026, 4, "2026"},
+                         Case{12345, 2, "12345"}, Case{-5, 4, "-005"}, Case{5, 0, "5"}}) {
+        char buffer[16];
+        EXPECT_EQ(std::string(buffer, putDigits(buffer, c.value, c.width)), c.expected)
+            << c.value << " in " << c.width;
+    }
+    const DateTime when{2026, 1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(when.toIso(), "2026-01-02T03:04:05.006");
+    EXPECT_EQ(formatDateTime(when, "dd/mm/yy hh:nn:ss.zzz"), "02/01/26 03:04:05.006");
+}
+
 }  // namespace

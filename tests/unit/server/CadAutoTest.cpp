@@ -53,6 +53,59 @@ TEST_F(StoreTest, RefusedRegistrationAttachesNothing) {
     EXPECT_EQ(count("WSCLIENTE") + count("WSPRODUTO") + count("WSMODPGTO"), before);
 }
 
+TEST_F(StoreTest, EveryClientListedWithRepeatsIsAttachedOnce) {
+    // Every client of the store picked by code, each twice, in reverse order.
+    std::string list;
+    {
+        auto db = pool_->acquire();
+        auto codes = db->prepare("SELECT CDCLIENTE FROM CLIENTE ORDER BY CDCLIENTE DESC");
+        while (codes->step()) {
+            const std::string code(codes->text(0));
+            list += code + "," + code + ",";
+        }
+    }
+    const double missing = count(
+        "CLIENTE WHERE CDCLIENTE NOT IN "
+        "(SELECT CDCLIENTE FROM WSCLIENTE WHERE NRSEQWEBSERVICE = '0001')");
+    ASSERT_GT(missing, 0);
+    EXPECT_EQ(ok(remote::SetCadAuto, cadAuto("0001", "", list.c_str(), "N", "N")).applied, missing);
+    EXPECT_EQ(count("CLIENTE WHERE CDCLIENTE NOT IN "
+                    "(SELECT CDCLIENTE FROM WSCLIENTE WHERE NRSEQWEBSERVICE = '0001')"),
+              0);
+}
+
+struct UnknownPick {
+    const char* name;
+    Params params;
+    const char* message;
+};
+
+class UnknownPickTest : public StoreTest, public ::testing::WithParamInterface<UnknownPick> {};
+
+// The refusal names the first unknown code in the order given, whatever
+// characters it holds, and attaches nothing.
+TEST_P(UnknownPickTest, NamesTheFirstUnknownCode) {
+    const double before = count("WSCLIENTE") + count("WSPRODUTO") + count("WSMODPGTO");
+    const auto f = fails(remote::SetCadAuto, GetParam().params);
+    EXPECT_EQ(f.code, -32011);
+    EXPECT_EQ(f.message, GetParam().message);
+    EXPECT_EQ(count("WSCLIENTE") + count("WSPRODUTO") + count("WSMODPGTO"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnknownPickTest,
+    ::testing::Values(
+        UnknownPick{"Client", cadAuto("0002", "02", "000003,zz9,000004,zz1", "N", "N"),
+                    "O cliente zz9 não está cadastrado; nenhum cadastro foi feito."},
+        UnknownPick{"QuotesAndBackslash", cadAuto("0002", "02", "000003,a\"b\\c", "N", "N"),
+                    "O cliente a\"b\\c não está cadastrado; nenhum cadastro foi feito."},
+        UnknownPick{"Product", cadAuto("0002", "02", "N", "000099,000100,000095", "N"),
+                    "O produto 000100 não está na tabela de preço 02; nenhum cadastro foi feito."},
+        UnknownPick{"Mode", cadAuto("0002", "02", "N", "N", "00001,99999,00002"),
+                    "A modalidade de pagamento 99999 não está cadastrada; nenhum cadastro foi "
+                    "feito."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct CadAutoError {
     const char* name;
     Params params;

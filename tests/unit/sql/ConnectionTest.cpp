@@ -100,6 +100,36 @@ TEST_F(ConnectionTest, StatementRunsAgainAfterReset) {
     EXPECT_EQ(db_->scalar("SELECT COUNT(*) FROM P"), Value(2.0));
 }
 
+// A long read fetched row by row: left halfway, or failing after some rows,
+// it leaves the connection ready for the next command.
+TEST_F(ConnectionTest, ReadRowByRowLeftOrFailedFreesTheConnection) {
+    const std::string numbers =
+        "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 2000) ";
+    {
+        auto s = db_->prepare(numbers + "SELECT X FROM N");
+        s->readRowByRow();
+        for (int expected = 1; expected <= 10; ++expected) {
+            ASSERT_TRUE(s->step());
+            EXPECT_EQ(s->value(0), Value(static_cast<double>(expected)));
+        }
+    }
+    EXPECT_EQ(db_->scalar("SELECT COUNT(*) FROM P"), Value(0.0));
+    {
+        // Row 1500 overflows a 64-bit integer, on either database.
+        auto s = db_->prepare(numbers +
+                              "SELECT CASE WHEN X = 1500 THEN ABS(-9223372036854775807 - 1)"
+                              " ELSE X END FROM N");
+        s->readRowByRow();
+        int rows = 0;
+        EXPECT_THROW(
+            while (s->step()) ++rows, SqlError);
+        EXPECT_LT(rows, 1500);
+        s->reset();
+    }
+    db_->execute("INSERT INTO P (CODE) VALUES ('0001')");
+    EXPECT_EQ(db_->scalar("SELECT COUNT(*) FROM P"), Value(1.0));
+}
+
 // Statements of one text are used again and again (a connection may keep
 // them prepared): each use starts afresh, whatever the last one left.
 TEST_F(ConnectionTest, StatementOfATextUsedAgainStartsAfresh) {
