@@ -267,6 +267,14 @@ bool pullOrders(StepContext& ctx, const std::string& since) {
         ctx.progress << ctx.ws.number << ": pedidos, página " << page;
         if (reply.totalPages >= 0) ctx.progress << " de " << reply.totalPages;
         ctx.progress << " (" << reply.body.size() << ")\n";
+        // More than was asked for is the shop's fault, and each would cost a
+        // transaction: the page is refused whole.
+        if (reply.body.size() > static_cast<std::size_t>(kPageSize)) {
+            ctx.log.error("pedidos, página " + std::to_string(page),
+                          "a loja devolveu " + std::to_string(reply.body.size()) +
+                              " pedidos numa página pedida com no máximo " + std::to_string(kPageSize));
+            return false;
+        }
         const PageGuard::Verdict verdict = guard.check(reply.body);
         if (verdict == PageGuard::Verdict::End) return true;
         if (verdict == PageGuard::Verdict::Repeated) {

@@ -159,6 +159,21 @@ TEST_F(HostileShopTest, FreshOrdersOnEveryPageStopAtThePageLimit) {
     EXPECT_EQ(count("WSSINCLOG WHERE DTCORTEGMT IS NOT NULL"), 0);
 }
 
+// Millions of elements in one page would be millions of logged errors.
+TEST_F(HostileShopTest, PageLongerThanAskedForIsRefusedWhole) {
+    answerOrders([this](int) {
+        Json page = Json::array();
+        for (int k = 0; k < 101; ++k) page.push_back(orderOf(200000 + k));
+        return CannedReply{200, page.dump(), {}};
+    });
+    const RunOutcome run = runOnce();
+    EXPECT_FALSE(run.success);
+    EXPECT_NE(loggedErrors().find("devolveu 101 pedidos numa página pedida com no máximo 100"), std::string::npos)
+        << loggedErrors();
+    EXPECT_EQ(count("WSSINCERRO"), 1);
+    EXPECT_EQ(count("WSPEDIDO"), 0);
+}
+
 TEST_F(HostileShopTest, EmptyPageEndsTheListWhateverThePageCountSays) {
     answerOrders([this](int n) {
         const Json page = n == 1 ? Json::array({orderOf(7101)}) : Json::array();
