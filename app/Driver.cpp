@@ -40,7 +40,8 @@ const std::map<std::string, Driver::Op>& Driver::ops() {
         {"focus", &Driver::opFocus},       {"type", &Driver::opType},
         {"clear", &Driver::opClear},       {"key", &Driver::opKey},
         {"select", &Driver::opSelect},     {"cell", &Driver::opCell},
-        {"edit_button", &Driver::opEditButton}, {"dialog", &Driver::opDialog},
+        {"edit_button", &Driver::opEditButton}, {"choose", &Driver::opChoose},
+        {"dialog", &Driver::opDialog},
         {"inspect", &Driver::opInspect},   {"tree", &Driver::opTree},
         {"focused", &Driver::opFocused},   {"dataset", &Driver::opDataset},
         {"log", &Driver::opLog},           {"config", &Driver::opConfig},
@@ -216,6 +217,11 @@ json Driver::opClear(const json& r) {
 }
 
 json Driver::opKey(const json& r) {
+    // While a dialog waits, keys are the dialog's, whatever control is named.
+    if (user_.dialogOpen()) {
+        user_.dialogKey(text(r, "key"));
+        return {};
+    }
     user_.key(controlOf(r), text(r, "key"));
     return {};
 }
@@ -251,7 +257,19 @@ json Driver::opEditButton(const json& r) {
     return {};
 }
 
+json Driver::opChoose(const json& r) {
+    auto* grid = dynamic_cast<ui::DBGrid*>(&controlOf(r));
+    if (!grid) throw RequestError("choose serve a grades");
+    user_.choose(*grid, text(r, "text"));
+    return {};
+}
+
 json Driver::opDialog(const json& r) {
+    if (r.contains("type")) {
+        json view = user_.typeInDialog(text(r, "type"));
+        view.erase("event");
+        return view;
+    }
     user_.answer(r);
     return {};
 }

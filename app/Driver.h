@@ -67,6 +67,7 @@ private:
     json opSelect(const json& r);
     json opCell(const json& r);
     json opEditButton(const json& r);
+    json opChoose(const json& r);
     json opDialog(const json& r);
     json opInspect(const json& r);
     json opTree(const json& r);

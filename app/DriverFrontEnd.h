@@ -22,6 +22,11 @@ public:
     // answer does not fit it. Returns after the answer is stored.
     void answer(const json& request);
     bool dialogOpen() const { return !pending_.empty(); }
+    // What a person does in the open dialog before answering it: types into
+    // its filter (the reply: the dialog's event with the rows now shown,
+    // written as an event too), presses a key in it.
+    json typeInDialog(const std::string& text);
+    void dialogKey(const std::string& key);
 
     void showMessage(host::Severity severity, const std::string& text) override;
     host::DialogButton ask(const std::string& title, const std::string& text,

@@ -47,6 +47,16 @@ json rowsToJson(const data::ClientDataSet& ds, bool display) {
     return rows;
 }
 
+json rowsToJson(const data::ClientDataSet& ds, const std::vector<int>& rows) {
+    json out = json::array();
+    for (int r : rows) {
+        json row = json::object();
+        for (const auto& f : ds.fields()) row[f->name()] = valueToJson(ds.rowValue(r, f->index()));
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
 json remoteArgsToJson(const std::vector<host::RemoteArg>& args) {
     json out = json::array();
     for (const auto& a : args) {

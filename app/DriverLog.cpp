@@ -1,6 +1,9 @@
 #include "DriverLog.h"
 
 #include "data/ClientDataSet.h"
+#include "host/DialogRows.h"
+
+#include "data/ClientDataSet.h"
 
 namespace pedweb::hostapp {
 
@@ -71,7 +74,8 @@ json askEvent(const std::string& title, const std::string& text,
               const std::vector<host::DialogButton>& buttons) {
     json names = json::array();
     for (auto b : buttons) names.push_back(host::buttonName(b));
-    return {{"event", "dialog"}, {"kind", "ask"}, {"title", title}, {"text", text}, {"buttons", names}};
+    return {{"event", "dialog"}, {"kind", "ask"},     {"title", title},
+            {"text", text},      {"buttons", names}, {"default", host::buttonName(host::defaultButton(buttons))}};
 }
 
 json lookupEvent(const host::LookupRequest& request) {
@@ -88,6 +92,31 @@ json pickListEvent(const host::PickListRequest& request) {
 
 json searchEvent(const data::ClientDataSet& ds) {
     return {{"event", "dialog"}, {"kind", "search"}, {"dataset", ds.name()}, {"fields", fieldNames(ds)}};
+}
+
+std::vector<int> shownRows(const OpenDialog& dialog) {
+    std::vector<int> rows;
+    const data::ClientDataSet* ds = dialog.dataSet;
+    if (!ds || !ds->active()) return rows;
+    for (int r = 0; r < ds->recordCount(); ++r)
+        if (host::rowPassesFilter(*ds, r, dialog.fields, dialog.filter)) rows.push_back(r);
+    return rows;
+}
+
+std::vector<std::string> keysOf(const OpenDialog& dialog, const std::vector<int>& rows) {
+    std::vector<std::string> keys;
+    const data::Field* key = dialog.dataSet ? dialog.dataSet->findField(dialog.keyField) : nullptr;
+    if (!key) return keys;
+    for (int r : rows) keys.push_back(data::valueToString(dialog.dataSet->rowValue(r, key->index())));
+    return keys;
+}
+
+json dialogView(const OpenDialog& dialog, const std::vector<int>& shown,
+                const std::vector<std::string>& marked) {
+    json view = dialog.event;
+    if (dialog.dataSet) view["rows"] = rowsToJson(*dialog.dataSet, shown);
+    if (dialog.kind == "picklist") view["marked"] = marked;
+    return view;
 }
 
 int findRow(const data::ClientDataSet& ds, const json& wanted) {

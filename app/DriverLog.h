@@ -9,6 +9,10 @@
 #include "DriverProtocol.h"
 #include "host/FrontEnd.h"
 
+namespace pedweb::data {
+class Field;
+}
+
 namespace pedweb::hostapp {
 
 class DriverLog {
@@ -41,7 +45,27 @@ struct OpenDialog {
     std::string keyField;
     std::vector<host::DialogButton> buttons;
     std::optional<json> answer;  // set by the dialog request
+    json event;                  // as it was written when the dialog opened
+    // What the person has done in a lookup or pick list without answering
+    // it yet (the headless front end keeps it; the desktop's widgets do):
+    // the filter typed, the highlighted row among those shown, the marks,
+    // and whether the list (rather than the filter) has the keyboard.
+    std::vector<const data::Field*> fields;
+    std::string filter;
+    int highlighted = 0;
+    std::vector<bool> marks;
+    bool inList = false;
+    std::size_t focusedButton = 0;  // a question's button with the keyboard
 };
+
+// The data-set rows a lookup or pick list shows under its filter.
+std::vector<int> shownRows(const OpenDialog& dialog);
+// The dialog's event again, with the rows shown now and, for a pick list,
+// the keys marked so far.
+json dialogView(const OpenDialog& dialog, const std::vector<int>& shown,
+                const std::vector<std::string>& marked);
+// The key values of rows of the dialog's data set.
+std::vector<std::string> keysOf(const OpenDialog& dialog, const std::vector<int>& rows);
 
 // The dialog events.
 json messageEvent(host::Severity severity, const std::string& text);
@@ -65,6 +89,7 @@ bool answerGives(const json& answer, const char* key);
 // JSON forms shared by the driver's replies and log.
 json valueToJson(const data::Value& v);
 json rowsToJson(const data::ClientDataSet& ds, bool display);
+json rowsToJson(const data::ClientDataSet& ds, const std::vector<int>& rows);
 json remoteArgsToJson(const std::vector<host::RemoteArg>& args);
 
 }  // namespace pedweb::hostapp

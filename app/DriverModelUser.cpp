@@ -21,6 +21,10 @@ void ModelUser::close(ui::Form& form) {
     // A screen is closed by the application that holds it.
     if (host::HostServices* services = host::servicesOf(form)) services->closeScreen(form);
 }
+void ModelUser::choose(ui::DBGrid& g, const std::string& item) { ui::gridChoose(g, item); }
 void ModelUser::answer(const json& request) { frontEnd_.answer(request); }
+bool ModelUser::dialogOpen() const { return frontEnd_.dialogOpen(); }
+json ModelUser::typeInDialog(const std::string& text) { return frontEnd_.typeInDialog(text); }
+void ModelUser::dialogKey(const std::string& key) { frontEnd_.dialogKey(key); }
 
 }  // namespace pedweb::hostapp

@@ -37,10 +37,17 @@ public:
     virtual void selectIndex(ui::RadioGroup& group, int index) = 0;
     virtual void cell(ui::DBGrid& grid, int row, const std::string& field) = 0;
     virtual void editButton(ui::DBGrid& grid) = 0;
+    // The selected cell's pick list opened and its item chosen.
+    virtual void choose(ui::DBGrid& grid, const std::string& item) = 0;
     // The screen's window button.
     virtual void close(ui::Form& form) = 0;
     // The answer to the innermost open dialog.
     virtual void answer(const json& request) = 0;
+    // Whether a dialog waits for the script now; typing into its filter and
+    // keys pressed in it (they go to the dialog, whatever control is named).
+    virtual bool dialogOpen() const = 0;
+    virtual json typeInDialog(const std::string& text) = 0;
+    virtual void dialogKey(const std::string& key) = 0;
 
     void setManualMessages(bool on) { record_.setManualMessages(on); }
     DriverLog& log() { return record_.log(); }
@@ -68,8 +75,12 @@ public:
     void selectIndex(ui::RadioGroup& group, int index) override;
     void cell(ui::DBGrid& grid, int row, const std::string& field) override;
     void editButton(ui::DBGrid& grid) override;
+    void choose(ui::DBGrid& grid, const std::string& item) override;
     void close(ui::Form& form) override;
     void answer(const json& request) override;
+    bool dialogOpen() const override;
+    json typeInDialog(const std::string& text) override;
+    void dialogKey(const std::string& key) override;
 
 private:
     DriverFrontEnd& frontEnd_;

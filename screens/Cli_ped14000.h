@@ -292,6 +292,9 @@ class TfrmPedWebService : public host::TBaseGridScreen {
     std::string nrSeq() const;
     void readClientPage();
     void readProductPage(bool withPhotos);
+    // The product list was changed on the server (by the automatic
+    // registration) and not read since: it is read when next shown.
+    bool productsStale_ = false;
     void readPhotos();
     void readPaymentModes();
     void readOrders();

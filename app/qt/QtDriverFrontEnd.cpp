@@ -49,7 +49,8 @@ bool QtDriverFrontEnd::done(const Wait& w) const {
 
 bool QtDriverFrontEnd::takesRequests(int depth) const {
     if (depth == 0) return true;
-    return !waits_.empty() && waits_.back().level == depth && !done(waits_.back());
+    return !waits_.empty() && waits_.back().level == depth && waits_.back().ready &&
+           !done(waits_.back());
 }
 
 OpenDialog& QtDriverFrontEnd::openDialog() {
@@ -58,12 +59,22 @@ OpenDialog& QtDriverFrontEnd::openDialog() {
     throw RequestError("nenhum diálogo aberto");
 }
 
+bool QtDriverFrontEnd::hasOpenDialog() const {
+    for (auto it = waits_.rbegin(); it != waits_.rend(); ++it)
+        if (!it->modal && !it->dialog.answer) return true;
+    return false;
+}
+
 json QtDriverFrontEnd::waitFor(Wait wait, const json& event, const std::function<void()>& run) {
     wait.level = depth_();
+    wait.dialog.event = event;
+    const bool ready = wait.ready;
     waits_.push_back(std::move(wait));
     const std::size_t depth = waits_.size();
-    channel_.write(event);
-    wake_();
+    if (ready) {
+        channel_.write(event);
+        wake_();
+    }
     struct Pop {
         QtDriverFrontEnd& fe;
         std::size_t depth;
@@ -128,11 +139,39 @@ bool QtDriverFrontEnd::search(data::ClientDataSet& ds) {
     return found;
 }
 
+void QtDriverFrontEnd::announceWhenShown(std::size_t depth, const json& event, int attempt) {
+    QTimer::singleShot(attempt == 0 ? 0 : 10, [this, depth, event, attempt] {
+        if (waits_.size() < depth || waits_[depth - 1].ready) return;
+        QWidget* modal = QApplication::activeModalWidget();
+        if ((!modal || !modal->isVisible()) && attempt < 200) {
+            announceWhenShown(depth, event, attempt + 1);
+            return;
+        }
+        if (modal) {
+            try {
+                widgetinput::waitUntilShown(*modal);
+            } catch (const std::exception&) {
+                // Not active in time: the requests go on regardless.
+            }
+        }
+        waits_[depth - 1].ready = true;
+        channel_.write(event);
+        wake_();
+    });
+}
+
 void QtDriverFrontEnd::runModal(ui::Form& form) {
     Wait w{{"modal"}};
     w.modal = &form;
-    waitFor(std::move(w), {{"event", "modal"}, {"screen", form.name()}},
-            [&] { QtFrontEnd::runModal(form); });
+    w.ready = false;
+    const json event = {{"event", "modal"}, {"screen", form.name()}};
+    waitFor(std::move(w), event, [&] {
+        // The script hears of the screen, and its next request is taken,
+        // only once the screen's window is up and has the keyboard: a
+        // request served before would go to the window behind it.
+        announceWhenShown(waits_.size(), event, 0);
+        QtFrontEnd::runModal(form);
+    });
 }
 
 }  // namespace pedweb::hostapp

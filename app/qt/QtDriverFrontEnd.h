@@ -29,6 +29,9 @@ public:
 
     // The innermost dialog waiting for the script; RequestError when none.
     OpenDialog& openDialog();
+    bool hasOpenDialog() const;
+    // An event line to the script (a dialog's rows after typing in it).
+    void writeEvent(const json& event) { channel_.write(event); }
 
     void showMessage(host::Severity severity, const std::string& text) override;
     host::DialogButton ask(const std::string& title, const std::string& text,
@@ -43,11 +46,15 @@ private:
         OpenDialog dialog;      // kind "modal" for a modal screen
         ui::Form* modal = nullptr;
         int level = 0;          // the request depth that opened it
+        bool ready = true;      // a modal screen: its window is up and has the keyboard
     };
     bool done(const Wait& wait) const;
     // Writes the event, runs the dialog with the driver taking requests
     // meanwhile; the script's answer (null when there was none).
     json waitFor(Wait wait, const json& event, const std::function<void()>& run);
+    // A modal screen's wait: its event is written, and requests taken, once
+    // its window shows (checked from its own loop).
+    void announceWhenShown(std::size_t depth, const json& event, int attempt);
 
     DriverChannel& channel_;
     std::function<int()> depth_ = [] { return 0; };

@@ -277,12 +277,91 @@ void QtDriverUser::editButton(ui::DBGrid& grid) {
     auto* table = qobject_cast<QTableView*>(&widgetOf(grid));
     auto* model = table ? dynamic_cast<qtui::GridModel*>(table->model()) : nullptr;
     int column = model ? model->viewColumn(grid.selectedIndex()) : -1;
-    if (column < 0 || grid.row() < 0) throw RequestError("a célula não está na tela de " + quoted(grid));
-    QModelIndex at = model->index(grid.row(), column);
+    // On an empty list the cell is the blank row's, where the first row begins.
+    const int row = model ? model->currentRow() : -1;
+    if (column < 0 || row < 0) throw RequestError("a célula não está na tela de " + quoted(grid));
+    QModelIndex at = model->index(row, column);
     table->scrollTo(at);
     if (!model->offersEllipsis(at))
         throw RequestError("a célula selecionada de " + quoted(grid) + " não mostra botão na tela");
     wi::click(*table->viewport(), qtui::cellButtonRect(table->visualRect(at)).center(), quoted(grid));
+    wi::settle();
+}
+
+void QtDriverUser::choose(ui::DBGrid& grid, const std::string& item) {
+    ui::checkGridChoose(grid, item);
+    if (!enter(grid)) return;
+    auto* table = qobject_cast<QTableView*>(&widgetOf(grid));
+    auto* model = table ? dynamic_cast<qtui::GridModel*>(table->model()) : nullptr;
+    const int column = model ? model->viewColumn(grid.selectedIndex()) : -1;
+    const int row = model ? model->currentRow() : -1;
+    if (column < 0 || row < 0) throw RequestError("a célula não está na tela de " + quoted(grid));
+    QModelIndex at = model->index(row, column);
+    table->scrollTo(at);
+    if (!model->offersPickList(at))
+        throw RequestError("a célula selecionada de " + quoted(grid) + " não mostra lista na tela");
+    // The cell's button opens the list; the item is clicked in it.
+    wi::click(*table->viewport(), qtui::cellButtonRect(table->visualRect(at)).center(), quoted(grid));
+    wi::settle();
+    QComboBox* combo = nullptr;
+    for (QComboBox* c : table->findChildren<QComboBox*>())
+        if (c->isVisible()) combo = c;
+    QAbstractItemView* list = combo ? combo->view() : nullptr;
+    if (!list || !list->isVisible()) throw RequestError("a lista de " + quoted(grid) + " não se abriu");
+    const int index = combo->findText(QString::fromStdString(item));
+    if (index < 0) throw RequestError("a lista de " + quoted(grid) + " não mostra o item");
+    // The item reached with the keyboard in the open list, then Enter.
+    wi::key(Qt::Key_Home, Qt::NoModifier, {});
+    for (int i = 0; i < index; ++i) wi::key(Qt::Key_Down, Qt::NoModifier, {});
+    wi::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    wi::settle();
+}
+
+bool QtDriverUser::dialogOpen() const { return frontEnd_.hasOpenDialog(); }
+
+json QtDriverUser::typeInDialog(const std::string& text) {
+    OpenDialog& open = frontEnd_.openDialog();
+    if (open.kind != "lookup" && open.kind != "picklist" && open.kind != "search")
+        throw RequestError("o diálogo aberto não tem onde digitar");
+    QWidget& dialog = dialogOnScreen(open.kind);
+    auto* line = dialog.findChild<QLineEdit*>();
+    if (!line) throw RequestError("o diálogo não mostra onde digitar");
+    if (!line->hasFocus()) wi::click(*line, "do diálogo");
+    for (QChar c : QString::fromStdString(text)) {
+        wi::bringToFront(dialog);
+        wi::typeChar(c);
+        wi::settle();
+    }
+    // What the dialog shows now: its rows under the filter, the marks.
+    std::vector<int> shown, marked;
+    if (auto* table = dialog.findChild<QTableView*>()) {
+        QAbstractItemModel* rows = table->model();
+        auto* proxy = qobject_cast<QSortFilterProxyModel*>(rows);
+        for (int r = 0; r < rows->rowCount(); ++r)
+            shown.push_back(proxy ? proxy->mapToSource(proxy->index(r, 0)).row() : r);
+        QAbstractItemModel* source = proxy ? proxy->sourceModel() : rows;
+        if (open.kind == "picklist")
+            for (int r = 0; r < source->rowCount(); ++r)
+                if (source->index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked)
+                    marked.push_back(r);
+    } else if (open.dataSet) {
+        for (int r = 0; r < open.dataSet->recordCount(); ++r) shown.push_back(r);
+    }
+    json view = dialogView(open, shown, keysOf(open, marked));
+    frontEnd_.writeEvent(view);
+    return view;
+}
+
+void QtDriverUser::dialogKey(const std::string& name) {
+    OpenDialog& open = frontEnd_.openDialog();
+    Qt::Key k;
+    Qt::KeyboardModifiers mods;
+    QString text;
+    if (!wi::parseKey(name, k, mods, text)) throw RequestError("tecla desconhecida: " + name);
+    // The dialog keeps the keyboard: each key goes to its focused widget.
+    QWidget& dialog = dialogOnScreen(open.kind);
+    wi::bringToFront(dialog);
+    wi::key(k, mods, text);
     wi::settle();
 }
 

@@ -34,8 +34,12 @@ public:
     void selectIndex(ui::RadioGroup& group, int index) override;
     void cell(ui::DBGrid& grid, int row, const std::string& field) override;
     void editButton(ui::DBGrid& grid) override;
+    void choose(ui::DBGrid& grid, const std::string& item) override;
     void close(ui::Form& form) override;
     void answer(const json& request) override;
+    bool dialogOpen() const override;
+    json typeInDialog(const std::string& text) override;
+    void dialogKey(const std::string& key) override;
     json widget(const ui::Control& control) const override;
 
 private:

@@ -68,6 +68,14 @@ void bringToFront(QWidget& w) {
         throw RequestError("a janela de " + w.objectName().toStdString() + " não ficou ativa");
 }
 
+void waitUntilShown(QWidget& w) {
+    QWidget* top = w.window();
+    // Not exposed in time: there is nothing more to wait for.
+    if (top->windowHandle() && !QTest::qWaitForWindowExposed(top->windowHandle(), 2000)) return;
+    bringToFront(*top);
+    settle();
+}
+
 void click(QWidget& w, QPoint point, const std::string& what) {
     requireReachable(w, point, what);
     bringToFront(w);

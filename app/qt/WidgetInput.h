@@ -20,6 +20,9 @@ void requireReachable(QWidget& w, QPoint point, const std::string& what);
 QPoint visiblePoint(QWidget& w);
 // The window of w in front and active, as a click on it makes it.
 void bringToFront(QWidget& w);
+// The window of w shown where it goes (exposed, placed, active), so that
+// the next input lands on it.
+void waitUntilShown(QWidget& w);
 // A left click at point (widget coordinates; the centre when null), after
 // the checks above.
 void click(QWidget& w, QPoint point, const std::string& what);

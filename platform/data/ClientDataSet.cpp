@@ -107,7 +107,7 @@ bool cellFits(const Field& field, const PackedCell& cell) {
                    (field.size() <= 0 || cell.text.size() <= static_cast<std::size_t>(field.size()) ||
                     utf8Length(cell.text) <= static_cast<std::size_t>(field.size()));
         case PackedCell::Kind::Float:
-            return field.type() == FieldType::Float && field.fits(Value(cell.number));
+            return field.type() == FieldType::Float && field.fits(Value(cell.number), Field::Range::Unchecked);
         case PackedCell::Kind::Stamp: return field.type() == FieldType::DateTime;
     }
     return false;
@@ -143,7 +143,7 @@ std::vector<ClientDataSet::Row> ClientDataSet::rowsFromPacked(
             } else if (const PackedCell& cell = cells[source[i]]; cellFits(*fields_[i], cell)) {
                 packer.encoded(cell.encoded);
             } else {
-                packer.value(fields_[i]->coerce(cell.value()));
+                packer.value(fields_[i]->coerce(cell.value(), Field::Range::Unchecked));
             }
         }
         rows.push_back({packer.take()});
@@ -191,10 +191,10 @@ void ClientDataSet::load(const DataPacket& packet, std::vector<PackedRow>* takea
                 continue;
             }
             const Value& v = src[source[i]];
-            if (data::isNull(v) || fields_[i]->fits(v)) {
+            if (data::isNull(v) || fields_[i]->fits(v, Field::Range::Unchecked)) {
                 values[i] = &v;
             } else {
-                converted[i] = fields_[i]->coerce(v);
+                converted[i] = fields_[i]->coerce(v, Field::Range::Unchecked);
                 values[i] = &converted[i];
             }
         }

@@ -15,7 +15,7 @@ void Field::setRange(std::optional<double> min, std::optional<double> max) {
     def_.maxValue = max;
 }
 
-Value Field::coerce(const Value& v) const {
+Value Field::coerce(const Value& v, Range range) const {
     if (data::isNull(v)) return v;
     auto invalid = [this](const std::string& text) {
         return DataError("'" + text + "' não é um valor válido para o campo '" + displayLabel() +
@@ -41,7 +41,8 @@ Value Field::coerce(const Value& v) const {
             } else {
                 throw invalid(valueToString(v));
             }
-            if ((def_.minValue && d < *def_.minValue) || (def_.maxValue && d > *def_.maxValue)) {
+            if (range == Range::Checked &&
+                ((def_.minValue && d < *def_.minValue) || (def_.maxValue && d > *def_.maxValue))) {
                 std::string range = formatPlainFloat(def_.minValue.value_or(d)) + " a " +
                                     formatPlainFloat(def_.maxValue.value_or(d));
                 throw DataError("O valor " + formatPlainFloat(d) + " está fora do intervalo de " +
@@ -60,7 +61,7 @@ Value Field::coerce(const Value& v) const {
     return v;
 }
 
-bool Field::fits(const Value& v) const {
+bool Field::fits(const Value& v, Range range) const {
     switch (def_.type) {
         case FieldType::Text: {
             auto s = std::get_if<std::string>(&v);
@@ -69,8 +70,8 @@ bool Field::fits(const Value& v) const {
         }
         case FieldType::Float: {
             auto d = std::get_if<double>(&v);
-            return d && !(def_.minValue && *d < *def_.minValue) &&
-                   !(def_.maxValue && *d > *def_.maxValue);
+            return d && (range == Range::Unchecked || (!(def_.minValue && *d < *def_.minValue) &&
+                                                       !(def_.maxValue && *d > *def_.maxValue)));
         }
         case FieldType::DateTime: return std::holds_alternative<DateTime>(v);
     }

@@ -85,11 +85,15 @@ public:
     SetTextHandler onSetText;
     ChangeHandler onChange;
 
+    // Whether the range limits a value: a value set into the field is
+    // checked; a stored value read into the data set is kept as it is (it
+    // is the screen's checks at post that catch it).
+    enum class Range { Checked, Unchecked };
     // Converts and checks a value for this field without storing it.
-    Value coerce(const Value& v) const;
+    Value coerce(const Value& v, Range range = Range::Checked) const;
     // True when the value already has this field's type and fits it, so it
     // can be stored as it is.
-    bool fits(const Value& v) const;
+    bool fits(const Value& v, Range range = Range::Checked) const;
 
 private:
     ClientDataSet& owner_;

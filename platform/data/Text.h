@@ -25,3 +25,13 @@ bool validUtf8(std::string_view text);
 std::string repairUtf8(std::string_view text);
 
 }  // namespace pedweb::data
+
+namespace pedweb::data {
+
+// A text as a search compares it: letters in lower case and without their
+// accents ("João" and "JOAO" both give "joao"); other characters as they
+// are. What people type into a filter finds what the list shows, whichever
+// way either was written.
+std::string foldForSearch(std::string_view text);
+
+}  // namespace pedweb::data

@@ -22,6 +22,9 @@ namespace pedweb::host {
 enum class Severity { Error, Info };
 enum class DialogButton { Yes, No, Ok, Cancel };
 std::string buttonName(DialogButton b);  // "Yes", "No", "OK", "Cancel"
+// The button Enter answers: Não where a question offers it (a question here
+// confirms what cannot be undone: deleting, dropping changes), else the first.
+DialogButton defaultButton(const std::vector<DialogButton>& buttons);
 
 enum class Cursor { Default, Hourglass };
 enum class ScreenEvent { Create, Show, Activate, Deactivate, Close, Destroy };

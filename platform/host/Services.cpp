@@ -16,6 +16,12 @@ std::string buttonName(DialogButton b) {
     return "OK";
 }
 
+DialogButton defaultButton(const std::vector<DialogButton>& buttons) {
+    for (DialogButton b : buttons)
+        if (b == DialogButton::No) return b;
+    return buttons.empty() ? DialogButton::Ok : buttons.front();
+}
+
 std::string screenEventName(ScreenEvent e) {
     switch (e) {
         case ScreenEvent::Create: return "create";
@@ -49,6 +55,12 @@ DialogButton CatalogAsk(const TMessageCatalog& catalog, std::string_view key,
                         const std::string& /*dialogKind*/, const std::vector<DialogButton>& buttons,
                         int /*helpContext*/) {
     return services().frontEnd().ask("Confirmação", CatalogText(catalog, key), buttons);
+}
+
+DialogButton CatalogAskWithDetail(const TMessageCatalog& catalog, std::string_view key,
+                                  const std::string& detail) {
+    return services().frontEnd().ask("Confirmação", CatalogText(catalog, key) + "\n" + detail,
+                                     {DialogButton::Yes, DialogButton::No});
 }
 
 void ShowInformation(const std::string& text) {

@@ -27,6 +27,10 @@ DialogButton CatalogAsk(const TMessageCatalog& catalog, std::string_view key,
                                                                     DialogButton::No},
                         int helpContext = 0);
 
+// The same question (Sim / Não) with a second line saying what it means here.
+DialogButton CatalogAskWithDetail(const TMessageCatalog& catalog, std::string_view key,
+                                  const std::string& detail);
+
 void ShowInformation(const std::string& text);
 
 // Pick one row of the source's data set. text is "title|message shown when

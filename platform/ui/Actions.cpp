@@ -1,5 +1,7 @@
 #include "ui/Actions.h"
 
+#include <algorithm>
+
 #include "ui/ActionError.h"
 #include "ui/Choices.h"
 #include "ui/DBGrid.h"
@@ -154,6 +156,23 @@ void checkGridEditButton(const DBGrid& grid) {
         throw ActionError("a célula selecionada de " + quoted(grid) + " não mostra botão");
 }
 
+void checkGridChoose(const DBGrid& grid, std::string_view item) {
+    requireUsable(grid);
+    const GridColumn* column = grid.selectedColumn();
+    if (!column || column->pickList().empty() || !grid.canEditCell())
+        throw ActionError("a célula selecionada de " + quoted(grid) + " não oferece lista");
+    const auto& items = column->pickList();
+    if (std::find(items.begin(), items.end(), item) == items.end())
+        throw ActionError("a lista da célula selecionada de " + quoted(grid) + " não tem o item '" +
+                          std::string(item) + "'");
+}
+
+bool isMenuShortcut(const Control& control, std::string_view key) {
+    Form* f = control.form();
+    auto stroke = parseKeyStroke(key);
+    return f && stroke && shortcutItem(*f, *stroke) != nullptr;
+}
+
 void checkNavigate(const Navigator& navigator, NavButton button) {
     requireUsable(navigator);
     if (!navigator.buttonEnabled(button))
@@ -251,6 +270,12 @@ void gridEditButton(DBGrid& grid) {
     checkGridEditButton(grid);
     if (!enter(grid)) return;
     formOf(grid).dispatch([&] { grid.editButtonClick(); });
+}
+
+void gridChoose(DBGrid& grid, std::string_view item) {
+    checkGridChoose(grid, item);
+    if (!enter(grid)) return;
+    formOf(grid).dispatch([&] { grid.choosePickItem(std::string(item)); });
 }
 
 void navigate(Navigator& navigator, NavButton button) {

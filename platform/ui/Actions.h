@@ -43,6 +43,9 @@ void gridCell(DBGrid& grid, int row, std::string_view field);
 // The ellipsis button of the selected cell; refused when the cell shows none
 // (no button, or the cell cannot be edited now).
 void gridEditButton(DBGrid& grid);
+// Opens the selected cell's pick list and chooses item from it; refused when
+// the cell offers no list, cannot be edited now or the list lacks the item.
+void gridChoose(DBGrid& grid, std::string_view item);
 void navigate(Navigator& navigator, NavButton button);
 
 // What each action refuses, without acting: for a front end that delivers
@@ -57,7 +60,12 @@ void checkSelectPage(const PageControl& pages, std::string_view pageName);
 void checkSelectIndex(const RadioGroup& group, int index);
 void checkGridCell(const DBGrid& grid, int row, std::string_view field);
 void checkGridEditButton(const DBGrid& grid);
+void checkGridChoose(const DBGrid& grid, std::string_view item);
 void checkNavigate(const Navigator& navigator, NavButton button);
+
+// Whether a key is a usable menu entry's shortcut in the control's screen
+// (a front end's own use of the key, such as copying, then gives way).
+bool isMenuShortcut(const Control& control, std::string_view key);
 
 // The control's properties, as the driver's inspect reports them.
 PropValue inspect(const Control& control);

@@ -248,6 +248,15 @@ void DBGrid::editButtonClick() {
     if (onEditButtonClick) onEditButtonClick(*this);
 }
 
+void DBGrid::choosePickItem(const std::string& item) {
+    if (!canEditCell() || !link_.edit()) return;
+    editor_.load(item);
+    editorModified_ = true;
+    editorOpen_ = false;
+    changed(Property::Text);
+    updateField();
+}
+
 template <class Op>
 void DBGrid::cellChange(Op op) {
     if (!canEditCell()) return;

@@ -134,6 +134,10 @@ class DBGrid : public Control {
     void cellClick(int row, int column);
     // The ellipsis button of the selected cell.
     void editButtonClick();
+    // An item of the selected column's pick list chosen: it becomes the
+    // cell's value at once (through the field's set-text handler), as the
+    // list offers it, not typed through the key rules.
+    void choosePickItem(const std::string& item);
 
     bool acceptsFocus() const override { return true; }
     bool acceptsText() const override { return true; }

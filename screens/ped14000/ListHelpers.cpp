@@ -9,8 +9,10 @@ bool selectedIs(const ui::DBGrid& grid, std::string_view field) {
 
 std::string yesNoText(const host::TMessageCatalog& catalog, const data::ClientDataSet& list,
                       const data::Field& field) {
-    if (list.holdsNoRecord()) return {};
-    return host::CatalogText(catalog, field.asString() == "S" ? "Sim" : "Não");
+    // Nothing to show on a list without rows; a flag that is set always shows.
+    const std::string flag = field.asString();
+    if (flag.empty() && list.holdsNoRecord()) return {};
+    return host::CatalogText(catalog, flag == "S" ? "Sim" : "Não");
 }
 
 void setYesNo(const host::TMessageCatalog& catalog, data::Field& field, const std::string& text) {

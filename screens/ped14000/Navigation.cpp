@@ -17,6 +17,7 @@ void TfrmPedWebService::readClientPage() {
 }
 
 void TfrmPedWebService::readProductPage(bool withPhotos) {
+    productsStale_ = false;
     frame::ServerRead read(netWebService);
     if (cdsPedidoWeb.fieldByName("IDUTTABELAAUX").asString() == "S")
         read.load(methods::GetProdAux, {nrSeq()}, cdsProdAux);
@@ -54,6 +55,8 @@ void TfrmPedWebService::readDataPage() {
         readClientPage();
     else if (page == &tshProduto && pgcProdutos.activePage() == &tshProd)
         readProductPage(false);
+    else if (page == &tshProduto && productsStale_)
+        readProductPage(true);
     else if (page == &tshProduto)
         readPhotos();
     else if (page == &tshModPgto)
@@ -105,6 +108,8 @@ void TfrmPedWebService::pgcDadosChange(ui::Control&) {
 void TfrmPedWebService::pgcProdutosChange(ui::Control&) {
     if (pgcProdutos.activePage() == &tshFoto)
         readPhotos();
+    else if (productsStale_)
+        readProductPage(false);
     else
         ControlButtons(dtsProdPedWeb);
 }

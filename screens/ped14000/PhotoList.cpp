@@ -70,7 +70,9 @@ void TfrmPedWebService::cdsFotoPedWebIDFOTOPRINCSetText(data::Field& field,
     lists::setYesNo(msgPadrao, field, text);
 }
 
-// On the main-photo column only S and N are typed: each sets its flag.
+// On the main-photo column S and N set the flag itself (a blank one is
+// left as it is); the key is never typed into the cell, which so always
+// shows what the flag holds.
 void TfrmPedWebService::dbgFotoKeyPress(ui::Control&, char32_t& key) {
     if (!lists::selectedIs(dbgFoto, "IDFOTOPRINC")) return;
     data::Field& flag = cdsFotoPedWeb.fieldByName("IDFOTOPRINC");
@@ -82,6 +84,7 @@ void TfrmPedWebService::dbgFotoKeyPress(ui::Control&, char32_t& key) {
             if (cdsFotoPedWeb.state() == DataSetState::Browse) cdsFotoPedWeb.edit();
             flag.setAsString(yes ? "S" : "N");
         }
+        key = 0;
     } else if (key != U'\t' && key != U'\x1b') {
         key = 0;
     }

@@ -105,8 +105,16 @@ void TfrmPedWebService::sbtAlterarClick(ui::Control& sender) {
 }
 
 void TfrmPedWebService::sbtExcluirClick(ui::Control&) {
-    if (host::CatalogAsk(msgMensagensPadroes, "Excl") != host::DialogButton::Yes) return;
     CurrentList list = currentList();
+    // A web service goes with every list attached to it: the question says so.
+    const host::DialogButton answer =
+        list.header ? host::CatalogAskWithDetail(
+                          msgMensagensPadroes, "Excl",
+                          "O web-service será excluído com todos os seus clientes, produtos, "
+                          "fotos e modalidades de pagamento.")
+                    : host::CatalogAsk(msgMensagensPadroes, "Excl");
+    if (answer != host::DialogButton::Yes) return;
+    list = currentList();
     if (!list.dataSet) return;
     list.dataSet->deleteRecord();
     if (list.header) dtsPadraoStateChange(dtsPadrao);

@@ -61,10 +61,15 @@ void ControlBinding::watch(QObject& object) {
     view_.watch(object, *this);
 }
 
+bool ControlBinding::menuShortcut(const QKeyEvent& event) const {
+    KeyInput in = translateKey(event);
+    return in.stroke && ui::isMenuShortcut(control_, *in.stroke);
+}
+
 bool ControlBinding::routeKey(QKeyEvent& event) {
     ui::Control* c = &control_;
     const bool plain = !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    const bool paste = event.matches(QKeySequence::Paste);
+    const bool paste = event.matches(QKeySequence::Paste) && !menuShortcut(event);
     if (paste && c->acceptsText()) {
         std::string text = QApplication::clipboard()->text().simplified().toStdString();
         if (!text.empty()) view_.act([c, text] { ui::typeText(*c, text); });

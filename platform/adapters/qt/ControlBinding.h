@@ -84,6 +84,10 @@ class ControlBinding {
     void watch(QObject& object);
     // A key on the widget, as the model's keystroke or typed text.
     bool routeKey(QKeyEvent& event);
+    // Whether the key is a menu entry's shortcut in this screen: the entry
+    // the screen shows wins over what the platform also makes of the key
+    // (Ctrl+Insert is Incluir, not a second copy key).
+    bool menuShortcut(const QKeyEvent& event) const;
     // Re-lays out the container this control sits in.
     void relayoutParent() const;
 

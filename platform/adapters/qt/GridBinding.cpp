@@ -3,7 +3,8 @@
 // the column's exit and enter events run); keys and typing go to the grid
 // (ui::pressKey, ui::typeText); the small button in the selected cell of an
 // ellipsis column is ui::gridEditButton; a pick-list cell opens a list
-// whose choice is typed into the cell. The view's current cell is always
+// whose choice is ui::gridChoose. An empty list that can be edited shows
+// one blank row, where its first row is begun. The view's current cell is always
 // the model's.
 #include <QApplication>
 #include <QClipboard>
@@ -220,6 +221,7 @@ class GridBinding : public ControlBinding {
         }
         if (watched == table_ && event->type() == QEvent::KeyPress && grid_.acceptsFocus()) {
             auto& key = *static_cast<QKeyEvent*>(event);
+            if (menuShortcut(key)) return ControlBinding::handleEvent(watched, event);
             if (key.matches(QKeySequence::Copy)) {
                 copyCell();
                 return true;
@@ -273,6 +275,16 @@ class GridBinding : public ControlBinding {
         }
         const ui::GridColumn* column = model_->columnAt(at.column());
         if (!column) return true;
+        if (model_->showsBlankRow()) {
+            // The blank row of an empty list: the grid takes the focus and
+            // the column is selected, ready for the first row.
+            this->view().act([g = &grid_, field = column->fieldName()] {
+                ui::focus(*g);
+                g->setSelectedField(field);
+            });
+            syncCurrent();
+            return true;
+        }
         if (model_->isSelectedCell(at) && table_->hasFocus() && grid_.canEditCell()) {
             // A click in the selected cell places the caret in its text.
             QStyleOptionViewItem option;
@@ -295,12 +307,9 @@ class GridBinding : public ControlBinding {
     }
 
     void choosePick(std::string item) {
-        // Chosen from the list: as if the cell were cleared and the item typed.
+        // Chosen from the list: the item is the cell's value.
         QTimer::singleShot(0, table_, [this, item = std::move(item)] {
-            this->view().act([g = &grid_, item] {
-                ui::clearText(*g);
-                ui::typeText(*g, item);
-            });
+            this->view().act([g = &grid_, item] { ui::gridChoose(*g, item); });
         });
     }
 
@@ -404,7 +413,7 @@ class GridBinding : public ControlBinding {
     }
 
     void syncCurrent() {
-        int row = grid_.row();
+        int row = model_->currentRow();
         int column = model_->viewColumn(grid_.selectedIndex());
         QItemSelectionModel* sel = table_->selectionModel();
         if (row < 0 || column < 0 || row >= model_->rowCount()) {

@@ -30,7 +30,20 @@ void GridModel::mapColumns() {
 int GridModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !grid_) return 0;
     auto* ds = grid_->dataSet();
-    return ds && ds->active() ? ds->recordCount() : 0;
+    if (!ds || !ds->active()) return 0;
+    return showsBlankRow() ? 1 : ds->recordCount();
+}
+
+bool GridModel::showsBlankRow() const {
+    auto* ds = grid_ ? grid_->dataSet() : nullptr;
+    return ds && ds->active() && ds->recordCount() == 0 &&
+           grid_->hasOption(ui::GridOption::Editing) && !grid_->readOnly();
+}
+
+int GridModel::currentRow() const {
+    if (!grid_) return -1;
+    if (grid_->row() >= 0) return grid_->row();
+    return showsBlankRow() ? 0 : -1;
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const {
@@ -54,7 +67,7 @@ const ui::GridColumn* GridModel::columnAt(int viewColumn) const {
 }
 
 bool GridModel::isSelectedCell(const QModelIndex& index) const {
-    return grid_ && index.isValid() && index.row() == grid_->row() &&
+    return grid_ && index.isValid() && index.row() == currentRow() &&
            gridColumn(index.column()) == grid_->selectedIndex();
 }
 

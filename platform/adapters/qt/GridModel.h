@@ -39,6 +39,12 @@ class GridModel : public QAbstractTableModel {
     bool offersPickList(const QModelIndex& index) const;
     bool offersEllipsis(const QModelIndex& index) const;
     bool isSelectedCell(const QModelIndex& index) const;
+    // An empty list that can be edited shows one blank row: the place where
+    // a person begins its first row (the lookup buttons included).
+    bool showsBlankRow() const;
+    // The view row of the grid's current row: the blank row on an empty
+    // list, -1 when there is none.
+    int currentRow() const;
     // The grid shown; null once it is gone.
     const ui::DBGrid* grid() const { return grid_; }
 

@@ -106,10 +106,10 @@ host::DialogButton QtFrontEnd::ask(const std::string& title, const std::string& 
     std::vector<std::pair<QAbstractButton*, host::DialogButton>> made;
     for (host::DialogButton b : buttons)
         made.emplace_back(box.addButton(buttonText(b), buttonRole(b)), b);
-    if (!made.empty()) {
-        box.setDefaultButton(static_cast<QPushButton*>(made.front().first));
-        box.setEscapeButton(made.back().first);
-    }
+    const host::DialogButton enter = host::defaultButton(buttons);
+    for (auto& [button, which] : made)
+        if (which == enter) box.setDefaultButton(static_cast<QPushButton*>(button));
+    if (!made.empty()) box.setEscapeButton(made.back().first);
     fitTitle(box);
     box.exec();
     for (auto& [button, which] : made)

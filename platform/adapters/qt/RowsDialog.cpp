@@ -16,15 +16,44 @@
 #include "Appearance.h"
 #include "RowsModel.h"
 #include "data/ClientDataSet.h"
+#include "data/Text.h"
 
 namespace pedweb::qtui {
 
 namespace {
 
+// The rows whose text, in any column, contains the filter, letter case and
+// accents aside ("joao" finds "João", "JOÃO" finds "Joao").
+class FoldedFilter : public QSortFilterProxyModel {
+  public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setFilterText(const QString& text) {
+        folded_ = data::foldForSearch(text.toStdString());
+        invalidateRowsFilter();
+    }
+
+  protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        if (folded_.empty()) return true;
+        const QAbstractItemModel* rows = sourceModel();
+        for (int c = 0; c < rows->columnCount(parent); ++c) {
+            const QString text = rows->index(row, c, parent).data(Qt::DisplayRole).toString();
+            if (!text.isEmpty() &&
+                data::foldForSearch(text.toStdString()).find(folded_) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+  private:
+    std::string folded_;
+};
+
 // Keys typed in the table go to the filter; Up/Down in the filter move the
-// highlighted row. In a pick list Space marks the highlighted row wherever
-// the focus is, "Marcar todos" marks the rows the filter shows, and the
-// count of marked rows is always in sight.
+// highlighted row. In a pick list Space in the list marks the highlighted
+// row (in the filter it is typed, so a filter can have two words),
+// "Marcar todos" marks the rows the filter shows, and the count of marked
+// rows is always in sight.
 class RowsDialog : public QDialog {
   public:
     RowsDialog(QWidget* parent, const QString& title, data::ClientDataSet& ds,
@@ -34,15 +63,13 @@ class RowsDialog : public QDialog {
         setModal(true);
         resize(640, 420);
         auto* box = new QVBoxLayout(this);
-        auto* hint = new QLabel(marks ? QStringLiteral("Digite para filtrar; Espaço marca a linha.")
+        auto* hint = new QLabel(marks ? QStringLiteral("Digite para filtrar; na lista, Espaço marca a linha.")
                                       : QStringLiteral("Digite para filtrar; Enter escolhe."),
                                 this);
         filter_ = new QLineEdit(this);
         filter_->setPlaceholderText(QStringLiteral("Filtrar"));
         filter_->setClearButtonEnabled(true);
         proxy_.setSourceModel(&rows_);
-        proxy_.setFilterKeyColumn(-1);
-        proxy_.setFilterCaseSensitivity(Qt::CaseInsensitive);
         table_ = new QTableView(this);
         table_->setModel(&proxy_);
         table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -82,7 +109,7 @@ class RowsDialog : public QDialog {
         connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
         connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
-            proxy_.setFilterFixedString(text);
+            proxy_.setFilterText(text);
             highlight(0);
         });
         connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& at) {
@@ -130,7 +157,7 @@ class RowsDialog : public QDialog {
                 if (chosenRow() >= 0 || rows_.hasMarks()) accept();
                 return true;
             case Qt::Key_Space:
-                if (rows_.hasMarks()) {
+                if (rows_.hasMarks() && watched == table_) {
                     rows_.toggle(chosenRow());
                     return true;
                 }
@@ -189,7 +216,7 @@ class RowsDialog : public QDialog {
     }
 
     RowsModel rows_;
-    QSortFilterProxyModel proxy_;
+    FoldedFilter proxy_;
     QLineEdit* filter_;
     QTableView* table_;
     QDialogButtonBox* buttons_;

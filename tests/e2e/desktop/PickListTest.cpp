@@ -1,6 +1,6 @@
 // The pick list as a person uses it: the marks are the first column, in
-// sight, as check boxes; Space marks the highlighted row even while the
-// filter has the focus; "Marcar todos" marks only the rows the filter
+// sight, as check boxes; Space in the list marks the highlighted row, in
+// the filter it is typed; "Marcar todos" marks only the rows the filter
 // shows; the count of marked rows is always shown.
 #include <gtest/gtest.h>
 
@@ -72,7 +72,9 @@ TEST_F(PickListTest, MarkAllMarksOnlyTheRowsTheFilterShows) {
     EXPECT_EQ(*keys, (std::vector<std::string>{"1", "3", "6"}));
 }
 
-TEST_F(PickListTest, MarksAreTheFirstColumnInSightAndSpaceMarksWhileTheFilterHasTheFocus) {
+// Space in the filter is typed (a filter can have two words); marking by
+// keyboard is the list's: Tab to it, then Space.
+TEST_F(PickListTest, MarksAreTheFirstColumnInSightAndSpaceMarksInTheListOnly) {
     auto keys = pick([](QDialog& d) {
         auto* table = d.findChild<QTableView*>();
         QAbstractItemModel& model = *table->model();
@@ -86,10 +88,14 @@ TEST_F(PickListTest, MarksAreTheFirstColumnInSightAndSpaceMarksWhileTheFilterHas
         ASSERT_TRUE(qobject_cast<QLineEdit*>(filter));
         QTest::keyClick(filter, Qt::Key_Down);
         QTest::keyClick(filter, Qt::Key_Space);
-        EXPECT_EQ(qobject_cast<QLineEdit*>(filter)->text(), "");
+        EXPECT_EQ(qobject_cast<QLineEdit*>(filter)->text(), " ");
+        EXPECT_TRUE(count(d).startsWith("0 linhas marcadas de 6")) << count(d).toStdString();
+        QTest::keyClick(filter, Qt::Key_Backspace);
+        QTest::keyClick(filter, Qt::Key_Down);
+        QTest::keyClick(table, Qt::Key_Space);
         EXPECT_EQ(model.index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
         EXPECT_EQ(count(d), "1 linha marcada de 6 (6 mostradas)");
-        QTest::keyClick(filter, Qt::Key_Return);
+        QTest::keyClick(table, Qt::Key_Return);
     });
     ASSERT_TRUE(keys);
     EXPECT_EQ(*keys, std::vector<std::string>{"2"});

@@ -203,3 +203,47 @@ TEST_F(ClientWriteTest, RefusedSendRestoresTheListAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every ellipsis column starts its lookup on an empty list too, as the
+// first row of a list is begun with it.
+struct EmptyListColumn {
+    const char* name;
+    const char* page;
+    const char* grid;
+    const char* column;
+    int rights;  // Right keys from the first column to it
+};
+
+class EmptyListLookupTest : public ::testing::TestWithParam<EmptyListColumn> {};
+
+TEST_P(EmptyListLookupTest, EllipsisOfTheFirstRowOpensTheLookup) {
+    const EmptyListColumn& c = GetParam();
+    TestServer server;
+    ScreenSession s(server);
+    s.click("sbtIncluir");
+    s.type("dbeNRSEQWEBSERVICE", "9");
+    s.type("dbeDSWEBSERVICE", "Loja sem listas");
+    s.type("dbeCDPRECOBASE", "01");  // the product lookup offers its table's products
+    s.click("sbtConfirmar");
+    ASSERT_EQ(s.current("cdsPedidoWeb")["NRSEQWEBSERVICE"], "0009");
+    s.select("pgcPadrao", "tshDados");
+    s.select("pgcDados", c.page);
+    ASSERT_EQ(s.driver.inspect(c.grid)["row"], -1);
+    s.driver.ok({{"op", "focus"}, {"control", c.grid}});
+    for (int i = 0; i < c.rights; ++i) s.key(c.grid, "Right");
+    ASSERT_EQ(s.driver.inspect(c.grid)["column"], c.column);
+    json ev = s.driver.requestUntilEvent({{"op", "edit_button"}, {"control", c.grid}});
+    EXPECT_EQ(ev.value("kind", ""), "lookup") << ev.dump();
+    s.driver.ok({{"op", "dialog"}, {"cancel", true}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, EmptyListLookupTest,
+    ::testing::Values(EmptyListColumn{"Clients", "tshCliente", "dbgCliente", "NRINSJURCLIE", 2},
+                      EmptyListColumn{"Products", "tshProduto", "dbgProduto", "CDARVPROD", 2},
+                      EmptyListColumn{"PaymentModes", "tshModPgto", "dbgMod", "CDMODPGTO", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

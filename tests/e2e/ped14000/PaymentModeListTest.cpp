@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ScreenSession.h"
+#include "adapters/sql/SqlConnection.h"
 
 using namespace pedweb::e2e;
 
@@ -257,5 +258,52 @@ TEST_F(PaymentModeWriteTest, DeletedModeIsSentWithoutReadingThePageAgain) {
     EXPECT_EQ(ScreenSession::methods(log), ScreenSession::named({remote::SetModWeb}));
     EXPECT_EQ(s.driver.dataset("cdsModPedWeb")["count"], 3);
 }
+
+}  // namespace
+
+namespace {
+
+// A fee outside the field's range, stored on the server, is shown as it is
+// with the other rows; it is the check at post that refuses a negative one.
+class StoredFeeTest : public ::testing::TestWithParam<double> {};
+
+TEST_P(StoredFeeTest, FeeOutOfRangeReadFromTheServerIsLoadedAndCaughtAtPost) {
+    TestServer server;
+    {
+        auto db = pedweb::sql::openConnection(server.databaseUrl());
+        if (server.databaseUrl().rfind("sqlite:", 0) == 0)
+            db->execute("PRAGMA ignore_check_constraints = ON");
+        else
+            db->execute("ALTER TABLE WSMODPGTO DROP CONSTRAINT IF EXISTS wsmodpgto_vrtaxaadmi_check");
+        db->execute("UPDATE WSMODPGTO SET VRTAXAADMI = ? WHERE NRSEQWEBSERVICE = '0001' AND CDMODPGTO = '00002'",
+                    {GetParam()});
+    }
+    ScreenSession s(server);
+    openModes(s);
+    json ds = s.driver.dataset("cdsModPedWeb");
+    ASSERT_EQ(ds["count"], 4) << s.driver.log().dump();
+    EXPECT_EQ(ds["rows"][kWithReceipt]["VRTAXAADMI"], GetParam());
+    EXPECT_TRUE(s.enabled("sbtVerificar"));
+
+    if (GetParam() < 0) {
+        s.cell("dbgMod", kWithReceipt, "CDMODEXTERNO");
+        s.type("dbgMod", "x");
+        s.driver.log();
+        s.click("sbtConfirmar");
+        json log = s.driver.log();
+        EXPECT_EQ(ScreenSession::messages(log),
+                  std::vector<std::string>{"A Taxa não pode ser menor do que zero."});
+        EXPECT_EQ(s.driver.inspect("dbgMod")["column"], "VRTAXAADMI");
+        EXPECT_TRUE(ScreenSession::calls(log, remote::SetModWeb).empty());
+        s.answer({{"op", "click"}, {"control", "sbtCancelar"}}, "Yes");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fees, StoredFeeTest, ::testing::Values(-1.0, -0.5, 150.0),
+                         [](const auto& info) {
+                             return info.param == -1.0 ? std::string("MinusOne")
+                                    : info.param < 0   ? std::string("MinusHalf")
+                                                       : std::string("OneHundredFifty");
+                         });
 
 }  // namespace

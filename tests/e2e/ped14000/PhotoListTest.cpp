@@ -119,6 +119,41 @@ TEST_F(PhotoListTest, MainPhotoKeysSetTheFlagAndTwoMainPhotosAreAccepted) {
     EXPECT_EQ(s.current("cdsFotoPedWeb")["IDFOTOPRINC"], "N");
 }
 
+// The pick list sets its item as the value, on a new row as on a saved one;
+// the keys' rule (a blank flag is not changed by S or N) is the keys' only,
+// and the cell never shows what the field does not hold.
+TEST_F(PhotoListTest, MainFlagChosenFromThePickListIsTheValueOnANewRow) {
+    openPhotos(s, 12);
+    s.click("sbtIncluir");
+    s.type("dbgFoto", "https://loja.exemplo.com.br/fotos/principal.jpg");
+    const int row = s.driver.dataset("cdsFotoPedWeb")["recno"];
+    s.cell("dbgFoto", row, "IDFOTOPRINC");
+    s.type("dbgFoto", "S");
+    EXPECT_TRUE(s.current("cdsFotoPedWeb")["IDFOTOPRINC"].is_null());
+    EXPECT_EQ(s.driver.inspect("dbgFoto")["text"],
+              s.driver.dataset("cdsFotoPedWeb", true)["display_current"]["IDFOTOPRINC"]);
+
+    s.driver.ok({{"op", "choose"}, {"control", "dbgFoto"}, {"text", "Sim"}});
+    EXPECT_EQ(s.current("cdsFotoPedWeb")["IDFOTOPRINC"], "S");
+    EXPECT_EQ(s.driver.inspect("dbgFoto")["text"], "Sim");
+    s.cell("dbgFoto", row, "DSLINKFOTO");
+    EXPECT_EQ(s.driver.dataset("cdsFotoPedWeb", true)["display_current"]["IDFOTOPRINC"], "Sim");
+
+    s.driver.log();
+    s.click("sbtConfirmar");
+    EXPECT_EQ(sentRow(s.driver.log())["new"]["IDFOTOPRINC"], "S");
+
+    // A saved row: the list's other item, and an item it does not offer.
+    s.cell("dbgFoto", 0, "IDFOTOPRINC");
+    s.driver.ok({{"op", "choose"}, {"control", "dbgFoto"}, {"text", "Não"}});
+    EXPECT_EQ(s.current("cdsFotoPedWeb")["IDFOTOPRINC"], "N");
+    EXPECT_FALSE(s.driver.request({{"op", "choose"}, {"control", "dbgFoto"}, {"text", "Talvez"}})
+                     .value("ok", true));
+    s.cell("dbgFoto", 0, "DSLINKFOTO");
+    EXPECT_FALSE(s.driver.request({{"op", "choose"}, {"control", "dbgFoto"}, {"text", "Sim"}})
+                     .value("ok", true));
+}
+
 TEST_F(PhotoListTest, DeletedPhotoIsSentWithoutReadingTheListAgain) {
     openPhotos(s, 1);
     s.cell("dbgFoto", 1, "DSLINKFOTO");

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ScreenSession.h"
+#include "adapters/sql/SqlConnection.h"
 
 using namespace pedweb::e2e;
 
@@ -288,6 +289,36 @@ TEST_F(ProductWriteTest, LookupWithoutAPriceTableShowsTheFormBeforeAnyCall) {
     EXPECT_TRUE(ScreenSession::methods(log).empty());
     EXPECT_EQ(s.activePage("pgcPadrao"), "tshFormulario");
     EXPECT_EQ(s.focused(), "dbeCDPRECOBASE");
+}
+
+}  // namespace
+
+namespace {
+
+// The automatic registration run from another page of the data attaches
+// products: the product list is read when its page is next shown (here
+// through the photos' page, which reads only the photos), so it shows
+// what the server holds.
+TEST(ProductListAfterRegistration, ProductsAttachedFromTheClientPageShowOnTheirPage) {
+    TestServer server;
+    ScreenSession s(server);
+    openProducts(s);
+    const std::size_t before = s.driver.dataset("cdsProdPedWeb")["count"];
+    s.select("pgcProdutos", "tshFoto");
+    s.select("pgcDados", "tshCliente");
+    json event = s.driver.requestUntilEvent({{"op", "click"}, {"control", "sbtCadAuto"}});
+    ASSERT_EQ(event.value("event", ""), "modal") << event.dump();
+    for (const char* group : {"chbClie", "chbMod"})
+        s.driver.ok({{"op", "click"}, {"screen", "frmCadAuto"}, {"control", group}});
+    s.driver.ok({{"op", "click"}, {"screen", "frmCadAuto"}, {"control", "sbtConfirma"}});
+    s.select("pgcDados", "tshProduto");
+    s.select("pgcProdutos", "tshProd");
+    auto db = pedweb::sql::openConnection(server.databaseUrl());
+    auto stored = db->prepare("SELECT COUNT(*) FROM WSPRODUTO WHERE NRSEQWEBSERVICE = '0001'");
+    ASSERT_TRUE(stored->step());
+    const std::size_t held = std::stoul(std::string(stored->text(0)));
+    EXPECT_GT(held, before);
+    EXPECT_EQ(s.driver.dataset("cdsProdPedWeb")["count"], held);
 }
 
 }  // namespace

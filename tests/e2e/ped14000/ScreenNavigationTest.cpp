@@ -135,6 +135,42 @@ TEST_F(ScreenNavigationTest, DeleteAnsweredNoChangesNothing) {
     EXPECT_TRUE(ScreenSession::methods(s.driver.log()).empty());
 }
 
+// The menu's Incluir (Ctrl+Insert) wins over the copy key it also is.
+TEST_F(ScreenNavigationTest, CtrlInsertIncludesFromTheGridWithTheFocus) {
+    s.key("dbgPadrao", "Ctrl+Insert");
+    EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["state"], "insert");
+    s.answer({{"op", "click"}, {"control", "sbtCancelar"}}, "Yes");
+    s.select("pgcPadrao", "tshDados");
+    s.key("dbgCliente", "Ctrl+Insert");
+    EXPECT_EQ(s.driver.dataset("cdsCliePedWeb")["state"], "insert");
+    EXPECT_EQ(s.driver.dataset("cdsCliePedWeb")["change_count"], 0);
+    s.answer({{"op", "click"}, {"control", "sbtCancelar"}}, "Yes");
+}
+
+// Enter on a question that would destroy something answers Não: the
+// record, the list and the change typed are all still there.
+TEST_F(ScreenNavigationTest, EnterOnDestructiveQuestionsDestroysNothing) {
+    json ask = s.driver.requestUntilEvent({{"op", "click"}, {"control", "sbtExcluir"}});
+    EXPECT_EQ(ask["default"], "No");
+    const std::string text = ask["text"];
+    EXPECT_EQ(text.rfind("Confirma a exclusão do registro?\n", 0), 0u) << text;
+    s.key("dbgPadrao", "Enter");
+    EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["count"], 2);
+
+    s.click("sbtIncluir");
+    s.type("dbeDSWEBSERVICE", "Nova loja");
+    ask = s.driver.requestUntilEvent({{"op", "click"}, {"control", "sbtCancelar"}});
+    EXPECT_EQ(ask["text"], "Confirma o cancelamento das alterações?");
+    EXPECT_EQ(ask["default"], "No");
+    s.key("dbeDSWEBSERVICE", "Enter");
+    EXPECT_EQ(s.driver.dataset("cdsPedidoWeb")["state"], "insert");
+    EXPECT_EQ(s.driver.inspect("dbeDSWEBSERVICE")["text"], "Nova loja");
+    std::vector<std::string> answers;
+    for (const auto& e : entriesOfType(s.driver.log(), "ask")) answers.push_back(e["answer"]);
+    EXPECT_EQ(answers, (std::vector<std::string>{"No", "No"}));
+    s.answer({{"op", "click"}, {"control", "sbtCancelar"}}, "Yes");
+}
+
 TEST_F(ScreenNavigationTest, DetailListDrivesTheToolbarAndTheFooter) {
     s.select("pgcPadrao", "tshDados");
     EXPECT_EQ(s.driver.inspect("dbnPadrao")["datasource"], "dtsCliePedWeb");

@@ -261,6 +261,21 @@ TEST_F(ConfirmationTest, RegistrationAttachesExactlyTheSelectedRowsOnce) {
     EXPECT_EQ(attached("WSMODPGTO"), modes + 1);
 }
 
+// A request written at once after the one that opens the dialog, without
+// waiting for the dialog's event, is carried out like any other.
+TEST_F(ConfirmationTest, FirstInputAfterTheToolbarOpensTheDialogIsNotLost) {
+    click("sbtFechar");
+    driver->log();
+    driver->send({{"op", "click"}, {"screen", "frmPedWebService"}, {"control", "sbtCadAuto"}});
+    const int cleared =
+        driver->send({{"op", "clear"}, {"screen", "frmCadAuto"}, {"control", "medWeb"}});
+    EXPECT_TRUE(driver->replyOf(cleared).value("ok", false));
+    EXPECT_EQ(inspect("edtWeb")["text"], "");
+    EXPECT_EQ(focused(), "medWeb");
+    EXPECT_FALSE(entriesOfType(driver->log(), "focus").empty());
+    click("sbtFechar");
+}
+
 TEST_F(ConfirmationTest, ToolbarCommandOpensTheDialogAndRereadsThePageAfterIt) {
     click("sbtFechar");
     driver->log();

@@ -111,6 +111,64 @@ TEST_F(SelectionTest, ClientPickListOffersTheClientsWithTheirDocumentsFormatted)
     }
 }
 
+// Whether a client row's names contain the text, letters' case and
+// accents aside as far as the cases below need (plain ASCII text).
+bool namesContain(const json& row, const std::string& text) {
+    auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    for (const char* field : {"NMRAZSOCCLIE", "NMFANTCLIE"})
+        if (row[field].is_string() && lower(row[field]).find(text) != std::string::npos) return true;
+    return false;
+}
+
+// The filter takes what is typed, spaces included; marking is the list's,
+// never the filter's.
+TEST_F(SelectionTest, TwoWordFilterIsTypedAndMarksNothing) {
+    click("rbtLCliente");
+    json event = openingDialog({{"op", "click"}, {"control", "sbtCliente"}});
+    const std::size_t all = event["rows"].size();
+    json shown = driver->ok({{"op", "dialog"}, {"type", "padaria s"}});
+    EXPECT_EQ(shown["kind"], "picklist");
+    EXPECT_EQ(shown["marked"], json::array());
+    ASSERT_GT(shown["rows"].size(), 0u);
+    EXPECT_LT(shown["rows"].size(), all);
+    for (const auto& row : shown["rows"]) EXPECT_TRUE(namesContain(row, "padaria s")) << row.dump();
+    const std::string chosen = shown["rows"][0]["CDCLIENTE"];
+    answer({{"mark", {chosen}}});
+    const auto answered = entriesOfType(driver->log(), "picklist");
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_EQ(answered[0]["answer"], json::array({chosen}));
+}
+
+// Letters are found whatever their case and accents, both ways.
+TEST_F(SelectionTest, FilterIgnoresCaseAndAccents) {
+    click("rbtLCliente");
+    openingDialog({{"op", "click"}, {"control", "sbtCliente"}});
+    json plain = driver->ok({{"op", "dialog"}, {"type", "GONCALVES"}});
+    ASSERT_GT(plain["rows"].size(), 0u);
+    for (const auto& row : plain["rows"]) EXPECT_TRUE(namesContain(row, "gon")) << row.dump();
+    answer({{"cancel", true}});
+    openingDialog({{"op", "click"}, {"control", "sbtCliente"}});
+    json accented = driver->ok({{"op", "dialog"}, {"type", "gonçalves"}});
+    EXPECT_EQ(accented["rows"], plain["rows"]);
+    answer({{"cancel", true}});
+}
+
+// Each key sent while a lookup is open reaches it: moving in the list
+// leaves it open, and only Escape closes it.
+TEST_F(SelectionTest, EveryKeySentToAnOpenLookupReachesIt) {
+    json event = openingDialog({{"op", "click"}, {"control", "btnWeb"}});
+    ASSERT_EQ(event["kind"], "lookup");
+    on({{"op", "key"}, {"control", "medWeb"}, {"key", "Down"}});
+    EXPECT_TRUE(entriesOfType(driver->log(), "lookup").empty());
+    on({{"op", "key"}, {"control", "medWeb"}, {"key", "Escape"}});
+    const auto closed = entriesOfType(driver->log(), "lookup");
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0]["answer"], "cancel");
+}
+
 struct ProductOpener {
     const char* name;
     const char* radio;

@@ -76,8 +76,11 @@ public:
     // Sends a request whose reply waits (a dialog or modal screen opens):
     // returns once the next event arrives.
     json requestUntilEvent(json req);
-    // The reply of an earlier request sent with requestUntilEvent.
+    // The reply of an earlier request sent with requestUntilEvent or send.
     json replyOf(int id);
+    // Sends a request without waiting for anything, as a script that writes
+    // its next line at once; returns its id for replyOf.
+    int send(json req);
     json nextEvent();
     const std::vector<json>& events() const { return events_; }
     void clearEvents() { events_.clear(); }
@@ -93,7 +96,6 @@ public:
 
 private:
     json readMessage();
-    int send(json req);
 
     TempDir data_;
     std::unique_ptr<Process> process_;
