@@ -97,7 +97,7 @@ set(CPACK_COMPONENT_SYNC_DESCRIPTION
     "pedweb-server, as a hardened systemd service that runs every few\n"
     "minutes with the server's user, settings and key.")
 set(CPACK_DEBIAN_SYNC_PACKAGE_DEPENDS
-    "pedweb-server (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
+    "pedweb-server (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}), tzdata")
 set(CPACK_DEBIAN_SYNC_PACKAGE_CONTROL_EXTRA
     ${CMAKE_SOURCE_DIR}/packaging/sync/conffiles
     ${CMAKE_SOURCE_DIR}/packaging/sync/postinst

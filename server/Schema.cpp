@@ -270,13 +270,73 @@ ALTER TABLE PEDIDOWEB ALTER COLUMN DSSENHACIFRADA TYPE VARCHAR(600);
 ALTER TABLE WSCLIENTE ALTER COLUMN CDSENHACIFRADA TYPE VARCHAR(1200);
 )SQL";
 
+// Received orders a shop owner can act on: the shop's own status and what
+// was last set back on the shop; a digest of the order's content, so that
+// a change on the shop is told from a new stamp; the buyer's addresses, the
+// freight and fee lines and the order's money; per web service the start
+// before which orders are history, and its status mapping. Orders stored
+// before count as told to the shop already: an upgrade sends nothing about
+// orders invoiced or cancelled long ago.
+constexpr std::string_view kVersion6 = R"SQL(
+ALTER TABLE WSPEDIDO ADD COLUMN DSSITSITE VARCHAR(40);
+ALTER TABLE WSPEDIDO ADD COLUMN IDSITSITE VARCHAR(1);
+ALTER TABLE WSPEDIDO ADD COLUMN IDSITENVIADA VARCHAR(1);
+ALTER TABLE WSPEDIDO ADD COLUMN IDNOTAENVIADA VARCHAR(1);
+ALTER TABLE WSPEDIDO ADD COLUMN DSHASHSITE VARCHAR(64);
+ALTER TABLE WSPEDIDO ADD COLUMN DSOBSCLIENTE VARCHAR(2000);
+ALTER TABLE WSPEDIDO ADD COLUMN VRFRETE DOUBLE PRECISION;
+ALTER TABLE WSPEDIDO ADD COLUMN VRDESCONTO DOUBLE PRECISION;
+ALTER TABLE WSPEDIDO ADD COLUMN VRTAXAS DOUBLE PRECISION;
+ALTER TABLE WSPEDIDO ADD COLUMN VRIMPOSTO DOUBLE PRECISION;
+CREATE TABLE WSPEDENDERECO (
+    NRSEQWEBSERVICE VARCHAR(4) NOT NULL,
+    CDFILIAL VARCHAR(4) NOT NULL,
+    NRPEDIDO VARCHAR(10) NOT NULL,
+    IDTPENDERECO VARCHAR(1) NOT NULL,
+    NMPESSOA VARCHAR(100),
+    NMSOBRENOME VARCHAR(100),
+    NMEMPRESA VARCHAR(100),
+    DSEMAIL VARCHAR(100),
+    NRTELEFONE VARCHAR(30),
+    DSLOGRADOURO VARCHAR(200),
+    NRENDERECO VARCHAR(20),
+    DSCOMPLEMENTO VARCHAR(200),
+    NMBAIRRO VARCHAR(100),
+    NMCIDADE VARCHAR(100),
+    SGESTADO VARCHAR(30),
+    NRCEP VARCHAR(20),
+    SGPAIS VARCHAR(10),
+    PRIMARY KEY (NRSEQWEBSERVICE, CDFILIAL, NRPEDIDO, IDTPENDERECO),
+    FOREIGN KEY (NRSEQWEBSERVICE, CDFILIAL, NRPEDIDO)
+        REFERENCES WSPEDIDO (NRSEQWEBSERVICE, CDFILIAL, NRPEDIDO) ON DELETE CASCADE);
+CREATE TABLE WSPEDENCARGO (
+    NRSEQWEBSERVICE VARCHAR(4) NOT NULL,
+    CDFILIAL VARCHAR(4) NOT NULL,
+    NRPEDIDO VARCHAR(10) NOT NULL,
+    NRENCARGO VARCHAR(3) NOT NULL,
+    IDTPENCARGO VARCHAR(1) NOT NULL,
+    CDENCEXTERNO VARCHAR(20),
+    CDMETODO VARCHAR(100),
+    DSENCARGO VARCHAR(200),
+    VRENCARGO DOUBLE PRECISION NOT NULL,
+    PRIMARY KEY (NRSEQWEBSERVICE, CDFILIAL, NRPEDIDO, NRENCARGO),
+    FOREIGN KEY (NRSEQWEBSERVICE, CDFILIAL, NRPEDIDO)
+        REFERENCES WSPEDIDO (NRSEQWEBSERVICE, CDFILIAL, NRPEDIDO) ON DELETE CASCADE);
+CREATE TABLE WSSINCPEDIDO (
+    NRSEQWEBSERVICE VARCHAR(4) NOT NULL PRIMARY KEY,
+    DTINICIOGMT VARCHAR(20),
+    DSSITUACOES VARCHAR(400));
+UPDATE WSPEDIDO SET IDSITSITE = CASE WHEN IDSITPEDIDO = 'C' THEN 'C' ELSE 'P' END;
+UPDATE WSPEDIDO SET IDSITENVIADA = IDSITPEDIDO, IDNOTAENVIADA = 'S' WHERE IDSITPEDIDO IN ('F', 'C');
+)SQL";
+
 // The catalogue as the shop keeps it: the stock of each product per branch,
 // written by the host application with the time of its last change; the
 // shop's image id of each photo the connector sent, so that unchanged photos
 // go by id and are not fetched again; the hash of the stock last sent; and a
 // level on the run log's entries, "A" for a notice that is not an error (a
 // product deleted in the shop and created again).
-constexpr std::string_view kVersion6 = R"SQL(
+constexpr std::string_view kVersion7 = R"SQL(
 CREATE TABLE ESTOQUEPROD (
     CDFILIAL VARCHAR(4) NOT NULL REFERENCES FILIAL,
     CDPRODUTO VARCHAR(10) NOT NULL REFERENCES PRODUTO,
@@ -301,7 +361,7 @@ struct Migration {
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> list = {
         {kVersion1, {}}, {kVersion2, {}}, {kVersion3, {}}, {{}, kVersion4Postgres}, {kVersion5, {}},
-        {kVersion6, {}}};
+        {kVersion6, {}}, {kVersion7, {}}};
     return list;
 }
 

@@ -19,9 +19,24 @@ ShopClient clientFor(const WebServiceRecord& ws, const TransportOptions& transpo
     return ShopClient(parseShopUrl(ws.url), {ws.consumerKey, ws.consumerSecret}, transport);
 }
 
+struct RunSettings {
+    TimeZone zone;
+    std::optional<std::time_t> since;
+};
+
+RunSettings settingsOf(const RunOptions& options) {
+    RunSettings settings{TimeZone::load(options.timeZone), std::nullopt};
+    if (options.since) {
+        const auto local = data::DateTime::fromIso(*options.since);
+        if (!local) throw std::runtime_error("data de início inválida: " + *options.since);
+        settings.since = settings.zone.instantOf(*local);
+    }
+    return settings;
+}
+
 RunOutcome runWebService(sql::SqlConnection& db, const server::SecretBox& secrets,
                          const WebServiceRecord& ws, const RunOptions& options,
-                         std::ostream& progress) {
+                         const RunSettings& settings, std::ostream& progress) {
     RunOutcome outcome;
     outcome.ws = ws.number;
     auto lock = RunLock::tryAcquire(db, ws.number, kLeaseSeconds);
@@ -31,16 +46,14 @@ RunOutcome runWebService(sql::SqlConnection& db, const server::SecretBox& secret
         return outcome;
     }
     SyncLog log(db, ws.number);
-    const std::string startedAt = utcNowIso();
     std::string cutoff;
     try {
         ShopClient shop = clientFor(ws, options.transport);
         StepContext ctx{db, secrets, ws, shop, log, *lock, progress, options.maxPages};
         pushProducts(ctx);
         pushClients(ctx);
-        const std::string last = lastOrderCutoff(db, ws.number);
-        const std::string since = last.empty() ? "" : shiftIso(last, -options.overlapSeconds);
-        if (pullOrders(ctx, since)) cutoff = startedAt;
+        pushOrderStatuses(ctx);
+        cutoff = receiveOrders(ctx, {options.overlapSeconds, settings.since, settings.zone});
         outcome.success = log.counts().errors == 0;
         outcome.message = outcome.success ? "concluído" : "concluído com erros";
     } catch (const ShopError& e) {
@@ -67,6 +80,7 @@ RunOutcome runWebService(sql::SqlConnection& db, const server::SecretBox& secret
 std::vector<RunOutcome> runOnce(sql::SqlConnection& db, const server::SecretBox& secrets,
                                 const RunOptions& options, std::ostream& progress) {
     std::vector<RunOutcome> outcomes;
+    const RunSettings settings = settingsOf(options);
     const auto records = loadWebServices(db, secrets, options.only);
     if (records.empty() && options.only) {
         RunOutcome missing;
@@ -77,7 +91,7 @@ std::vector<RunOutcome> runOnce(sql::SqlConnection& db, const server::SecretBox&
     if (records.empty() && !options.only) progress << "nenhum web-service cadastrado\n";
     for (const auto& ws : records) {
         progress << ws.number << ": início (" << ws.name << ")\n";
-        RunOutcome outcome = runWebService(db, secrets, ws, options, progress);
+        RunOutcome outcome = runWebService(db, secrets, ws, options, settings, progress);
         progress << ws.number << ": " << outcome.message << " — produtos enviados "
                  << outcome.counts.productsSent << ", clientes enviados " << outcome.counts.clientsSent
                  << ", pedidos recebidos " << outcome.counts.ordersPulled << ", erros "

@@ -19,6 +19,13 @@ struct RunOptions {
     // Orders changed a little before the last cutoff are read again: the
     // shop's clock and ours need not agree to the second.
     int overlapSeconds = 600;
+    // The ERP's time zone, in which received orders are dated ("" is this
+    // machine's own).
+    std::string timeZone;
+    // The start of a web service's first run, a date or date and time in
+    // the ERP's zone ("YYYY-MM-DD[THH:MM:SS]"); by default the moment of
+    // that run.
+    std::optional<std::string> since;
     // Pages of one list read at most in a run (--max-pages).
     long long maxPages = 1000;
 };

@@ -245,6 +245,7 @@ ShopReply ShopClient::send(const std::string& method, const std::string& route,
                 reply.status = response.status;
                 reply.total = headerNumber(response, "X-WP-Total");
                 reply.totalPages = headerNumber(response, "X-WP-TotalPages");
+                reply.date = response.get_header_value("Date");
                 try {
                     auto decoded = http::parseOutsideJson(answer);
                     reply.body = std::move(decoded.value);

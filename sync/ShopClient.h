@@ -81,6 +81,7 @@ struct ShopReply {
     std::vector<Dropped> dropped;
     long long total = -1;       // X-WP-Total, -1 when absent
     long long totalPages = -1;  // X-WP-TotalPages, -1 when absent
+    std::string date;           // the Date header: the shop's clock
 };
 
 // The wait a Retry-After header asks for: seconds, or an HTTP date.

@@ -1,5 +1,6 @@
 #include "SyncLog.h"
 
+#include "OrderSettings.h"
 #include "StoreRows.h"
 
 namespace pedweb::sync {
@@ -60,8 +61,9 @@ void SyncLog::finish(bool success, const std::string& message, const std::string
 
 std::string lastOrderCutoff(sql::SqlConnection& db, const std::string& ws) {
     const data::Value cutoff = db.scalar(
-        "SELECT MAX(DTCORTEGMT) FROM WSSINCLOG WHERE NRSEQWEBSERVICE = ? AND DTCORTEGMT IS NOT NULL",
-        {ws});
+        "SELECT DTCORTEGMT FROM WSSINCLOG WHERE NRSEQWEBSERVICE = ? AND NRSEQLOG ="
+        " (SELECT MAX(NRSEQLOG) FROM WSSINCLOG X WHERE X.NRSEQWEBSERVICE = ? AND X.DTCORTEGMT IS NOT NULL)",
+        {ws, ws});
     return data::isNull(cutoff) ? std::string() : data::valueToString(cutoff);
 }
 
@@ -69,8 +71,13 @@ void writeStatus(sql::SqlConnection& db, std::ostream& out) {
     sql::SqlTransaction tx(db, sql::SqlTransaction::Mode::Read);
     auto services = db.prepare(
         "SELECT W.NRSEQWEBSERVICE, W.DSWEBSERVICE, L.NRSEQLOG, L.DTINICIO, L.DTFIM, L.IDRESULTADO,"
-        "       L.NRPRODENVIADO, L.NRCLIEENVIADO, L.NRPEDRECEBIDO, L.NRERROS, L.DSMENSAGEM"
+        "       L.NRPRODENVIADO, L.NRCLIEENVIADO, L.NRPEDRECEBIDO, L.NRERROS, L.DSMENSAGEM,"
+        "       S.DTINICIOGMT, S.DSSITUACOES,"
+        "       (SELECT C.DTCORTEGMT FROM WSSINCLOG C WHERE C.NRSEQWEBSERVICE = W.NRSEQWEBSERVICE AND C.NRSEQLOG ="
+        "        (SELECT MAX(X.NRSEQLOG) FROM WSSINCLOG X"
+        "          WHERE X.NRSEQWEBSERVICE = W.NRSEQWEBSERVICE AND X.DTCORTEGMT IS NOT NULL))"
         "  FROM PEDIDOWEB W"
+        "  LEFT JOIN WSSINCPEDIDO S ON S.NRSEQWEBSERVICE = W.NRSEQWEBSERVICE"
         "  LEFT JOIN WSSINCLOG L ON L.NRSEQWEBSERVICE = W.NRSEQWEBSERVICE AND L.NRSEQLOG ="
         "       (SELECT MAX(NRSEQLOG) FROM WSSINCLOG X WHERE X.NRSEQWEBSERVICE = W.NRSEQWEBSERVICE)"
         " ORDER BY W.NRSEQWEBSERVICE");
@@ -82,8 +89,19 @@ void writeStatus(sql::SqlConnection& db, std::ostream& out) {
     while (services->step()) {
         const std::string ws = textAt(*services, 0);
         out << ws << " " << textAt(*services, 1) << ": ";
+        // Where orders start and what each shop status gives, shown with
+        // every web service (also one never run, when set beforehand).
+        const std::string start = textAt(*services, 11), statuses = textAt(*services, 12);
+        auto orderSettings = [&] {
+            out << "  pedidos criados na loja a partir de "
+                << (start.empty() ? std::string("(definido na primeira execução)") : start + " (UTC)");
+            if (!services->isNull(13)) out << "; próxima leitura desde " << textAt(*services, 13) << " (UTC, loja)";
+            out << "\n  situações: "
+                << (statuses.empty() ? StatusMap::defaults().text() + " (padrão)" : statuses) << "\n";
+        };
         if (services->isNull(2)) {
             out << "nunca sincronizado\n";
+            orderSettings();
             continue;
         }
         const std::string result = textAt(*services, 5);
@@ -96,6 +114,7 @@ void writeStatus(sql::SqlConnection& db, std::ostream& out) {
             << textAt(*services, 7) << ", pedidos recebidos " << textAt(*services, 8)
             << ", erros " << textAt(*services, 9) << "\n";
         if (!services->isNull(10)) out << "  " << textAt(*services, 10) << "\n";
+        orderSettings();
         logged.push_back({ws, numberAt(*services, 2).value_or(0)});
     }
     for (const auto& last : logged) {

@@ -15,8 +15,11 @@
 #include <thread>
 
 #include "Connector.h"
+#include "OrderSettings.h"
 #include "StopRequest.h"
 #include "SyncLog.h"
+#include "TimeZone.h"
+#include "WebServiceRecord.h"
 #include "adapters/sql/SqlConnection.h"
 #include "server/Schema.h"
 #include "server/SecretBox.h"
@@ -30,6 +33,7 @@ using namespace pedweb;
 constexpr const char* kUsage = R"(Uso: pedweb-sync --db URL --secret-key-file ARQUIVO (--once | --interval SEGUNDOS) [opções]
        pedweb-sync --db URL --secret-key-file ARQUIVO --status
        pedweb-sync --db URL --secret-key-file ARQUIVO --test NÚMERO
+       pedweb-sync --db URL --secret-key-file ARQUIVO --set-statuses NÚMERO MAPA
 
   --db URL                sqlite:CAMINHO ou postgresql://usuario@servidor/banco
   --secret-key-file ARQ   chave dos segredos gravados (a mesma do pedweb-server)
@@ -44,6 +48,16 @@ constexpr const char* kUsage = R"(Uso: pedweb-sync --db URL --secret-key-file AR
                           (padrão 1000, de 100 pedidos cada)
   --allow-http            aceita lojas em http:// fora do próprio computador
                           (as requisições vão assinadas, sem o segredo)
+  --since DATA            na primeira execução de um web-service, importa só os
+                          pedidos criados a partir de DATA (AAAA-MM-DD ou
+                          AAAA-MM-DDTHH:MM:SS, no fuso do ERP); sem ela, a partir
+                          do momento dessa execução
+  --time-zone FUSO        fuso horário do ERP, em que os pedidos são datados
+                          (America/Sao_Paulo; padrão: o deste computador)
+  --set-statuses NÚMERO MAPA
+                          define a letra que cada situação da loja dá ao pedido
+                          (pending=A,on-hold=A,processing=P,completed=P,
+                          cancelled=C,refunded=C,failed=C,*=A; "padrao" volta a esta)
   --status                mostra a última execução de cada web-service
   --test NÚMERO           confere endereço e credenciais com uma leitura
   --version               mostra a versão
@@ -59,10 +73,10 @@ SIGHUP interrompem a execução em curso, que fica no registro como falha.
 // manager does not restart on it), as for pedweb-server.
 constexpr int kRefused = 78;
 
-enum class Mode { None, Once, Interval, Status, Test };
+enum class Mode { None, Once, Interval, Status, Test, SetStatuses };
 
 struct Options {
-    std::string db, keyFile, testNumber;
+    std::string db, keyFile, testNumber, statusMap;
     Mode mode = Mode::None;
     long interval = 0;
     sync::RunOptions run;
@@ -77,7 +91,7 @@ std::optional<Options> parse(int argc, char** argv) {
     Options o;
     auto setMode = [&](Mode mode) {
         if (o.mode != Mode::None && o.mode != mode)
-            usageError("use só uma de --once, --interval, --status e --test");
+            usageError("use só uma de --once, --interval, --status, --test e --set-statuses");
         o.mode = mode;
     };
     for (int i = 1; i < argc; ++i) {
@@ -86,7 +100,7 @@ std::optional<Options> parse(int argc, char** argv) {
             if (i + 1 >= argc) usageError(arg + " precisa de um valor");
             return argv[++i];
         };
-        auto number = [&]() -> long {
+        auto number = [&](const char* unit = "segundos") -> long {
             const std::string text = value();
             try {
                 std::size_t used = 0;
@@ -94,7 +108,7 @@ std::optional<Options> parse(int argc, char** argv) {
                 if (used == text.size() && n > 0 && n <= 86400 * 7) return n;
             } catch (const std::exception&) {
             }
-            usageError(arg + " espera um número de segundos positivo");
+            usageError(arg + " espera um número de " + unit + " positivo");
         };
         if (arg == "--help") {
             std::cout << kUsage;
@@ -116,6 +130,27 @@ std::optional<Options> parse(int argc, char** argv) {
         } else if (arg == "--test") {
             setMode(Mode::Test);
             o.testNumber = value();
+        } else if (arg == "--set-statuses") {
+            setMode(Mode::SetStatuses);
+            o.testNumber = value();
+            o.statusMap = value();
+            if (o.statusMap == "padrao" || o.statusMap == "padrão") o.statusMap.clear();
+            try {
+                if (!o.statusMap.empty()) sync::StatusMap::parse(o.statusMap);
+            } catch (const std::invalid_argument& e) {
+                usageError(e.what());
+            }
+        } else if (arg == "--since") {
+            const std::string date = value();
+            if (!data::DateTime::fromIso(date)) usageError("--since espera AAAA-MM-DD ou AAAA-MM-DDTHH:MM:SS");
+            o.run.since = date;
+        } else if (arg == "--time-zone") {
+            o.run.timeZone = value();
+            try {
+                sync::TimeZone::load(o.run.timeZone);
+            } catch (const std::runtime_error& e) {
+                usageError(e.what());
+            }
         } else if (arg == "--only") {
             o.run.only = value();
         } else if (arg == "--ca-file") {
@@ -123,11 +158,11 @@ std::optional<Options> parse(int argc, char** argv) {
         } else if (arg == "--timeout") {
             o.run.transport.timeoutSeconds = static_cast<int>(number());
         } else if (arg == "--max-answer-mib") {
-            const long mib = number();
+            const long mib = number("MiB");
             if (mib > 1024) usageError(arg + " aceita no máximo 1024");
             o.run.transport.maxAnswerBytes = static_cast<std::size_t>(mib) << 20;
         } else if (arg == "--max-pages") {
-            o.run.maxPages = number();
+            o.run.maxPages = number("páginas");
         } else if (arg == "--allow-http") {
             o.run.transport.allowHttp = true;
         } else {
@@ -136,7 +171,7 @@ std::optional<Options> parse(int argc, char** argv) {
     }
     if (o.db.empty()) usageError("falta --db");
     if (o.keyFile.empty()) usageError("falta --secret-key-file");
-    if (o.mode == Mode::None) usageError("falta --once, --interval, --status ou --test");
+    if (o.mode == Mode::None) usageError("falta --once, --interval, --status, --test ou --set-statuses");
     return o;
 }
 
@@ -153,7 +188,13 @@ class StopSignals {
         watcher_ = std::thread([this, &stop] {
             int signal = 0;
             sigwait(&set_, &signal);
-            if (!quitting_) stop.request(std::string("sinal SIG") + sigabbrev_np(signal) + " recebido");
+            if (quitting_) return;
+            stop.request(std::string("sinal SIG") + sigabbrev_np(signal) + " recebido");
+            // A second signal ends the program at once, as an impatient
+            // user expects of a second Ctrl-C (a run left open so is closed
+            // by the next one).
+            sigwait(&set_, &signal);
+            if (!quitting_) std::_Exit(128 + signal);
         });
     }
     ~StopSignals() {
@@ -217,6 +258,15 @@ int main(int argc, char** argv) {
                                                   options->run.transport)
                           << std::endl;
                 return 0;
+            case Mode::SetStatuses: {
+                const std::string ws = sync::padNumber(options->testNumber);
+                if (sync::loadWebServices(*db, secrets, ws).empty())
+                    throw std::runtime_error("web-service " + ws + " não cadastrado");
+                sync::saveStatusMap(*db, ws, options->statusMap);
+                std::cout << ws << ": situações " << sync::loadOrderSettings(*db, ws).statuses.text()
+                          << std::endl;
+                return 0;
+            }
             case Mode::Once:
                 return runAll(*db, secrets, *options);
             case Mode::Interval:

@@ -39,7 +39,8 @@ class SyncCliTest : public SyncTest {
     std::vector<std::string> args(std::vector<std::string> extra) const {
         std::vector<std::string> all = {"--db", store_->url(), "--secret-key-file", keyFile_.string(),
                                         "--ca-file", TestCertificates::shared().caFile.string(),
-                                        "--timeout", "5"};
+                                        "--timeout", "5", "--since", "2000-01-01",
+                                        "--time-zone", "America/Sao_Paulo"};
         all.insert(all.end(), extra.begin(), extra.end());
         return all;
     }
@@ -75,6 +76,9 @@ TEST_F(SyncCliTest, OnceStatusAndTest) {
     EXPECT_NE(status.out.find("sucesso"), std::string::npos) << status.out;
     EXPECT_NE(status.out.find("produtos enviados 250"), std::string::npos) << status.out;
     EXPECT_EQ(status.out.find(kSecret), std::string::npos);
+    EXPECT_NE(status.out.find("pedidos criados na loja a partir de 2000-01-01T02:00:00 (UTC)"), std::string::npos)
+        << status.out;
+    EXPECT_NE(status.out.find("pending=A"), std::string::npos) << status.out;
 
     exec("UPDATE PEDIDOWEB SET DSSENHACIFRADA = ?", {secrets_.seal("cs_errado", "PEDIDOWEB.DSSENHACIFRADA")});
     const Result refused = run({"--once"});
@@ -87,6 +91,17 @@ TEST_F(SyncCliTest, OnceStatusAndTest) {
 
     EXPECT_EQ(run({"--only", "0009", "--once"}).code, 1);
     EXPECT_EQ(run({"--once", "--status"}).code, 2);
+}
+
+TEST_F(SyncCliTest, StatusMappingIsSetPerWebServiceAndShown) {
+    EXPECT_EQ(run({"--set-statuses", "1", "pending=X"}).code, 2);
+    EXPECT_EQ(run({"--set-statuses", "9", "pending=P"}).code, 1);
+    const Result set = run({"--set-statuses", "1", "pending=P,processing=P,*=C"});
+    EXPECT_EQ(set.code, 0) << set.err;
+    EXPECT_NE(run({"--status"}).out.find("situações: pending=P,processing=P,*=C"), std::string::npos);
+    EXPECT_EQ(run({"--set-statuses", "1", "padrao"}).code, 0);
+    EXPECT_NE(run({"--status"}).out.find("on-hold=A"), std::string::npos);
+    EXPECT_EQ(run({"--once", "--time-zone", "../../etc/passwd"}).code, 2);
 }
 
 TEST_F(SyncCliTest, IntervalRunsAgainUntilStopped) {

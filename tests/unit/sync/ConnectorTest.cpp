@@ -165,14 +165,15 @@ TEST_F(SyncTest, ShopThatDoesNotAnswerInTimeIsAskedAgainWithoutDuplicates) {
     EXPECT_EQ(count("WSPRODUTO WHERE IDATUALIZADO = 'S'"), 250);
 }
 
-TEST_F(SyncTest, LongItemNamesAreCutOnACharacterBoundary) {
+TEST_F(SyncTest, LongItemNamesRefuseTheOrderInsteadOfBeingCut) {
     Json o = order(4001, 1, true, "pix");
     std::string name(199, 'a');
     name += "çç";
     o["line_items"][0]["name"] = name;
     shop_->addOrder(o);
-    EXPECT_TRUE(runOnce().success);
-    EXPECT_EQ(text("SELECT DSITEMSITE FROM WSITEMPED WHERE NRITEMPED = '001'"), std::string(199, 'a'));
+    EXPECT_FALSE(runOnce().success);
+    EXPECT_EQ(count("WSPEDIDO"), 0);
+    EXPECT_NE(text("SELECT DSERRO FROM WSSINCERRO").find("nome do item 1 com 201 caracteres"), std::string::npos);
 }
 
 TEST_F(SyncTest, WrongSecretStopsWithAClearErrorAndChangesNothing) {

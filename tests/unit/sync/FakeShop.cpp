@@ -18,13 +18,18 @@ Json errorBody(const std::string& code, const std::string& message, int status) 
     return {{"code", code}, {"message", message}, {"data", {{"status", status}}}};
 }
 
-std::string nowGmt() {
-    std::time_t t = std::time(nullptr);
+std::string isoOf(std::time_t t, const char* format = "%Y-%m-%dT%H:%M:%S") {
     std::tm utc{};
     gmtime_r(&t, &utc);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &utc);
+    char buffer[48];
+    std::strftime(buffer, sizeof buffer, format, &utc);
     return buffer;
+}
+
+std::time_t instantOf(const std::string& iso) {
+    std::tm t{};
+    strptime(iso.c_str(), "%Y-%m-%dT%H:%M:%S", &t);
+    return timegm(&t);
 }
 
 }  // namespace
@@ -62,13 +67,34 @@ void FakeShop::setFault(Fault fault) {
     fault_ = std::move(fault);
 }
 
+std::string FakeShop::nowGmtLocked() const { return isoOf(std::time(nullptr) + clockOffset_); }
+
+std::string FakeShop::nowGmt() const {
+    std::lock_guard lock(mutex_);
+    return nowGmtLocked();
+}
+
+std::string FakeShop::localOf(const std::string& gmt) const {
+    return isoOf(instantOf(gmt) + zoneOffset_);
+}
+
+void FakeShop::setClock(long long offsetSeconds, long long zoneOffsetSeconds) {
+    std::lock_guard lock(mutex_);
+    clockOffset_ = offsetSeconds;
+    zoneOffset_ = zoneOffsetSeconds;
+}
+
 void FakeShop::addOrder(Json order) {
     std::lock_guard lock(mutex_);
     if (!order.contains("id")) order["id"] = nextId_++;
     if (!order.contains("status")) order["status"] = "processing";
-    if (!order.contains("date_created")) order["date_created"] = "2026-12-18T10:00:00";
-    order["date_modified_gmt"] = nowGmt();
-    const long long id = order["id"].get<long long>();
+    if (!order.contains("date_created_gmt")) order["date_created_gmt"] = nowGmtLocked();
+    if (!order.contains("date_created")) order["date_created"] = localOf(order["date_created_gmt"]);
+    if (!order.contains("date_modified_gmt")) order["date_modified_gmt"] = nowGmtLocked();
+    order["date_modified"] = localOf(order["date_modified_gmt"]);
+    // An id the shop could not hold as a number (a test's hostile one) is
+    // filed under a number of its own.
+    const long long id = order["id"].is_number_integer() ? order["id"].get<long long>() : nextId_++;
     orders_[id] = std::move(order);
 }
 
@@ -77,7 +103,7 @@ long long FakeShop::addProduct(Json product) {
     const long long id = nextId_++;
     product["id"] = id;
     if (!product.contains("status")) product["status"] = "publish";
-    product["date_modified_gmt"] = nowGmt();
+    product["date_modified_gmt"] = nowGmtLocked();
     products_[id] = std::move(product);
     return id;
 }
@@ -118,6 +144,26 @@ std::optional<Json> FakeShop::takeImages(const Json& images, Json& error) {
         kept.push_back({{"id", id}, {"src", media_[id]}});
     }
     return kept;
+}
+
+void FakeShop::editOrder(long long id, const std::function<void(Json&)>& change) {
+    std::lock_guard lock(mutex_);
+    Json& order = orders_.at(id);
+    change(order);
+    order["date_modified_gmt"] = nowGmtLocked();
+    order["date_modified"] = localOf(order["date_modified_gmt"]);
+}
+
+Json FakeShop::order(long long id) const {
+    std::lock_guard lock(mutex_);
+    const auto found = orders_.find(id);
+    return found == orders_.end() ? Json() : found->second;
+}
+
+Json FakeShop::orderNotes(long long id) const {
+    std::lock_guard lock(mutex_);
+    const auto found = notes_.find(id);
+    return found == notes_.end() ? Json::array() : found->second;
 }
 
 std::vector<ShopCall> FakeShop::calls() const {
@@ -193,6 +239,8 @@ void FakeShop::handle(const httplib::Request& request, httplib::Response& respon
     lock.unlock();
     std::optional<CannedReply> canned = fault ? fault(call, number) : std::nullopt;
     lock.lock();
+    // Every answer carries the shop's clock, as a web server's do.
+    response.set_header("Date", isoOf(std::time(nullptr) + clockOffset_, "%a, %d %b %Y %H:%M:%S GMT"));
     auto reply = [&](int status, const Json& json) {
         call.status = status;
         response.status = status;
@@ -224,6 +272,37 @@ void FakeShop::handle(const httplib::Request& request, httplib::Response& respon
             return;
         }
         result = batch(call.route.substr(0, call.route.find('/')), body);
+    } else if (request.method == "POST" && call.route == "orders/batch") {
+        if (call.updates > 100) {
+            reply(413, errorBody("rest_batch_too_large", "Unable to accept more than 100 items for this request.", 413));
+            return;
+        }
+        result = orderBatch(body);
+    } else if (call.route.rfind("orders/", 0) == 0 && call.route.size() > 13 &&
+               call.route.compare(call.route.size() - 6, 6, "/notes") == 0) {
+        long long id = 0;
+        try {
+            id = std::stoll(call.route.substr(7, call.route.size() - 13));
+        } catch (const std::exception&) {
+        }
+        if (!orders_.count(id)) {
+            reply(404, errorBody("woocommerce_rest_order_invalid_id", "Invalid order ID.", 404));
+            return;
+        }
+        if (request.method == "POST") {
+            if (!body.is_object() || !body.contains("note")) {
+                reply(400, errorBody("rest_missing_callback_param", "Missing parameter(s): note", 400));
+                return;
+            }
+            Json note = {{"id", nextId_++}, {"note", body["note"]},
+                         {"customer_note", body.value("customer_note", false)},
+                         {"date_created_gmt", nowGmtLocked()}};
+            notes_[id].push_back(note);
+            result = note;
+            status = 201;
+        } else {
+            result = notes_.count(id) ? notes_[id] : Json::array();
+        }
     } else if (request.method == "GET" &&
                (call.route == "products" || call.route == "customers" || call.route == "orders")) {
         list(call.route, request, response);
@@ -243,6 +322,26 @@ void FakeShop::handle(const httplib::Request& request, httplib::Response& respon
         return;
     }
     reply(status, result);
+}
+
+// Status changes through orders/batch, as the shop's admin would make them:
+// the order's change stamp moves.
+Json FakeShop::orderBatch(const Json& body) {
+    Json result = {{"update", Json::array()}};
+    for (const Json& item : body.value("update", Json::array())) {
+        const long long id = item.value("id", 0LL);
+        const auto found = orders_.find(id);
+        if (found == orders_.end()) {
+            result["update"].push_back(
+                {{"id", id}, {"error", errorBody("woocommerce_rest_shop_order_invalid_id", "Invalid ID.", 400)}});
+            continue;
+        }
+        for (const auto& [k, v] : item.items()) found->second[k] = v;
+        found->second["date_modified_gmt"] = nowGmtLocked();
+        found->second["date_modified"] = localOf(found->second["date_modified_gmt"]);
+        result["update"].push_back(found->second);
+    }
+    return result;
 }
 
 Json FakeShop::batch(const std::string& kind, const Json& body) {
@@ -285,7 +384,7 @@ Json FakeShop::batch(const std::string& kind, const Json& body) {
             stored["images"] = *images;
         }
         stored["id"] = nextId_++;
-        stored["date_modified_gmt"] = nowGmt();
+        stored["date_modified_gmt"] = nowGmtLocked();
         if (kind == "products" && !stored.contains("status")) stored["status"] = "publish";
         store[stored["id"].get<long long>()] = stored;
         stored.erase("password");
@@ -313,7 +412,7 @@ Json FakeShop::batch(const std::string& kind, const Json& body) {
             changes["images"] = *images;
         }
         for (const auto& [k, v] : changes.items()) found->second[k] = v;
-        found->second["date_modified_gmt"] = nowGmt();
+        found->second["date_modified_gmt"] = nowGmtLocked();
         Json shown = found->second;
         shown.erase("password");
         result["update"].push_back(shown);
@@ -343,14 +442,23 @@ void FakeShop::list(const std::string& kind, const httplib::Request& request,
         }
     }
     const std::string email = request.get_param_value("email");
-    const std::string after = request.get_param_value("modified_after");
+    // Dates of the filters are the shop's UTC ones with dates_are_gmt, else
+    // its local ones.
+    const bool gmt = request.get_param_value("dates_are_gmt") == "true";
+    const std::string modifiedAfter = request.get_param_value("modified_after");
+    const std::string createdAfter = request.get_param_value("after");
     std::vector<Json> matched;
     for (const auto& [id, item] : store) {
         if (!skus.empty() &&
             std::find(skus.begin(), skus.end(), item.value("sku", std::string())) == skus.end())
             continue;
         if (!email.empty() && item.value("email", std::string()) != email) continue;
-        if (!after.empty() && item.value("date_modified_gmt", std::string()) <= after) continue;
+        if (!modifiedAfter.empty() &&
+            item.value(gmt ? "date_modified_gmt" : "date_modified", std::string()) <= modifiedAfter)
+            continue;
+        if (!createdAfter.empty() &&
+            item.value(gmt ? "date_created_gmt" : "date_created", std::string()) <= createdAfter)
+            continue;
         matched.push_back(item);
     }
     const long long total = static_cast<long long>(matched.size());

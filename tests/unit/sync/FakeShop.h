@@ -58,7 +58,20 @@ class FakeShop {
     using Fault = std::function<std::optional<CannedReply>(const ShopCall& call, int number)>;
     void setFault(Fault fault);
 
-    void addOrder(Json order);  // id, dates and status filled when missing
+    // id, dates (the shop's clock, its local time and UTC) and status
+    // filled when missing.
+    void addOrder(Json order);
+    // An edit in the shop's admin: the change applied, the order's change
+    // stamp moved to the shop's now.
+    void editOrder(long long id, const std::function<void(Json&)>& change);
+    Json order(long long id) const;
+    Json orderNotes(long long id) const;
+    // The shop's clock runs this many seconds off this machine's (negative:
+    // behind); its local dates are this many seconds off UTC.
+    void setClock(long long offsetSeconds, long long zoneOffsetSeconds = 0);
+    // The shop's now, in UTC, as its *_gmt fields give it.
+    std::string nowGmt() const;
+    std::string localOf(const std::string& gmt) const;
     // A product already in the shop (made in its admin); returns its id.
     long long addProduct(Json product);
     // Deleted for good in the shop's admin: the id is unknown from then on.
@@ -88,7 +101,13 @@ class FakeShop {
     std::thread thread_;
     int port_ = 0;
     mutable std::mutex mutex_;
+    std::string nowGmtLocked() const;
+    Json orderBatch(const Json& body);
+    void notes(long long id, const std::string& method, const Json& body, httplib::Response& response);
+
     std::map<long long, Json> products_, customers_, orders_;
+    std::map<long long, Json> notes_;  // arrays, by order
+    long long clockOffset_ = 0, zoneOffset_ = 0;
     long long nextId_ = 100;
     std::map<long long, std::string> media_;  // the media library: id → address
     long long nextMediaId_ = 1000000;  // apart, so that product ids do not depend on photos

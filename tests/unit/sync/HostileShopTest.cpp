@@ -240,6 +240,18 @@ TEST_F(HostileShopTest, StoredInvalidBytesNoLongerStopTheRun) {
     EXPECT_TRUE(found);
 }
 
+// A consumer secret sealed with invalid bytes before text was checked: the
+// run reaches the shop, which refuses it, and says so.
+TEST_F(HostileShopTest, SecretStoredWithInvalidBytesIsRefusedByTheShopNotBeforeIt) {
+    exec("UPDATE PEDIDOWEB SET DSSENHACIFRADA = ?",
+         {secrets_.seal(std::string("cs_\xED\xB2\x80"), "PEDIDOWEB.DSSENHACIFRADA")});
+    const RunOutcome run = runOnce();
+    EXPECT_FALSE(run.success);
+    EXPECT_NE(run.message.find("HTTP 401"), std::string::npos) << run.message;
+    EXPECT_FALSE(shop_->calls().empty());
+    EXPECT_EQ(lastRunResult(), "F");
+}
+
 // --- the run's end: always closed with its cause --------------------------
 
 TEST_F(HostileShopTest, StopAskedForCutsTheRequestInProgressAndClosesTheRow) {

@@ -93,6 +93,10 @@ class SyncTest : public ::testing::Test {
         o.transport.timeoutSeconds = 5;
         o.transport.firstBackoff = std::chrono::milliseconds(1);
         o.transport.sleep = [this](std::chrono::milliseconds wait) { waits_.push_back(wait); };
+        // Orders of any date count as new here, unless a test sets its own
+        // start; received orders are dated in the ERP's zone.
+        o.since = "2000-01-01";
+        o.timeZone = "America/Sao_Paulo";
         return o;
     }
 
