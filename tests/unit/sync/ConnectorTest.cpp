@@ -12,7 +12,7 @@ namespace {
 
 TEST_F(SyncTest, FirstRunPushesEverythingInBatchesAndSecondSendsNothing) {
     const RunOutcome first = runOnce();
-    EXPECT_TRUE(first.success) << first.message;
+    ASSERT_TRUE(first.success) << first.message;
     const auto sent = posts();
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[0].route, "products/batch");
@@ -31,6 +31,7 @@ TEST_F(SyncTest, FirstRunPushesEverythingInBatchesAndSecondSendsNothing) {
     // table, promotion, descriptions, the main photo first.
     const std::string id = text("SELECT CDPRODEXTERNO FROM WSPRODUTO WHERE CDPRODUTO = '000020'");
     const Json p = shop_->product(std::stoll(id));
+    ASSERT_TRUE(p.is_object()) << "no product " << id << " in the shop";
     EXPECT_EQ(p["sku"], "01.02.0020");
     EXPECT_EQ(p["regular_price"], "30.00");
     EXPECT_EQ(p["sale_price"], "29.00");
