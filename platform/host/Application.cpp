@@ -48,6 +48,13 @@ void Application::showScreen(ui::Form& form) {
     if (!wasVisible || !form.active()) frontEnd_.noteScreen(form.name(), ScreenEvent::Show);
     frontEnd_.showChild(form);
     activateScreen(form);
+    focusFirst(form);
+}
+
+void Application::focusFirst(ui::Form& form) {
+    // A screen opens with the keyboard on its first control, unless its own
+    // handlers put it elsewhere.
+    if (!form.focusedControl() && form.visible()) form.dispatch([&] { form.focusNext(false); });
 }
 
 void Application::activateScreen(ui::Form& form) {
@@ -89,6 +96,7 @@ void Application::showModal(ui::Form& form) {
     form.setVisible(true);
     frontEnd_.noteScreen(form.name(), ScreenEvent::Show);
     activateScreen(form);
+    focusFirst(form);
     try {
         frontEnd_.runModal(form);
     } catch (...) {

@@ -77,6 +77,7 @@ public:
     void showError(const std::string& text) override;
 
 private:
+    void focusFirst(ui::Form& form);
     void adoptScreen(std::unique_ptr<ui::Form> screen);
     bool confirm(const std::string& text) override;
     bool pickLookupRow(ui::LookupButton& button) override;

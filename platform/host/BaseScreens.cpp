@@ -40,6 +40,10 @@ TBaseGridScreen::TBaseGridScreen(std::string name, std::string screenClass, std:
       mnuVerificar(menuItem(mnuManutencao, "mnuVerificar", "A&tualizar", "F5")),
       mnuConfirmar(menuItem(mnuManutencao, "mnuConfirmar", "&Confirmar", "Ctrl+S")),
       mnuCancelar(menuItem(mnuManutencao, "mnuCancelar", "Ca&ncelar", "Ctrl+Z")),
+      mnuSepFechar(menuItem(mnuManutencao, "mnuSepFechar", "-")),
+      mnuFechar(menuItem(mnuManutencao, "mnuFechar", "&Fechar", "Ctrl+F4")),
+      mnuAjuda(menuItem(mnuMenu, "mnuAjuda", "A&juda")),
+      mnuAjudaTela(menuItem(mnuAjuda, "mnuAjudaTela", "&Ajuda da tela", "F1")),
       panMenu(add<ui::Panel>("panMenu")),
       sbtIncluir(toolButton(panMenu, "sbtIncluir", 4, "incluir", "Incluir")),
       sbtAlterar(toolButton(panMenu, "sbtAlterar", 33, "alterar", "Alterar")),
@@ -109,7 +113,9 @@ TBaseGridScreen::TBaseGridScreen(std::string name, std::string screenClass, std:
         .on("mnuProcurar", "OnClick", &Item::onClick, &Self::sbtProcurarClick)
         .on("mnuVerificar", "OnClick", &Item::onClick, &Self::sbtVerificarClick)
         .on("mnuConfirmar", "OnClick", &Item::onClick, &Self::sbtConfirmarClick)
-        .on("mnuCancelar", "OnClick", &Item::onClick, &Self::sbtCancelarClick);
+        .on("mnuCancelar", "OnClick", &Item::onClick, &Self::sbtCancelarClick)
+        .on("mnuFechar", "OnClick", &Item::onClick, &Self::sbtFecharClick)
+        .on("mnuAjudaTela", "OnClick", &Item::onClick, &Self::sbtAjudaClick);
 }
 
 TBaseGridScreen::~TBaseGridScreen() { destroyControls(); }
@@ -203,6 +209,8 @@ TBaseRoutineScreen::TBaseRoutineScreen(std::string name, std::string screenClass
     lblCodTela.setBounds(480, 10, 70, 13);
     grbDadosRel.setAlign(ui::Align::Client);
     grbDadosRel.setBounds(0, 33, 560, 447);
+    // A dialog-like screen: Enter confirms, Escape closes.
+    setKeyButtons(&sbtConfirma, &sbtFechar);
 
     EventBinder<TBaseRoutineScreen> bind(*this);
     bind.onSlot(this->name(), "OnCreate", onCreate, &TBaseRoutineScreen::FormCreate)

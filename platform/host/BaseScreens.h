@@ -84,6 +84,8 @@ public:
     ui::MenuItem &mnuOperacao, &mnuManutencao;
     ui::MenuItem &mnuIncluir, &mnuAlterar, &mnuExcluir, &mnuProcurar, &mnuVerificar,
         &mnuConfirmar, &mnuCancelar;
+    // Reached without the mouse: the screen's help (F1) and closing it (Ctrl+F4).
+    ui::MenuItem &mnuSepFechar, &mnuFechar, &mnuAjuda, &mnuAjudaTela;
     ui::Panel& panMenu;
     ui::ToolbarButton &sbtIncluir, &sbtAlterar, &sbtExcluir, &sbtProcurar, &sbtVerificar,
         &sbtConfirmar, &sbtCancelar, &sbtImprimir, &sbtAjuda, &sbtFechar;

@@ -76,6 +76,32 @@ MenuItem* shortcutItem(Form& f, const KeyStroke& stroke) {
     return nullptr;
 }
 
+// A single-line edit, where Enter means "done with this field".
+bool isLineEdit(const Control& c) {
+    const std::string_view k = c.kind();
+    return k == "edit" || k == "maskedit" || k == "dbedit";
+}
+
+// Ctrl+PageDown / Ctrl+PageUp (and Ctrl+Tab outside a grid): the next or
+// previous page a person can pick of the page control that holds the
+// focus, round at the ends. False when there is none to move to.
+bool movePage(Control& from, bool backwards) {
+    PageControl* pages = nullptr;
+    for (Control* c = &from; c && !pages; c = c->parent()) pages = dynamic_cast<PageControl*>(c);
+    if (!pages) return false;
+    const std::vector<Page*> all = pages->pages();
+    const int count = static_cast<int>(all.size());
+    const int at = pages->activePageIndex();
+    for (int step = 1; step < count; ++step) {
+        const int i = ((at + (backwards ? -step : step)) % count + count) % count;
+        Page& page = *all[static_cast<std::size_t>(i)];
+        if (!pages->selectable(page)) continue;
+        pages->userSelect(page);
+        return true;
+    }
+    return false;
+}
+
 // The character a key types when pressed alone (letters, digits, Enter,
 // Backspace, Escape); 0 for the others.
 char32_t typedBy(const KeyStroke& stroke) {
@@ -232,6 +258,30 @@ void pressKey(Control& control, std::string_view keyText) {
     if (target->onKeyDown && !f.dispatch([&] { target->onKeyDown(*target, key, stroke->shift); }))
         return;
     if (key == keys::None) return;
+    const ShiftState& mods = stroke->shift;
+    const bool plain = !mods.ctrl && !mods.alt && !mods.shift;
+    // The screen's own keys, where the focused control has no use for them.
+    if (plain && key == keys::Enter && (f.enterButton() || isLineEdit(*target))) {
+        Control* button = f.enterButton();
+        f.dispatch([&] {
+            if (button && button->usable())
+                button->click();
+            else if (!button)
+                f.focusNext(false);
+        });
+        return;
+    }
+    if (plain && key == keys::Escape && f.escapeButton() && target->kind() != "grid") {
+        Control* button = f.escapeButton();
+        f.dispatch([&] {
+            if (button->usable()) button->click();
+        });
+        return;
+    }
+    if (mods.ctrl && !mods.alt && (key == keys::PageDown || key == keys::PageUp)) {
+        f.dispatch([&] { movePage(*target, key == keys::PageUp); });
+        return;
+    }
     KeyStroke effective{key, stroke->shift};
     if (char32_t ch = typedBy(effective)) {
         f.dispatch([&] {
@@ -241,8 +291,11 @@ void pressKey(Control& control, std::string_view keyText) {
         return;
     }
     f.dispatch([&] {
-        if (!target->handleKey(key, stroke->shift) && key == keys::Tab)
-            f.focusNext(stroke->shift.shift);
+        if (target->handleKey(key, stroke->shift) || key != keys::Tab) return;
+        // Ctrl+Tab: the next page, except in a grid, which it leaves.
+        if (stroke->shift.ctrl && target->kind() != "grid" && movePage(*target, stroke->shift.shift))
+            return;
+        f.focusNext(stroke->shift.shift);
     });
 }
 

@@ -322,7 +322,8 @@ bool DBGrid::handleKey(KeyCode key, ShiftState shift) {
     auto* ds = dataSet();
     switch (key) {
         case keys::Tab: {
-            if (!hasOption(GridOption::Tabs) || last < 0) return false;
+            // Ctrl+Tab leaves a grid whose Tab moves between its columns.
+            if (!hasOption(GridOption::Tabs) || last < 0 || shift.ctrl) return false;
             if (!shift.shift) {
                 if (selected_ < last)
                     setSelectedIndex(selected_ + 1);

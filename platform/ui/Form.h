@@ -54,6 +54,15 @@ class Form : public Control {
     // focus; false when there is none.
     bool focusNext(bool backwards = false);
     std::vector<Control*> tabSequence() const;
+    // The buttons that Enter and Escape press when the focused control does
+    // not use the key itself (a dialog-like screen's Confirmar and Fechar);
+    // without them Enter in an edit moves to the next control.
+    void setKeyButtons(Control* enter, Control* escape) {
+        enterButton_ = enter;
+        escapeButton_ = escape;
+    }
+    Control* enterButton() const { return enterButton_; }
+    Control* escapeButton() const { return escapeButton_; }
 
     // Window.
     WindowState windowState() const { return windowState_; }
@@ -126,6 +135,8 @@ class Form : public Control {
 
     std::map<std::string, Control*, std::less<>> byName_;
     Control* focused_ = nullptr;
+    Control* enterButton_ = nullptr;
+    Control* escapeButton_ = nullptr;
     bool inFocusExit_ = false;
     WindowState windowState_ = WindowState::Normal;
     bool modal_ = false, active_ = false, destroyed_ = false;

@@ -14,8 +14,9 @@ FieldDef text(const char* name, int size, const char* label = "", bool visible =
         .name = name, .type = FieldType::Text, .size = size, .label = label, .visible = visible};
 }
 
+// Prices show as money: two decimals ("89,40").
 FieldDef number(const char* name, const char* label) {
-    return {.name = name, .type = FieldType::Float, .label = label};
+    return {.name = name, .type = FieldType::Float, .label = label, .displayFormat = "###0.00"};
 }
 
 FieldDef moment(const char* name, const char* label) {

@@ -9,6 +9,7 @@ namespace {
 
 std::string statusText(std::string_view status) {
     if (status == "P") return "pendente";
+    if (status == "A") return "aguardando pagamento";
     if (status == "I") return "importado";
     if (status == "C") return "cancelado";
     if (status == "F") return "faturado";

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -18,11 +19,44 @@
 #include "InputGate.h"
 #include "host/Application.h"
 #include "pedweb/Version.h"
+#include "ui/Actions.h"
 #include "ui/Form.h"
 
 namespace pedweb::qtui {
 
 namespace {
+
+// Ctrl+Tab in a screen is the screen's key (the next page, or out of a
+// grid), as the menus and the docs say: the MDI area's own use of it, to
+// cycle its windows, would take it first (the Janelas menu does that).
+class ScreenCtrlTab : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) ||
+            !(key->modifiers() & Qt::ControlModifier))
+            return false;
+        QWidget* focus = QApplication::focusWidget();
+        if (watched != focus) return false;
+        FormView* view = nullptr;
+        for (QWidget* w = focus; w && !view; w = w->parentWidget()) view = dynamic_cast<FormView*>(w);
+        if (!view) return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();  // no shortcut takes it: it comes as a key press
+            return true;
+        }
+        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        view->act([form = &view->form(), back] {
+            if (ui::Control* c = form->focusedControl()) ui::pressKey(*c, back ? "Ctrl+Shift+Tab" : "Ctrl+Tab");
+        });
+        return true;
+    }
+};
 
 // Closing a screen's window asks the model, which may refuse.
 class ChildWindow : public QMdiSubWindow {
@@ -84,6 +118,7 @@ MainWindow::MainWindow(InputGate& gate, const QString& title, const QStringList&
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(mdi_);
+    qApp->installEventFilter(new ScreenCtrlTab(this));
     busy_ = new BusyOverlay(this);
 
     QMenu* screens = menuBar()->addMenu(QStringLiteral("&Telas"));

@@ -59,6 +59,24 @@ class ProductGridTest : public SharedServerScreenTest {
     static inline json rows;
 };
 
+// The product lookup shows its prices as money: two decimals ("89,40").
+TEST_F(ProductGridTest, LookupShowsPricesWithTwoDecimals) {
+    s.click("sbtIncluir");
+    json ev = s.driver.requestUntilEvent({{"op", "edit_button"}, {"control", "dbgProduto"}});
+    ASSERT_EQ(ev.value("kind", ""), "lookup") << ev.dump();
+    const json shown = s.driver.dataset("cdsProd", true)["display_rows"];
+    s.driver.ok({{"op", "dialog"}, {"cancel", true}});
+    s.answer({{"op", "click"}, {"control", "sbtCancelar"}}, "Yes");
+    ASSERT_GT(shown.size(), 0u);
+    for (const auto& row : shown) {
+        const std::string price = row["VRITEPREBASE"];
+        if (price.empty()) continue;
+        const auto comma = price.find(',');
+        ASSERT_NE(comma, std::string::npos) << price;
+        EXPECT_EQ(price.size() - comma, 3u) << price;
+    }
+}
+
 TEST_F(ProductGridTest, TypedCodeResolvesCodeAndNameOnly) {
     const json p = product(rows, "000061");
     json log = typeCode(p["CDARVPROD"]);

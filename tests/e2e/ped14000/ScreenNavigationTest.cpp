@@ -171,6 +171,44 @@ TEST_F(ScreenNavigationTest, EnterOnDestructiveQuestionsDestroysNothing) {
     s.answer({{"op", "click"}, {"control", "sbtCancelar"}}, "Yes");
 }
 
+// Without the mouse: the screen opens with the keyboard on a control; the
+// pages are reached with Ctrl+PageDown / Ctrl+PageUp from the grid or the
+// tabs, Ctrl+Tab leaves a grid, Enter in an edit goes on to the next
+// control, F1 is the screen's help and Ctrl+F4 closes it.
+TEST_F(ScreenNavigationTest, PagesHelpAndCloseAreReachedWithTheKeyboard) {
+    EXPECT_EQ(s.focused(), "pgcPadrao");  // the first control: the page tabs
+    s.driver.ok({{"op", "focus"}, {"control", "dbgPadrao"}});
+    s.key("dbgPadrao", "Ctrl+Tab");
+    EXPECT_NE(s.focused(), "dbgPadrao");
+    s.key("dbgPadrao", "Ctrl+PageDown");
+    EXPECT_EQ(s.activePage("pgcPadrao"), "tshFormulario");
+    s.key("pgcPadrao", "Ctrl+PageDown");
+    EXPECT_EQ(s.activePage("pgcPadrao"), "tshDados");
+    s.key("pgcDados", "Ctrl+PageDown");
+    EXPECT_EQ(s.activePage("pgcDados"), "tshProduto");
+    s.key("pgcDados", "Ctrl+PageUp");
+    EXPECT_EQ(s.activePage("pgcDados"), "tshCliente");
+    s.key("pgcPadrao", "Ctrl+PageUp");
+    EXPECT_EQ(s.activePage("pgcPadrao"), "tshFormulario");
+
+    s.click("sbtIncluir");
+    s.driver.ok({{"op", "focus"}, {"control", "dbeNRSEQWEBSERVICE"}});
+    s.key("dbeNRSEQWEBSERVICE", "Tab");
+    const std::string next = s.focused();
+    s.driver.ok({{"op", "focus"}, {"control", "dbeNRSEQWEBSERVICE"}});
+    s.key("dbeNRSEQWEBSERVICE", "Enter");
+    EXPECT_EQ(s.focused(), next);
+    s.answer({{"op", "click"}, {"control", "sbtCancelar"}}, "Yes");
+
+    s.driver.log();
+    s.key("pgcPadrao", "F1");
+    const auto shown = ScreenSession::messages(s.driver.log());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Ajuda da tela PED14000", 0), 0u) << shown[0];
+    s.key("pgcPadrao", "Ctrl+F4");
+    EXPECT_TRUE(s.driver.ok({{"op", "screens"}})["screens"].empty());
+}
+
 TEST_F(ScreenNavigationTest, DetailListDrivesTheToolbarAndTheFooter) {
     s.select("pgcPadrao", "tshDados");
     EXPECT_EQ(s.driver.inspect("dbnPadrao")["datasource"], "dtsCliePedWeb");

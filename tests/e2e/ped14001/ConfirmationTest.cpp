@@ -261,6 +261,16 @@ TEST_F(ConfirmationTest, RegistrationAttachesExactlyTheSelectedRowsOnce) {
     EXPECT_EQ(attached("WSMODPGTO"), modes + 1);
 }
 
+// Enter in the dialog is Confirmar.
+TEST_F(ConfirmationTest, EnterConfirms) {
+    click("chbMod");
+    click("chbProd");
+    driver->log();
+    on({{"op", "key"}, {"control", "medWeb"}, {"key", "Enter"}});
+    EXPECT_EQ(calls(driver->log(), remote::SetCadAuto).size(), 1u);
+    EXPECT_FALSE(dialogOpen());
+}
+
 // A request written at once after the one that opens the dialog, without
 // waiting for the dialog's event, is carried out like any other.
 TEST_F(ConfirmationTest, FirstInputAfterTheToolbarOpensTheDialogIsNotLost) {

@@ -156,6 +156,13 @@ TEST_F(SelectionTest, FilterIgnoresCaseAndAccents) {
     answer({{"cancel", true}});
 }
 
+// The dialog opens with the keyboard on its first control; Escape closes it.
+TEST_F(SelectionTest, OpensOnItsFirstControlAndEscapeCloses) {
+    EXPECT_EQ(focused(), "medWeb");
+    on({{"op", "key"}, {"control", "medWeb"}, {"key", "Escape"}});
+    EXPECT_FALSE(dialogOpen());
+}
+
 // Each key sent while a lookup is open reaches it: moving in the list
 // leaves it open, and only Escape closes it.
 TEST_F(SelectionTest, EveryKeySentToAnOpenLookupReachesIt) {

@@ -113,5 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "Produto cadastrado no site"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The footer of a received order says its status in words, the awaiting
+// payment one too.
+TEST_F(StoreTest, ReceivedOrderFooterNamesEveryStatus) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"P", "pendente"}, {"A", "aguardando pagamento"}, {"I", "importado"}, {"F", "faturado"}, {"C", "cancelado"}};
+    for (const auto& [letter, words] : cases) {
+        pool_->acquire()->execute("UPDATE WSPEDIDO SET IDSITPEDIDO = ? WHERE NRSEQWEBSERVICE = '0001'",
+                                  {std::string(letter)});
+        const auto orders = read(remote::GetPedPedWeb, {text("0001"), text("T")});
+        ASSERT_FALSE(orders.rows.empty());
+        const std::string footer = std::get<std::string>(cell(orders, 0, "RODAPE"));
+        EXPECT_NE(footer.find(std::string("situação: ") + words), std::string::npos) << footer;
+    }
+}
+
 }  // namespace
 }  // namespace pedweb::server::testing
