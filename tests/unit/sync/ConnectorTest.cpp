@@ -42,7 +42,7 @@ TEST_F(SyncTest, FirstRunPushesEverythingInBatchesAndSecondSendsNothing) {
     Json sentImages;
     for (const auto& c : sent)
         for (const Json& item : c.body.value("create", Json::array()))
-            if (item["sku"] == "01.02.0020") sentImages = item["images"];
+            if (item.value("sku", std::string()) == "01.02.0020") sentImages = item.value("images", Json());
     ASSERT_EQ(sentImages.size(), 2u);
     EXPECT_EQ(sentImages[0]["src"], "https://fotos.exemplo/000020-2.jpg");
     // Passwords reach the shop, and the person's CPF travels with the customer.
