@@ -52,7 +52,7 @@ std::variant<http::RpcResult, http::RpcFailure> Dispatcher::call(std::string_vie
         auto lease = pool_.acquire();
         try {
             MethodContext ctx{*lease, secrets_, data::DateTime::now(), reply};
-            return entry->handler(ctx, params);
+            return entry->handler(ctx, Args(entry->method, params));
         } catch (const sql::SqlError& e) {
             if (e.kind() == sql::SqlError::Kind::Unavailable) lease.discard();
             throw;

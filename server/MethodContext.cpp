@@ -2,16 +2,6 @@
 
 namespace pedweb::server {
 
-std::string textArg(const Params& params, std::size_t index) {
-    const auto& value = std::get<data::Value>(params.at(index));
-    if (const auto* text = std::get_if<std::string>(&value)) return *text;
-    return {};
-}
-
-const data::Delta& deltaArg(const Params& params, std::size_t index) {
-    return std::get<data::Delta>(params.at(index));
-}
-
 std::vector<data::Value> CodeFilter::after(std::vector<data::Value> leading) const {
     leading.insert(leading.end(), params.begin(), params.end());
     return leading;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "MethodArgs.h"
 #include "SecretBox.h"
 #include "adapters/http/JsonRpc.h"
 #include "adapters/sql/SqlConnection.h"
@@ -19,11 +20,6 @@ struct MethodContext {
     http::PieceOutlet* reply = nullptr;
 };
 
-using Params = std::vector<http::RpcParam>;
-
-// Arguments, once the dispatcher has checked their kinds: a null text is "".
-std::string textArg(const Params& params, std::size_t index);
-const data::Delta& deltaArg(const Params& params, std::size_t index);
 
 // The rows of one code, or all of them for "T": `column = ?` with the code,
 // or a condition always true and no parameter.

@@ -2,59 +2,36 @@
 
 #include "MethodError.h"
 
-#include <stdexcept>
+#include <iterator>
 
 #include "methods/Methods.h"
 
 namespace pedweb::server {
 
-const std::vector<MethodHandler>& methodTable() {
-    namespace m = methods;
-    namespace p = protocol::methods;
-    static const std::vector<MethodHandler> table = [] {
-        std::vector<MethodHandler> handlers = {
-            {p::GetPedidoWeb, m::getPedidoWeb},
-            {p::SetPedidoWeb, m::setPedidoWeb},
-            {p::GetClieAux, m::getClieAux},
-            {p::GetCliePedWeb, m::getCliePedWeb},
-            {p::SetClieWeb, m::setClieWeb},
-            {p::GetProdAux, m::getProdAux},
-            {p::GetProdPedWeb, m::getProdPedWeb},
-            {p::SetProdWeb, m::setProdWeb},
-            {p::GetFotoPedWeb, m::getFotoPedWeb},
-            {p::SetFotoWeb, m::setFotoWeb},
-            {p::GetSeqFoto, m::getSeqFoto},
-            {p::GetModPedWeb, m::getModPedWeb},
-            {p::SetModWeb, m::setModWeb},
-            {p::GetPedPedWeb, m::getPedPedWeb},
-            {p::GetItemPedWeb, m::getItemPedWeb},
-            {p::GetPrecoBase, m::getPrecoBase},
-            {p::GetTipoRece, m::getTipoRece},
-            {p::GetFormPgto, m::getFormPgto},
-            {p::SetDel_TodosProd, m::setDelTodosProd},
-            {p::GetCliente, m::getCliente},
-            {p::GetProd, m::getProd},
-            {p::GetWeb, m::getWeb},
-            {p::GetPreco, m::getPreco},
-            {p::GetMod, m::getMod},
-            {p::SetCadAuto, m::setCadAuto},
-            {p::GetEstoque, m::getEstoque},
-            {p::SetEstoque, m::setEstoque},
-        };
-        // One handler for each method of the protocol, in its order.
-        if (handlers.size() != protocol::kMethods.size())
-            throw std::logic_error("the method table does not cover the protocol");
-        for (std::size_t i = 0; i < handlers.size(); ++i)
-            if (&handlers[i].method != protocol::kMethods[i])
-                throw std::logic_error("the method table is out of the protocol's order at " +
-                                       std::string(handlers[i].method.name));
-        return handlers;
-    }();
-    return table;
+namespace {
+
+// One row per method of the protocol's list, in its order: the table can
+// neither miss a method nor hold one the protocol does not declare.
+#define PEDWEB_TABLE_ROW(name, args, reply) {protocol::methods::name, &methods::name},
+constexpr MethodHandler kHandlers[] = {PEDWEB_REMOTE_METHODS(PEDWEB_TABLE_ROW)};
+#undef PEDWEB_TABLE_ROW
+
+constexpr bool followsTheProtocol() {
+    if (std::size(kHandlers) != protocol::kMethods.size()) return false;
+    for (std::size_t i = 0; i < std::size(kHandlers); ++i)
+        if (&kHandlers[i].method != protocol::kMethods[i]) return false;
+    return true;
+}
+static_assert(followsTheProtocol(), "the method table must follow the protocol's list");
+
+}  // namespace
+
+std::span<const MethodHandler> methodTable() {
+    return kHandlers;
 }
 
 const MethodHandler* findMethod(std::string_view name) {
-    for (const auto& entry : methodTable())
+    for (const auto& entry : kHandlers)
         if (entry.method.name == name) return &entry;
     return nullptr;
 }

@@ -17,7 +17,8 @@ namespace pedweb::sync {
 
 class OrderStore {
   public:
-    // The web service needs its default branch (`ws.branch`).
+    // The web service needs its default branch (`ws.branch`); the store
+    // keeps references to `db` and `ws`, which must outlive it.
     OrderStore(sql::SqlConnection& db, const WebServiceRecord& ws, OrderSettings settings,
                TimeZone zone);
 

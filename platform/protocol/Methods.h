@@ -1,13 +1,15 @@
 #pragma once
 // The remote object's methods: each one's name, its arguments in call order
 // with their kinds, and the layout of its reply (none for writes and
-// commands). The screens call through these constants and the server builds
-// its method table from them.
+// commands), written from the one list in MethodList.h. The screens call
+// through these constants and the server builds its method table from the
+// same list.
 #include <array>
 #include <span>
 #include <string_view>
 
 #include "Columns.h"
+#include "MethodList.h"
 #include "Replies.h"
 
 namespace pedweb::protocol {
@@ -54,55 +56,19 @@ inline constexpr Argument kAutoRegistration[] = {{"webService"}, {"priceTable"},
 
 namespace methods {
 
-namespace a = arguments;
-namespace r = replies;
-
-inline constexpr Method GetPedidoWeb{"GetPedidoWeb", a::kWebService, r::kWebServiceRecords};
-inline constexpr Method SetPedidoWeb{"SetPedidoWeb", a::kDelta, {}};
-inline constexpr Method GetClieAux{"GetClieAux", a::kWebService, r::kSiteClients};
-inline constexpr Method GetCliePedWeb{"GetCliePedWeb", a::kWebServiceAndClient,
-                                      r::kWebServiceClients};
-inline constexpr Method SetClieWeb{"SetClieWeb", a::kDelta, {}};
-inline constexpr Method GetProdAux{"GetProdAux", a::kWebService, r::kSiteProducts};
-inline constexpr Method GetProdPedWeb{"GetProdPedWeb", a::kWebServiceProductAndPriceTable,
-                                      r::kWebServiceProducts};
-inline constexpr Method SetProdWeb{"SetProdWeb", a::kDelta, {}};
-inline constexpr Method GetFotoPedWeb{"GetFotoPedWeb", a::kWebServiceProductAndPhoto,
-                                      r::kProductPhotos};
-inline constexpr Method SetFotoWeb{"SetFotoWeb", a::kDelta, {}};
-inline constexpr Method GetSeqFoto{"GetSeqFoto", a::kWebServiceAndProduct, r::kLastPhotoNumber};
-inline constexpr Method GetModPedWeb{"GetModPedWeb", a::kWebServiceAndPaymentMode,
-                                     r::kWebServicePaymentModes};
-inline constexpr Method SetModWeb{"SetModWeb", a::kDelta, {}};
-inline constexpr Method GetPedPedWeb{"GetPedPedWeb", a::kWebServiceAndOrder, r::kReceivedOrders};
-inline constexpr Method GetItemPedWeb{"GetItemPedWeb", a::kWebServiceOrderAndItem,
-                                      r::kReceivedOrderItems};
-inline constexpr Method GetPrecoBase{"GetPrecoBase", a::kPriceTable, r::kPriceTables};
-inline constexpr Method GetTipoRece{"GetTipoRece", a::kReceiptType, r::kReceiptTypes};
-inline constexpr Method GetFormPgto{"GetFormPgto", a::kPaymentForm, r::kPaymentForms};
-inline constexpr Method SetDel_TodosProd{"SetDel_TodosProd", a::kWebService, {}};
-inline constexpr Method GetCliente{"GetCliente", a::kClient, r::kClientChoices};
-inline constexpr Method GetProd{"GetProd", a::kPriceTableAndProduct, r::kProductChoices};
-inline constexpr Method GetWeb{"GetWeb", a::kWebService, r::kWebServiceChoices};
-inline constexpr Method GetPreco{"GetPreco", a::kPriceTable, r::kPriceTables};
-inline constexpr Method GetMod{"GetMod", a::kPaymentMode, r::kPaymentModeChoices};
-inline constexpr Method SetCadAuto{"SetCadAuto", a::kAutoRegistration, {}};
-inline constexpr Method GetEstoque{"GetEstoque", a::kBranchAndProduct, r::kProductStock};
-inline constexpr Method SetEstoque{"SetEstoque", a::kDelta, {}};
+// One constant per method, named as the method: methods::GetCliePedWeb.
+#define PEDWEB_DECLARE_METHOD(name, args, reply) \
+    inline constexpr Method name{#name, arguments::args, replies::reply};
+PEDWEB_REMOTE_METHODS(PEDWEB_DECLARE_METHOD)
+#undef PEDWEB_DECLARE_METHOD
 
 }  // namespace methods
 
 // Every method of the remote object, in catalogue order.
-inline constexpr std::array<const Method*, 27> kMethods = {
-    &methods::GetPedidoWeb,     &methods::SetPedidoWeb, &methods::GetClieAux,
-    &methods::GetCliePedWeb,    &methods::SetClieWeb,   &methods::GetProdAux,
-    &methods::GetProdPedWeb,    &methods::SetProdWeb,   &methods::GetFotoPedWeb,
-    &methods::SetFotoWeb,       &methods::GetSeqFoto,   &methods::GetModPedWeb,
-    &methods::SetModWeb,        &methods::GetPedPedWeb, &methods::GetItemPedWeb,
-    &methods::GetPrecoBase,     &methods::GetTipoRece,  &methods::GetFormPgto,
-    &methods::SetDel_TodosProd, &methods::GetCliente,   &methods::GetProd,
-    &methods::GetWeb,           &methods::GetPreco,     &methods::GetMod,
-    &methods::SetCadAuto,       &methods::GetEstoque,   &methods::SetEstoque};
+#define PEDWEB_LIST_METHOD(name, args, reply) &methods::name,
+inline constexpr const Method* kMethodList[] = {PEDWEB_REMOTE_METHODS(PEDWEB_LIST_METHOD)};
+#undef PEDWEB_LIST_METHOD
+inline constexpr std::span<const Method* const> kMethods{kMethodList};
 
 // The method of that name; nullptr when the object has none.
 constexpr const Method* findMethod(std::string_view name) {

@@ -6,6 +6,9 @@
 
 namespace pedweb::protocol::replies {
 
+// The reply of a write or a command: no packet.
+inline constexpr Layout kNone{};
+
 // The web-service parameter records.
 inline constexpr Column kWebServiceRecords[] = {
     text("NRSEQWEBSERVICE", 4),  text("DSWEBSERVICE", 50),    text("DSWEBSERVICEURL", 100),

@@ -150,12 +150,12 @@ bool blank(const std::string& text) {
 
 }  // namespace
 
-RpcResult setCadAuto(MethodContext& ctx, const Params& p) {
-    const std::string ws = textArg(p, 0), price = textArg(p, 1);
-    const Selection clients = parseSelection(textArg(p, 2), false, "clientes");
-    const Selection products = parseSelection(textArg(p, 3), true, "produtos");
-    const Selection modes = parseSelection(textArg(p, 4), false, "modalidades de pagamento");
-    const std::string first = textArg(p, 5), last = textArg(p, 6);
+RpcResult SetCadAuto(MethodContext& ctx, const Args& args) {
+    const std::string ws = args.text("webService"), price = args.text("priceTable");
+    const Selection clients = parseSelection(args.text("clients"), false, "clientes");
+    const Selection products = parseSelection(args.text("products"), true, "produtos");
+    const Selection modes = parseSelection(args.text("paymentModes"), false, "modalidades de pagamento");
+    const std::string first = args.text("firstProduct"), last = args.text("lastProduct");
 
     if (blank(ws)) throw MethodError::invalidParams("Web Service deve ser informado.");
     if (products.kind != Selection::Kind::None && blank(price))

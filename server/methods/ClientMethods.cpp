@@ -21,7 +21,7 @@ const TableMap& clientTable() {
     return map;
 }
 
-RpcResult getClieAux(MethodContext& ctx, const Params& p) {
+RpcResult GetClieAux(MethodContext& ctx, const Args& args) {
     static const PacketSelect select(protocol::replies::kSiteClients,
                                      {{"RODAPE", "NULL"},
                                       {"NRORG", "NRORG"},
@@ -31,7 +31,7 @@ RpcResult getClieAux(MethodContext& ctx, const Params& p) {
                                       {"NMSOBRENOME", "NMSOBRENOME"},
                                       {"DSEMAILCLIE", "DSEMAILCLIE"}},
                                      {{"DTRECEBIDO", "DTRECEBIDO"}});
-    return siteRegisteredRows(ctx, p, select, "WSCLIEAUX", "NMCLIENTE, CDCLIENTE", "Cliente");
+    return siteRegisteredRows(ctx, args, select, "WSCLIEAUX", "NMCLIENTE, CDCLIENTE", "Cliente");
 }
 
 // GetCliePedWeb's columns beside their expressions.
@@ -72,13 +72,13 @@ std::string cliePedWebSql(const std::string& filter) {
            filter + " ORDER BY C.NMRAZSOCCLIE, C.CDCLIENTE";
 }
 
-RpcResult getCliePedWeb(MethodContext& ctx, const Params& p) {
+RpcResult GetCliePedWeb(MethodContext& ctx, const Args& args) {
     const auto& select = cliePedWebSelect();
     const auto footer = select.column("RODAPE");
     const auto changed = select.column("DTULTALTCLIE");
     const auto synced = select.column("DTULTATUCLIE");
-    const auto filter = codeFilter("W.CDCLIENTE", textArg(p, 1));
-    const auto params = filter.after({textArg(p, 0)});
+    const auto filter = codeFilter("W.CDCLIENTE", args.text("client"));
+    const auto params = filter.after({args.text("webService")});
     return packetResult(selectPacket(ctx, select, cliePedWebSql(filter.sql), params,
                                      [&](SelectedRow& row) {
                                          row[footer] =
@@ -86,8 +86,8 @@ RpcResult getCliePedWeb(MethodContext& ctx, const Params& p) {
                                      }));
 }
 
-RpcResult setClieWeb(MethodContext& ctx, const Params& p) {
-    return appliedResult(applyDelta(ctx, clientTable(), deltaArg(p, 0)));
+RpcResult SetClieWeb(MethodContext& ctx, const Args& args) {
+    return appliedResult(applyDelta(ctx, clientTable(), args.delta()));
 }
 
 // GetCliente's columns beside their expressions.
@@ -105,8 +105,8 @@ const PacketSelect& clienteSelect() {
     return select;
 }
 
-RpcResult getCliente(MethodContext& ctx, const Params& p) {
-    const auto filter = codeFilter("C.CDCLIENTE", textArg(p, 0));
+RpcResult GetCliente(MethodContext& ctx, const Args& args) {
+    const auto filter = codeFilter("C.CDCLIENTE", args.text("client"));
     // Only active clients can be attached to a web service.
     return packetResult(selectPacket(ctx, clienteSelect(),
                                      clienteSql(ctx.db.dialect(), filter.sql), filter.params));

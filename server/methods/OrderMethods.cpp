@@ -18,7 +18,7 @@ std::string statusText(std::string_view status) {
 
 }  // namespace
 
-RpcResult getPedPedWeb(MethodContext& ctx, const Params& p) {
+RpcResult GetPedPedWeb(MethodContext& ctx, const Args& args) {
     static const PacketSelect select(protocol::replies::kReceivedOrders,
                                      {{"NRSEQWEBSERVICE", "O.NRSEQWEBSERVICE"},
                                       {"CDFILIAL", "O.CDFILIAL"},
@@ -36,8 +36,8 @@ RpcResult getPedPedWeb(MethodContext& ctx, const Params& p) {
     const auto footer = select.column("RODAPE");
     const auto situation = select.column("IDSITPEDIDO");
     const auto received = select.hookColumn("DTRECEBIDO");
-    const auto filter = codeFilter("O.NRPEDIDO", textArg(p, 1));
-    const auto params = filter.after({textArg(p, 0)});
+    const auto filter = codeFilter("O.NRPEDIDO", args.text("order"));
+    const auto params = filter.after({args.text("webService")});
     return packetResult(selectPacket(
         ctx, select,
         "SELECT " + select.list() +
@@ -51,7 +51,7 @@ RpcResult getPedPedWeb(MethodContext& ctx, const Params& p) {
         }));
 }
 
-RpcResult getItemPedWeb(MethodContext& ctx, const Params& p) {
+RpcResult GetItemPedWeb(MethodContext& ctx, const Args& args) {
     static const PacketSelect select(protocol::replies::kReceivedOrderItems,
                                      {{"RODAPE", "NULL"},
                                       {"NRSEQWEBSERVICE", "I.NRSEQWEBSERVICE"},
@@ -69,8 +69,8 @@ RpcResult getItemPedWeb(MethodContext& ctx, const Params& p) {
     const auto item = select.column("NRITEMPED");
     const auto order = select.column("NRPEDIDO");
     const auto situation = select.column("IDSITITEMPED");
-    const auto filter = codeFilter("I.NRITEMPED", textArg(p, 2));
-    const auto params = filter.after({textArg(p, 0), textArg(p, 1)});
+    const auto filter = codeFilter("I.NRITEMPED", args.text("item"));
+    const auto params = filter.after({args.text("webService"), args.text("order")});
     return packetResult(selectPacket(
         ctx, select,
         "SELECT " + select.list() +

@@ -23,20 +23,27 @@ const TableMap& modeTable() {
     return map;
 }
 
+// A master table's rows of one code, or all of them for "T", in code order.
+RpcResult codeList(MethodContext& ctx, const PacketSelect& select, std::string_view table,
+                   std::string_view codeColumn, const std::string& code) {
+    const auto filter = codeFilter(codeColumn, code);
+    return packetResult(selectPacket(ctx, select,
+                                     "SELECT " + select.list() + " FROM " + std::string(table) +
+                                         " WHERE " + filter.sql + " ORDER BY " +
+                                         std::string(codeColumn),
+                                     filter.params));
+}
+
 RpcResult priceTables(MethodContext& ctx, const std::string& code) {
     static const PacketSelect select(
         protocol::replies::kPriceTables,
         {{"CDPRECOBASE", "CDPRECOBASE"}, {"DSPRECOBASE", "DSPRECOBASE"}});
-    const auto filter = codeFilter("CDPRECOBASE", code);
-    return packetResult(selectPacket(
-        ctx, select,
-        "SELECT " + select.list() + " FROM PRECOBASE WHERE " + filter.sql + " ORDER BY CDPRECOBASE",
-        filter.params));
+    return codeList(ctx, select, "PRECOBASE", "CDPRECOBASE", code);
 }
 
 }  // namespace
 
-RpcResult getModPedWeb(MethodContext& ctx, const Params& p) {
+RpcResult GetModPedWeb(MethodContext& ctx, const Args& args) {
     static const PacketSelect select(protocol::replies::kWebServicePaymentModes,
                                      {{"NRSEQWEBSERVICE", "W.NRSEQWEBSERVICE"},
                                       {"CDMODPGTO", "W.CDMODPGTO"},
@@ -56,8 +63,8 @@ RpcResult getModPedWeb(MethodContext& ctx, const Params& p) {
     const auto receiptType = select.column("CDTIPORECE");
     const auto receiptName = select.column("NMTIPORECE");
     const auto changed = select.hookColumn("DTULTALT");
-    const auto filter = codeFilter("W.CDMODPGTO", textArg(p, 1));
-    const auto params = filter.after({textArg(p, 0)});
+    const auto filter = codeFilter("W.CDMODPGTO", args.text("paymentMode"));
+    const auto params = filter.after({args.text("webService")});
     return packetResult(selectPacket(
         ctx, select,
         "SELECT " + select.list() +
@@ -77,50 +84,38 @@ RpcResult getModPedWeb(MethodContext& ctx, const Params& p) {
         }));
 }
 
-RpcResult setModWeb(MethodContext& ctx, const Params& p) {
-    return appliedResult(applyDelta(ctx, modeTable(), deltaArg(p, 0)));
+RpcResult SetModWeb(MethodContext& ctx, const Args& args) {
+    return appliedResult(applyDelta(ctx, modeTable(), args.delta()));
 }
 
-RpcResult getMod(MethodContext& ctx, const Params& p) {
+RpcResult GetMod(MethodContext& ctx, const Args& args) {
     static const PacketSelect select(
         protocol::replies::kPaymentModeChoices,
         {{"IDMARCADO", "'N'"}, {"CDMODPGTO", "CDMODPGTO"}, {"DSMODPGTO", "DSMODPGTO"}});
-    const auto filter = codeFilter("CDMODPGTO", textArg(p, 0));
-    return packetResult(selectPacket(
-        ctx, select,
-        "SELECT " + select.list() + " FROM MODPGTO WHERE " + filter.sql + " ORDER BY CDMODPGTO",
-        filter.params));
+    return codeList(ctx, select, "MODPGTO", "CDMODPGTO", args.text("paymentMode"));
 }
 
-RpcResult getTipoRece(MethodContext& ctx, const Params& p) {
+RpcResult GetTipoRece(MethodContext& ctx, const Args& args) {
     static const PacketSelect select(protocol::replies::kReceiptTypes,
                                      {{"CDTIPORECE", "CDTIPORECE"},
                                       {"NMTIPORECE", "NMTIPORECE"},
                                       {"IDTIPORECE", "IDTIPORECE"},
                                       {"VRTAXAADMI", "VRTAXAADMI"},
                                       {"NRDIASADMI", "NRDIASADMI"}});
-    const auto filter = codeFilter("CDTIPORECE", textArg(p, 0));
-    return packetResult(selectPacket(
-        ctx, select,
-        "SELECT " + select.list() + " FROM TIPORECE WHERE " + filter.sql + " ORDER BY CDTIPORECE",
-        filter.params));
+    return codeList(ctx, select, "TIPORECE", "CDTIPORECE", args.text("receiptType"));
 }
 
-RpcResult getFormPgto(MethodContext& ctx, const Params& p) {
+RpcResult GetFormPgto(MethodContext& ctx, const Args& args) {
     static const PacketSelect select(protocol::replies::kPaymentForms,
                                      {{"CDFORMPGTO", "CDFORMPGTO"}, {"NMFORMPGTO", "NMFORMPGTO"}});
-    const auto filter = codeFilter("CDFORMPGTO", textArg(p, 0));
-    return packetResult(selectPacket(
-        ctx, select,
-        "SELECT " + select.list() + " FROM FORMPGTO WHERE " + filter.sql + " ORDER BY CDFORMPGTO",
-        filter.params));
+    return codeList(ctx, select, "FORMPGTO", "CDFORMPGTO", args.text("paymentForm"));
 }
 
-RpcResult getPrecoBase(MethodContext& ctx, const Params& p) {
-    return priceTables(ctx, textArg(p, 0));
+RpcResult GetPrecoBase(MethodContext& ctx, const Args& args) {
+    return priceTables(ctx, args.text("priceTable"));
 }
-RpcResult getPreco(MethodContext& ctx, const Params& p) {
-    return priceTables(ctx, textArg(p, 0));
+RpcResult GetPreco(MethodContext& ctx, const Args& args) {
+    return priceTables(ctx, args.text("priceTable"));
 }
 
 }  // namespace pedweb::server::methods

@@ -52,7 +52,7 @@ std::vector<SelectedColumn> withPrices(std::vector<SelectedColumn> columns) {
 
 }  // namespace
 
-RpcResult getProdAux(MethodContext& ctx, const Params& p) {
+RpcResult GetProdAux(MethodContext& ctx, const Args& args) {
     static const PacketSelect select(protocol::replies::kSiteProducts,
                                      {{"RODAPE", "NULL"},
                                       {"NRORG", "NRORG"},
@@ -60,10 +60,10 @@ RpcResult getProdAux(MethodContext& ctx, const Params& p) {
                                       {"CDPRODUTO", "CDPRODUTO"},
                                       {"NMPRODUTO", "NMPRODUTO"}},
                                      {{"DTRECEBIDO", "DTRECEBIDO"}});
-    return siteRegisteredRows(ctx, p, select, "WSPRODAUX", "NMPRODUTO, CDPRODUTO", "Produto");
+    return siteRegisteredRows(ctx, args, select, "WSPRODAUX", "NMPRODUTO, CDPRODUTO", "Produto");
 }
 
-RpcResult getProdPedWeb(MethodContext& ctx, const Params& p) {
+RpcResult GetProdPedWeb(MethodContext& ctx, const Args& args) {
     static const PacketSelect select(protocol::replies::kWebServiceProducts,
                                      withPrices({{"NRSEQWEBSERVICE", "W.NRSEQWEBSERVICE"},
                                                  {"CDPRODUTO", "W.CDPRODUTO"},
@@ -80,9 +80,9 @@ RpcResult getProdPedWeb(MethodContext& ctx, const Params& p) {
     const auto footer = select.column("RODAPE");
     const auto changed = select.column("DTULTALTPROD");
     const auto synced = select.column("DTULTATUPROD");
-    const auto filter = codeFilter("W.CDPRODUTO", textArg(p, 1));
+    const auto filter = codeFilter("W.CDPRODUTO", args.text("product"));
     // Only products priced in the given table are listed.
-    const auto params = filter.after({textArg(p, 2), textArg(p, 0)});
+    const auto params = filter.after({args.text("priceTable"), args.text("webService")});
     return packetResult(
         selectPacket(ctx, select,
                      "SELECT " + select.list() +
@@ -96,11 +96,11 @@ RpcResult getProdPedWeb(MethodContext& ctx, const Params& p) {
                      }));
 }
 
-RpcResult setProdWeb(MethodContext& ctx, const Params& p) {
-    return appliedResult(applyDelta(ctx, productTable(), deltaArg(p, 0)));
+RpcResult SetProdWeb(MethodContext& ctx, const Args& args) {
+    return appliedResult(applyDelta(ctx, productTable(), args.delta()));
 }
 
-RpcResult getProd(MethodContext& ctx, const Params& p) {
+RpcResult GetProd(MethodContext& ctx, const Args& args) {
     static const PacketSelect select(protocol::replies::kProductChoices,
                                      withPrices({{"IDMARCADO", "'N'"},
                                                  {"CDPRODUTO", "P.CDPRODUTO"},
@@ -108,8 +108,8 @@ RpcResult getProd(MethodContext& ctx, const Params& p) {
                                                  {"NMPRODUTO", "P.NMPRODUTO"},
                                                  {"SGUNIDADE", "P.SGUNIDADE"},
                                                  {"DSOBSNUTR", "P.DSOBSNUTR"}}));
-    const auto filter = codeFilter("P.CDPRODUTO", textArg(p, 1));
-    const auto params = filter.after({textArg(p, 0)});
+    const auto filter = codeFilter("P.CDPRODUTO", args.text("product"));
+    const auto params = filter.after({args.text("priceTable")});
     return packetResult(
         selectPacket(ctx, select,
                      "SELECT " + select.list() +
@@ -119,8 +119,8 @@ RpcResult getProd(MethodContext& ctx, const Params& p) {
                      params));
 }
 
-RpcResult setDelTodosProd(MethodContext& ctx, const Params& p) {
-    const std::string webService = textArg(p, 0);
+RpcResult SetDel_TodosProd(MethodContext& ctx, const Args& args) {
+    const std::string webService = args.text("webService");
     sql::SqlTransaction tx(ctx.db);
     ctx.db.execute("DELETE FROM WSFOTO WHERE NRSEQWEBSERVICE = ?", {webService});
     const auto removed =
@@ -129,7 +129,7 @@ RpcResult setDelTodosProd(MethodContext& ctx, const Params& p) {
     return appliedResult(removed);
 }
 
-RpcResult getFotoPedWeb(MethodContext& ctx, const Params& p) {
+RpcResult GetFotoPedWeb(MethodContext& ctx, const Args& args) {
     static const PacketSelect select(protocol::replies::kProductPhotos,
                                      {{"RODAPE", "NULL"},
                                       {"NRSEQWEBSERVICE", "F.NRSEQWEBSERVICE"},
@@ -142,8 +142,8 @@ RpcResult getFotoPedWeb(MethodContext& ctx, const Params& p) {
     const auto principal = select.column("IDFOTOPRINC");
     const auto changed = select.hookColumn("DTULTALT");
     const auto productName = select.hookColumn("NMPRODUTO");
-    const auto filter = codeFilter("F.NRSEQPROD", textArg(p, 2));
-    const auto params = filter.after({textArg(p, 0), textArg(p, 1)});
+    const auto filter = codeFilter("F.NRSEQPROD", args.text("photo"));
+    const auto params = filter.after({args.text("webService"), args.text("product")});
     return packetResult(selectPacket(
         ctx, select,
         "SELECT " + select.list() +
@@ -158,16 +158,16 @@ RpcResult getFotoPedWeb(MethodContext& ctx, const Params& p) {
         }));
 }
 
-RpcResult setFotoWeb(MethodContext& ctx, const Params& p) {
-    return appliedResult(applyDelta(ctx, photoTable(), deltaArg(p, 0)));
+RpcResult SetFotoWeb(MethodContext& ctx, const Args& args) {
+    return appliedResult(applyDelta(ctx, photoTable(), args.delta()));
 }
 
-RpcResult getSeqFoto(MethodContext& ctx, const Params& p) {
+RpcResult GetSeqFoto(MethodContext& ctx, const Args& args) {
     // The highest number among the product's photos; the numbers are texts,
     // so they are compared as numbers here rather than in SQL.
     auto statement =
         ctx.db.prepare("SELECT NRSEQPROD FROM WSFOTO WHERE NRSEQWEBSERVICE = ? AND CDPRODUTO = ?");
-    statement->bindAll({textArg(p, 0), textArg(p, 1)});
+    statement->bindAll({args.text("webService"), args.text("product")});
     data::Value last;
     while (statement->step()) {
         const std::string_view text = statement->text(0);

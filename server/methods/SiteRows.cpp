@@ -6,7 +6,7 @@
 
 namespace pedweb::server::methods {
 
-RpcResult siteRegisteredRows(MethodContext& ctx, const Params& p, const PacketSelect& select,
+RpcResult siteRegisteredRows(MethodContext& ctx, const Args& args, const PacketSelect& select,
                              std::string_view table, std::string_view order,
                              std::string_view what) {
     const auto footer = select.column("RODAPE");
@@ -17,7 +17,7 @@ RpcResult siteRegisteredRows(MethodContext& ctx, const Params& p, const PacketSe
         ctx, select,
         "SELECT " + select.list() + "  FROM " + std::string(table) +
             " WHERE NRSEQWEBSERVICE = ? ORDER BY " + std::string(order),
-        {textArg(p, 0)},
+        {args.text("webService")},
         [&](SelectedRow& row) { row[footer] = stamped(receivedAt, row[received], registered); }));
 }
 

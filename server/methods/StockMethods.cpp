@@ -24,7 +24,7 @@ const TableMap& stockTable() {
 
 }  // namespace
 
-RpcResult getEstoque(MethodContext& ctx, const Params& p) {
+RpcResult GetEstoque(MethodContext& ctx, const Args& args) {
     static const PacketSelect select(protocol::replies::kProductStock,
                                      {{"CDFILIAL", "E.CDFILIAL"},
                                       {"CDPRODUTO", "E.CDPRODUTO"},
@@ -32,18 +32,18 @@ RpcResult getEstoque(MethodContext& ctx, const Params& p) {
                                       {"NMPRODUTO", "P.NMPRODUTO"},
                                       {"QTESTOQUE", "E.QTESTOQUE"},
                                       {"DTULTALT", "E.DTULTALT"}});
-    const auto branch = codeFilter("E.CDFILIAL", textArg(p, 0));
-    const auto product = codeFilter("E.CDPRODUTO", textArg(p, 1));
+    const auto branch = codeFilter("E.CDFILIAL", args.text("branch"));
+    const auto product = codeFilter("E.CDPRODUTO", args.text("product"));
     return packetResult(selectPacket(
-        ctx.db, select,
+        ctx, select,
         "SELECT " + select.list() +
             "  FROM ESTOQUEPROD E JOIN PRODUTO P ON P.CDPRODUTO = E.CDPRODUTO"
             " WHERE " + branch.sql + " AND " + product.sql + " ORDER BY E.CDFILIAL, P.CDARVPROD",
         product.after(branch.params)));
 }
 
-RpcResult setEstoque(MethodContext& ctx, const Params& p) {
-    return appliedResult(applyDelta(ctx, stockTable(), deltaArg(p, 0)));
+RpcResult SetEstoque(MethodContext& ctx, const Args& args) {
+    return appliedResult(applyDelta(ctx, stockTable(), args.delta()));
 }
 
 }  // namespace pedweb::server::methods

@@ -36,7 +36,7 @@ const TableMap& pedidoWebTable() {
     return map;
 }
 
-RpcResult getPedidoWeb(MethodContext& ctx, const Params& p) {
+RpcResult GetPedidoWeb(MethodContext& ctx, const Args& args) {
     static const PacketSelect select(protocol::replies::kWebServiceRecords,
                                      {{"NRSEQWEBSERVICE", "W.NRSEQWEBSERVICE"},
                                       {"DSWEBSERVICE", "W.DSWEBSERVICE"},
@@ -60,7 +60,7 @@ RpcResult getPedidoWeb(MethodContext& ctx, const Params& p) {
                                       {"IDUTTABELAAUX", "W.IDUTTABELAAUX"},
                                       {"IDTIPOPEDIDOWEB", "W.IDTIPOPEDIDOWEB"}},
                                      {{"DTULTALT", "W.DTULTALT"}, {"DTULTSINC", "W.DTULTSINC"}});
-    const auto filter = codeFilter("W.NRSEQWEBSERVICE", textArg(p, 0));
+    const auto filter = codeFilter("W.NRSEQWEBSERVICE", args.text("webService"));
     const auto secret = select.column("DSSENHACLIENTE");
     const auto footer = select.column("RODAPE");
     const auto changed = select.hookColumn("DTULTALT");
@@ -86,17 +86,17 @@ RpcResult getPedidoWeb(MethodContext& ctx, const Params& p) {
                      }));
 }
 
-RpcResult setPedidoWeb(MethodContext& ctx, const Params& p) {
-    return appliedResult(applyDelta(ctx, pedidoWebTable(), deltaArg(p, 0)));
+RpcResult SetPedidoWeb(MethodContext& ctx, const Args& args) {
+    return appliedResult(applyDelta(ctx, pedidoWebTable(), args.delta()));
 }
 
-RpcResult getWeb(MethodContext& ctx, const Params& p) {
+RpcResult GetWeb(MethodContext& ctx, const Args& args) {
     static const PacketSelect select(protocol::replies::kWebServiceChoices,
                                      {{"NRSEQWEBSERVICE", "W.NRSEQWEBSERVICE"},
                                       {"DSWEBSERVICE", "W.DSWEBSERVICE"},
                                       {"CDPRECOBASE", "W.CDPRECOBASE"},
                                       {"DSPRECOBASE", "P.DSPRECOBASE"}});
-    const auto filter = codeFilter("W.NRSEQWEBSERVICE", textArg(p, 0));
+    const auto filter = codeFilter("W.NRSEQWEBSERVICE", args.text("webService"));
     return packetResult(
         selectPacket(ctx, select,
                      "SELECT " + select.list() +
