@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "BenchStore.h"
 #include "RawHttp.h"
@@ -337,14 +338,21 @@ void BM_NoOpCall(benchmark::State& state) {
 }
 
 // The automatic registration of a picked list of N clients to web service
-// 0001: the codes of the store's generated clients, listed in the order
-// they were made. Each round starts with none of them attached.
-std::string pickedClients(int clients) {
+// 0001: the store's generated clients (all but the demo's few), listed in
+// the order they were made. Each round starts with none of them attached.
+std::vector<std::string> generatedClients(const bench::BenchStore& store) {
+    auto db = sql::openConnection(store.url());
+    auto codes = db->prepare("SELECT CDCLIENTE FROM CLIENTE WHERE CDCLIENTE LIKE 'B%' ORDER BY rowid");
+    std::vector<std::string> out;
+    while (codes->step()) out.emplace_back(codes->text(0));
+    return out;
+}
+
+std::string pickedClients(const std::vector<std::string>& codes) {
     std::string list;
-    list.reserve(static_cast<std::size_t>(clients) * 9);
-    for (int i = 0; i < clients; ++i) {
-        if (i) list += ',';
-        list += "B" + std::to_string(100000 + i);
+    for (const auto& code : codes) {
+        if (!list.empty()) list += ',';
+        list += code;
     }
     return list;
 }
@@ -461,6 +469,7 @@ void BM_WebListEndToEnd(benchmark::State& state) {
 void BM_CadAutoFloor(benchmark::State& state) {
     const int clients = static_cast<int>(state.range(0));
     auto& store = storeFor(clients);
+    const auto codes = generatedClients(store);
     sqlite3* db = openBenchStore(store);
     detachPicked(db);
     const char* check = "SELECT 1 FROM CLIENTE WHERE CDCLIENTE = ?";
@@ -479,17 +488,25 @@ void BM_CadAutoFloor(benchmark::State& state) {
         sqlite3_prepare_v2(db, check, -1, &c, nullptr);
         sqlite3_prepare_v2(db, insert, -1, &i, nullptr);
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (int n = 0; n < clients; ++n) {
-            const std::string code = "B" + std::to_string(100000 + n);
+        for (const auto& code : codes) {
             sqlite3_bind_text(c, 1, code.data(), static_cast<int>(code.size()), SQLITE_STATIC);
-            if (sqlite3_step(c) != SQLITE_ROW) state.SkipWithError("client missing");
+            const int found = sqlite3_step(c);
             sqlite3_reset(c);
+            if (found != SQLITE_ROW) {
+                std::fprintf(stderr, "%s: %s\n", code.c_str(), sqlite3_errmsg(db));
+                state.SkipWithError("client missing");
+                break;
+            }
             sqlite3_bind_text(i, 1, code.data(), static_cast<int>(code.size()), SQLITE_STATIC);
             sqlite3_step(i);
             sqlite3_reset(i);
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_finalize(c);
+        if (state.error_occurred()) {
+            sqlite3_finalize(i);
+            break;
+        }
         sqlite3_finalize(i);
         times.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -521,7 +538,7 @@ void BM_CadAutoListed(benchmark::State& state) {
     http::RpcClient client(co);
     const auto text = [](std::string s) { return data::Value(std::move(s)); };
     const std::vector<http::RpcParam> params = {
-        text("0001"), text(""), text(pickedClients(clients)), text("N"), text("N"), text(""),
+        text("0001"), text(""), text(pickedClients(generatedClients(store))), text("N"), text("N"), text(""),
         text("")};
     std::vector<double> times;
     double applied = 0;

@@ -12,26 +12,52 @@ namespace pedweb::server {
 namespace {
 
 // The packet's pieces as the read writes them, sent on the stream behind
-// the reply's head once the first is full.
+// the reply's head once they pass a threshold: a reply shorter than that
+// goes whole, in one write with its length, as every other reply.
 class StreamedPacket : public http::PieceOutlet {
   public:
-    StreamedPacket(ReplyStream& stream, std::string head) : stream_(stream), head_(std::move(head)) {}
+    // Below this a reply is written whole before it is sent: streaming it
+    // would only split one write into several.
+    static constexpr std::size_t kStreamFrom = 256u << 10;
 
-    void take(std::string piece) override {
-        if (!stream_.started()) stream_.send(std::move(head_));
-        stream_.send(std::move(piece));
+    StreamedPacket(ReplyStream& stream, std::string head) : stream_(stream) {
+        held_.push_back(std::move(head));
     }
 
-    // The packet's last pieces and the end of the envelope.
-    void finish(http::JsonText rest) {
-        for (const auto& piece : rest.pieces()) stream_.send(piece);
-        stream_.send(http::successTail());
+    void take(std::string piece) override {
+        tookAny_ = true;
+        heldBytes_ += piece.size();
+        held_.push_back(std::move(piece));
+        if (!stream_.started() && heldBytes_ < kStreamFrom) return;
+        heldBytes_ = 0;
+        stream_.send(std::exchange(held_, {}));
+    }
+
+    // Whether the read handed any piece over (else the reply is its own).
+    bool tookAny() const { return tookAny_; }
+
+    // The packet's last pieces and the end of the envelope, after what is
+    // held. When nothing was sent yet, the whole reply is given back instead.
+    http::JsonText finish(http::JsonText rest) {
+        if (!stream_.started()) {
+            http::JsonText whole;
+            for (auto& piece : held_) whole.append(std::move(piece));
+            whole.append(std::move(rest));
+            whole.append(http::successTail());
+            return whole;
+        }
+        for (const auto& piece : rest.pieces()) held_.push_back(piece);
+        held_.push_back(http::successTail());
+        stream_.send(std::exchange(held_, {}));
         stream_.finish();
+        return {};
     }
 
   private:
     ReplyStream& stream_;
-    std::string head_;
+    std::vector<std::string> held_;  // the head, then pieces not sent yet
+    std::size_t heldBytes_ = 0;
+    bool tookAny_ = false;
 };
 
 }  // namespace
@@ -85,17 +111,21 @@ http::JsonText Dispatcher::answer(const http::RpcCall& c, bool knownObject, cons
     } else {
         outcome = call(c.method, c.params, &entry.detail, streamed ? &*streamed : nullptr);
     }
-    if (streamed && stream->started()) {
-        // Part of the packet is on its way: the rest follows, or the
-        // reply is cut where it stands.
-        if (auto* result = std::get_if<http::RpcResult>(&outcome); result && result->packetJson) {
+    // A read that handed pieces over: the rest follows them (or, when none
+    // was sent yet, they make the whole reply); when the call failed after
+    // the first was sent, the reply is cut where it stands.
+    std::optional<http::JsonText> whole;
+    if (streamed && streamed->tookAny()) {
+        auto* result = std::get_if<http::RpcResult>(&outcome);
+        if (result && result->packetJson) {
             try {
-                streamed->finish(std::move(*result->packetJson));
+                whole = streamed->finish(std::move(*result->packetJson));
             } catch (...) {
                 outcome = toFailure(std::current_exception(), entry.detail);
-                stream->abort();
+                whole.reset();
+                if (stream->started()) stream->abort();
             }
-        } else {
+        } else if (stream->started()) {
             stream->abort();
         }
     }
@@ -107,6 +137,7 @@ http::JsonText Dispatcher::answer(const http::RpcCall& c, bool knownObject, cons
     log_.record(entry);
     if (metrics_) metrics_->recordCall(c.method, entry.code, entry.milliseconds / 1000);
     if (streamed && stream->started()) return {};
+    if (whole && !failure) return std::move(*whole);
     // Notifications get no reply, except a request too broken to tell.
     if (c.id.empty() && !(failure && failure->code == http::rpc::kInvalidRequest)) return {};
     const std::string id = c.id.empty() ? "null" : c.id;

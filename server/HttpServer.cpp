@@ -104,18 +104,20 @@ class ChunkedReply final : public ReplyStream {
     ChunkedReply(const ChunkedReply&) = delete;
     ChunkedReply& operator=(const ChunkedReply&) = delete;
 
-    void send(std::string piece) override {
+    void send(std::vector<std::string> pieces) override {
         if (lost_) throw std::runtime_error("o cliente deixou de receber a resposta");
-        if (piece.empty()) return;
         if (!started_) {
             started_ = true;
             beast::error_code ignored;
             socket_.non_blocking(true, ignored);
             pending_.push_back(header());
         }
-        pending_.push_back(sizeLine(piece.size()));
-        pending_.push_back(std::move(piece));
-        pending_.push_back("\r\n");
+        for (auto& piece : pieces) {
+            if (piece.empty()) continue;
+            pending_.push_back(sizeLine(piece.size()));
+            pending_.push_back(std::move(piece));
+            pending_.push_back("\r\n");
+        }
         writeWhatFits();
         if (lost_) throw std::runtime_error("o cliente deixou de receber a resposta");
     }
@@ -170,7 +172,7 @@ class ChunkedReply final : public ReplyStream {
     }
 
     void writeWhatFits() {
-        constexpr std::size_t kAtOnce = 16;
+        constexpr std::size_t kAtOnce = 48;  // a size line, a piece and its end each
         while (!pending_.empty()) {
             std::array<asio::const_buffer, kAtOnce> buffers{};
             std::size_t n = 0;

@@ -132,13 +132,14 @@ http::JsonText selectPacket(sql::SqlConnection& db, const PacketSelect& select,
     std::string scratch;
     while (statement->step()) {
         if (!hook) {
-            // Straight from the statement to the reply, no value built.
+            // Straight from the statement to the reply, no value built; the
+            // driver's texts are valid UTF-8 already, so only escaped here.
             out.beginRow();
             for (int i = 0; i < width; ++i) {
                 if (statement->isNull(i))
                     out.null();
                 else if (fields[i].type == data::FieldType::Text)
-                    out.text(fitted(statement->text(i), fields[i], scratch));
+                    out.validText(fitted(statement->text(i), fields[i], scratch));
                 else
                     out.value(typedCell(*statement, i, fields[i].type));
             }

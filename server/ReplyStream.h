@@ -6,14 +6,15 @@
 // aborts it, so that the client sees a broken reply and never takes a part
 // of a packet for the whole.
 #include <string>
+#include <vector>
 
 namespace pedweb::server {
 
 class ReplyStream {
   public:
-    // Sends the next piece; throws when the client can no longer be
-    // answered (the call then stops early).
-    virtual void send(std::string piece) = 0;
+    // Sends the next pieces, in order; throws when the client can no longer
+    // be answered (the call then stops early).
+    virtual void send(std::vector<std::string> pieces) = 0;
     // The last piece was sent.
     virtual void finish() = 0;
     // The reply cannot be completed: the connection is cut without ending it.

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <utility>
 #include <random>
 
@@ -23,29 +22,6 @@ constexpr std::size_t kMaxPending = 4u << 20;  // bytes queued before callers wa
 constexpr auto kGatherTime = std::chrono::milliseconds(5);
 constexpr std::size_t kGatherBytes = 256u << 10;
 
-// The local time of a line. The calendar fields are worked out once a
-// second per thread: the time zone lookup behind them takes a lock of the
-// C library's, which every call would otherwise queue on.
-std::string lineTime() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    thread_local time_t second = -1;
-    thread_local data::DateTime calendar;
-    if (now.tv_sec != second) {
-        std::tm local{};
-        localtime_r(&now.tv_sec, &local);
-        calendar.year = local.tm_year + 1900;
-        calendar.month = local.tm_mon + 1;
-        calendar.day = local.tm_mday;
-        calendar.hour = local.tm_hour;
-        calendar.minute = local.tm_min;
-        calendar.second = local.tm_sec;
-        second = now.tv_sec;
-    }
-    data::DateTime when = calendar;
-    when.millisecond = static_cast<int>(now.tv_nsec / 1000000);
-    return when.toIso();
-}
 
 // Control characters from the wire must not break or forge log lines.
 std::string clean(std::string text) {
@@ -200,7 +176,7 @@ RequestLog::~RequestLog() {
 
 void RequestLog::record(const LogEntry& e) {
     if (!out_) return;
-    const std::string line = format(e, lineTime());
+    const std::string line = format(e, data::DateTime::now().toIso());
     bool wake = false;
     {
         std::unique_lock lock(mutex_);

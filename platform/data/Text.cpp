@@ -67,6 +67,10 @@ bool validUtf8(std::string_view text) {
                 continue;
             }
         }
+        if (*p < 0x80) {  // the ASCII tail of a short text
+            ++p;
+            continue;
+        }
         const int n = sequenceLength(p, end);
         if (n == 0) return false;
         p += n;

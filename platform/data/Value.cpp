@@ -1,6 +1,5 @@
 #include "Value.h"
 
-#include <chrono>
 #include <cmath>
 #include <ctime>
 
@@ -96,20 +95,26 @@ std::optional<DateTime> DateTime::fromIso(std::string_view text) {
 }
 
 DateTime DateTime::now() {
-    using namespace std::chrono;
-    auto tp = system_clock::now();
-    std::time_t t = system_clock::to_time_t(tp);
-    std::tm local{};
-    localtime_r(&t, &local);
-    DateTime d;
-    d.year = local.tm_year + 1900;
-    d.month = local.tm_mon + 1;
-    d.day = local.tm_mday;
-    d.hour = local.tm_hour;
-    d.minute = local.tm_min;
-    d.second = local.tm_sec;
-    d.millisecond =
-        static_cast<int>(duration_cast<milliseconds>(tp.time_since_epoch()).count() % 1000);
+    // The calendar fields are worked out once a second per thread: the
+    // C library's time zone conversion behind them takes a process-wide
+    // lock, which every call of a busy server would otherwise queue on.
+    timespec clock{};
+    clock_gettime(CLOCK_REALTIME, &clock);
+    thread_local time_t second = -1;
+    thread_local DateTime calendar;
+    if (clock.tv_sec != second) {
+        std::tm local{};
+        localtime_r(&clock.tv_sec, &local);
+        calendar.year = local.tm_year + 1900;
+        calendar.month = local.tm_mon + 1;
+        calendar.day = local.tm_mday;
+        calendar.hour = local.tm_hour;
+        calendar.minute = local.tm_min;
+        calendar.second = local.tm_sec;
+        second = clock.tv_sec;
+    }
+    DateTime d = calendar;
+    d.millisecond = static_cast<int>(clock.tv_nsec / 1000000);
     return d;
 }
 

@@ -34,6 +34,9 @@ void PacketWriter::null() {
 void PacketWriter::text(std::string_view value) {
     detail::writeText(impl_->writer, value);
 }
+void PacketWriter::validText(std::string_view value) {
+    impl_->writer.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
+}
 void PacketWriter::number(double value) {
     detail::writeValue(impl_->writer, value);
 }

@@ -24,6 +24,9 @@ class PacketWriter {
     void beginRow();
     void null();
     void text(std::string_view value);
+    // A text already known to be valid UTF-8 (as the store's drivers give
+    // every text): written without checking it again.
+    void validText(std::string_view value);
     void number(double value);
     void dateTime(const data::DateTime& value);
     void value(const data::Value& value);

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "data/Text.h"
+
 namespace pedweb::sql {
 namespace {
 
@@ -132,8 +134,15 @@ class PgStatement : public SqlStatement {
 
     std::string_view text(int index) const override {
         if (isNull(index)) return {};
-        return {PQgetvalue(result_.get(), row_, index),
-                static_cast<std::size_t>(PQgetlength(result_.get(), row_, index))};
+        const std::string_view sent(PQgetvalue(result_.get(), row_, index),
+                                    static_cast<std::size_t>(PQgetlength(result_.get(), row_, index)));
+        // The connection asks for UTF-8, which the server checks, except in
+        // a database created as SQL_ASCII: there stray bytes are replaced.
+        if (data::validUtf8(sent)) return sent;
+        const auto column = static_cast<std::size_t>(index);
+        if (repaired_.size() <= column) repaired_.resize(column + 1);
+        repaired_[column] = data::repairUtf8(sent);
+        return repaired_[column];
     }
 
     data::Value value(int index) const override {
@@ -267,6 +276,7 @@ class PgStatement : public SqlStatement {
     int row_ = -1;
     std::vector<ColumnInfo> columns_;
     bool rowByRow_ = false, sent_ = false, done_ = false;
+    mutable std::vector<std::string> repaired_;  // texts read with stray bytes replaced
 };
 
 }  // namespace

@@ -67,7 +67,9 @@ class SqlStatement {
     virtual bool isNull(int index) const = 0;
     // The current row's value, typed by the column's declared type.
     virtual data::Value value(int index) const = 0;
-    // The current row's value as text, valid until the next step ("" for null).
+    // The current row's value as text, valid until the next step ("" for
+    // null). Always valid UTF-8: stray bytes a row holds (SQLite, or a
+    // PostgreSQL database created as SQL_ASCII) are read replaced.
     virtual std::string_view text(int index) const = 0;
 };
 

@@ -10,7 +10,10 @@
 namespace pedweb::server::testing {
 namespace {
 
-constexpr int kExtraClients = 600;  // tens of kilobytes of reply: several pieces
+// Replies of some hundreds of kilobytes: past the size from which a reply
+// is streamed, in several pieces.
+constexpr int kExtraClients = 6000;
+constexpr int kExtraWebServices = 3000;
 
 class StreamedReplyTest : public ::testing::Test {
   protected:
@@ -47,9 +50,12 @@ class StreamedReplyTest : public ::testing::Test {
         sql::SqlTransaction tx(*db);
         auto insert = db->prepare(
             "INSERT INTO PEDIDOWEB (NRSEQWEBSERVICE, DSWEBSERVICE, DSSENHACIFRADA) VALUES (?, ?, ?)");
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < kExtraWebServices; ++i) {
+            // A000 ... C999: four characters, between "!!!!" and "ZZZZ".
+            std::string code = std::to_string(1000 + i % 1000);
+            code[0] = static_cast<char>('A' + i / 1000);
             insert->reset();
-            insert->bindAll({"W" + std::to_string(100 + i),
+            insert->bindAll({code,
                              "Loja de lista longa número " + std::to_string(i), data::Value{}});
             insert->step();
         }
