@@ -39,7 +39,8 @@ AppServer::AppServer(AppServerConfig config, SecretBox secrets)
     port_ = http_->bind();
     if (config_.metricsPort >= 0) {
         metricsServer_ =
-            std::make_unique<MetricsServer>(metrics_, config_.metricsHost, config_.metricsPort);
+            std::make_unique<MetricsServer>(metrics_, config_.metricsHost, config_.metricsPort,
+                                            config_.metricsTokens);
         metricsPort_ = metricsServer_->port();
     }
 }

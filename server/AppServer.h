@@ -23,6 +23,8 @@ struct AppServerConfig {
     // GET /metrics on an address of its own; off while the port is -1.
     std::string metricsHost = "127.0.0.1";
     int metricsPort = -1;
+    // Tokens a scrape of /metrics must bring; null: none asked.
+    std::shared_ptr<const TokenSet> metricsTokens;
 };
 
 class MetricsServer;

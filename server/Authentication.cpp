@@ -7,20 +7,61 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
 namespace pedweb::server {
 namespace {
 
-std::string trim(std::string_view s) {
-    const auto a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string_view::npos) return {};
-    const auto b = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(a, b - a + 1));
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-std::vector<std::string> readTokens(const std::filesystem::path& file) {
+bool nameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '.' || c == '_' || c == '-' || c == '@';
+}
+
+constexpr std::size_t kMaxNameLength = 64;
+
+// One line: "TOKEN [NAME] [# comment]". Errors name the line, never what it
+// holds, since it may be a token.
+std::optional<NamedToken> readLine(std::string_view line, std::size_t number,
+                                   const std::filesystem::path& file) {
+    auto fail = [&](const std::string& why) {
+        throw std::runtime_error("o arquivo de tokens " + file.string() + ", linha " +
+                                 std::to_string(number) + ": " + why);
+    };
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && isSpace(line[at])) ++at;
+        if (at >= line.size() || line[at] == '#') break;  // the rest is a comment
+        const std::size_t from = at;
+        while (at < line.size() && !isSpace(line[at])) ++at;
+        words.push_back(line.substr(from, at - from));
+    }
+    if (words.empty()) return std::nullopt;
+    if (words.size() > 2)
+        fail("espera \"TOKEN [NOME]\" (o nome é uma palavra; comentários começam com #)");
+    NamedToken out{std::string(words[0]), {}};
+    if (out.token.size() < kMinTokenLength)
+        fail("o token tem menos de " + std::to_string(kMinTokenLength) +
+             " caracteres (gere um com: openssl rand -hex 32)");
+    if (words.size() == 2) {
+        out.name = std::string(words[1]);
+        if (out.name.size() > kMaxNameLength ||
+            !std::all_of(out.name.begin(), out.name.end(), nameCharacter))
+            fail("o nome do token deve ter até " + std::to_string(kMaxNameLength) +
+                 " letras, dígitos, '.', '_', '-' ou '@'");
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<NamedToken> readTokenLines(const std::filesystem::path& file) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0)
         throw std::runtime_error("não foi possível ler o arquivo de tokens " + file.string());
@@ -30,30 +71,43 @@ std::vector<std::string> readTokens(const std::filesystem::path& file) {
                                  "(use chmod 600)");
     std::ifstream in(file);
     if (!in) throw std::runtime_error("não foi possível ler o arquivo de tokens " + file.string());
-    std::vector<std::string> tokens;
+    std::vector<NamedToken> tokens;
     std::string line;
-    while (std::getline(in, line)) {
-        std::string token = trim(line);
+    std::size_t number = 0;
+    const auto cleanse = [&] {
+        for (auto& t : tokens) OPENSSL_cleanse(t.token.data(), t.token.size());
+    };
+    try {
+        while (std::getline(in, line)) {
+            auto token = readLine(line, ++number, file);
+            OPENSSL_cleanse(line.data(), line.size());
+            if (token) tokens.push_back(std::move(*token));
+        }
+    } catch (...) {
         OPENSSL_cleanse(line.data(), line.size());
-        if (token.empty() || token[0] == '#') continue;
-        tokens.push_back(std::move(token));
+        cleanse();
+        throw;
     }
     if (tokens.empty())
         throw std::runtime_error("o arquivo de tokens " + file.string() + " não tem nenhum token");
     return tokens;
-}
 
-}  // namespace
+}
 
 TokenSet::TokenSet(const std::vector<std::string>& tokens) {
     for (const auto& t : tokens)
-        if (!t.empty()) digests_.push_back(digest(t));
+        if (!t.empty()) entries_.push_back({digest(t), {}});
+}
+
+TokenSet::TokenSet(const std::vector<NamedToken>& tokens) {
+    for (const auto& t : tokens)
+        if (!t.token.empty()) entries_.push_back({digest(t.token), t.name});
 }
 
 TokenSet TokenSet::fromFile(const std::filesystem::path& file) {
-    auto tokens = readTokens(file);
+    auto tokens = readTokenLines(file);
     TokenSet set(tokens);
-    for (auto& t : tokens) OPENSSL_cleanse(t.data(), t.size());
+    for (auto& t : tokens) OPENSSL_cleanse(t.token.data(), t.token.size());
     return set;
 }
 
@@ -65,25 +119,29 @@ TokenSet::Digest TokenSet::digest(std::string_view token) {
     return out;
 }
 
-bool TokenSet::accepts(std::string_view token) const {
-    if (token.empty()) return false;
+std::optional<std::string> TokenSet::nameOf(std::string_view token) const {
+    if (token.empty()) return std::nullopt;
     const Digest presented = digest(token);
-    bool found = false;
+    const Entry* found = nullptr;
     // Every known digest is compared, so the time taken tells nothing.
-    for (const auto& known : digests_)
-        found |= CRYPTO_memcmp(known.data(), presented.data(), presented.size()) == 0;
-    return found;
+    for (const auto& known : entries_) {
+        const bool same =
+            CRYPTO_memcmp(known.digest.data(), presented.data(), presented.size()) == 0;
+        if (same && !found) found = &known;
+    }
+    if (!found) return std::nullopt;
+    return found->name;
 }
 
-bool TokenSet::acceptsHeader(std::string_view authorization) const {
+std::optional<std::string> TokenSet::callerOf(std::string_view authorization) const {
     constexpr std::string_view scheme = "Bearer ";
     if (authorization.size() <= scheme.size() ||
         strncasecmp(authorization.data(), scheme.data(), scheme.size()) != 0)
-        return false;
+        return std::nullopt;
     authorization.remove_prefix(scheme.size());
     while (!authorization.empty() && authorization.front() == ' ') authorization.remove_prefix(1);
     while (!authorization.empty() && authorization.back() == ' ') authorization.remove_suffix(1);
-    return accepts(authorization);
+    return nameOf(authorization);
 }
 
 std::string randomToken() {
@@ -116,10 +174,10 @@ bool isLoopbackAddress(std::string_view host) {
 }
 
 std::string readTokenFile(const std::filesystem::path& file) {
-    auto tokens = readTokens(file);
+    auto tokens = readTokenLines(file);
     for (std::size_t i = 1; i < tokens.size(); ++i)
-        OPENSSL_cleanse(tokens[i].data(), tokens[i].size());
-    return std::move(tokens.front());
+        OPENSSL_cleanse(tokens[i].token.data(), tokens[i].token.size());
+    return std::move(tokens.front().token);
 }
 
 }  // namespace pedweb::server

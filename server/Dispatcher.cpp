@@ -6,6 +6,7 @@
 #include "ErrorMapping.h"
 #include "MethodError.h"
 #include "MethodTable.h"
+#include "adapters/http/QuotedName.h"
 #include "protocol/RemoteObject.h"
 
 namespace pedweb::server {
@@ -72,7 +73,7 @@ std::variant<http::RpcResult, http::RpcFailure> Dispatcher::call(std::string_vie
         if (!entry) {
             throw MethodError(
                 http::rpc::kMethodNotFound,
-                "O método " + std::string(method) + " não existe no servidor de aplicação.");
+                "O método " + http::quotedName(method) + " não existe no servidor de aplicação.");
         }
         checkArguments(entry->method, params);
         auto lease = pool_.acquire();
@@ -91,11 +92,12 @@ std::variant<http::RpcResult, http::RpcFailure> Dispatcher::call(std::string_vie
 }
 
 http::JsonText Dispatcher::answer(const http::RpcCall& c, bool knownObject, const std::string& peer,
-                                  const std::string& requestId, ReplyStream* stream) {
+                                  const std::string& requestId, ReplyStream* stream,
+                                  const std::string& caller) {
     const auto started = std::chrono::steady_clock::now();
     const GaugeHold inFlight(metrics_ ? &metrics_->callsInFlight : nullptr);
     LogEntry entry{peer, c.method, c.id, log_.enabled() ? RequestLog::describeParams(c.params) : "",
-                   0,    0,        {},   requestId};
+                   0,    0,        {},   requestId, caller};
     std::variant<http::RpcResult, http::RpcFailure> outcome;
     // Only a call that is answered can stream its packet.
     std::optional<StreamedPacket> streamed;
@@ -147,13 +149,13 @@ http::JsonText Dispatcher::answer(const http::RpcCall& c, bool knownObject, cons
     } catch (...) {
         std::string cause;
         const auto unwritable = toFailure(std::current_exception(), cause);
-        log_.record({peer, c.method, c.id, {}, unwritable.code, 0, cause, requestId});
+        log_.record({peer, c.method, c.id, {}, unwritable.code, 0, cause, requestId, caller});
         return http::encodeFailure(id, unwritable);
     }
 }
 
 http::JsonText Dispatcher::handle(std::string_view body, bool knownObject, const std::string& peer,
-                                  ReplyStream* stream) {
+                                  ReplyStream* stream, const std::string& caller) {
     // One id per request, shared by the calls of a batch, to find its lines.
     const std::string requestId = RequestLog::newRequestId();
     const http::RpcBody parsed = http::parseRequestBody(body);
@@ -165,14 +167,16 @@ http::JsonText Dispatcher::handle(std::string_view body, bool knownObject, const
                      parsed.failure->code,
                      0,
                      {},
-                     requestId});
+                     requestId,
+                     caller});
         if (metrics_) metrics_->recordCall({}, parsed.failure->code, 0);
         return http::encodeFailure("null", *parsed.failure);
     }
-    if (!parsed.batch) return answer(parsed.calls.front(), knownObject, peer, requestId, stream);
+    if (!parsed.batch)
+        return answer(parsed.calls.front(), knownObject, peer, requestId, stream, caller);
     std::vector<http::JsonText> replies;
     for (const auto& c : parsed.calls) {
-        http::JsonText reply = answer(c, knownObject, peer, requestId);
+        http::JsonText reply = answer(c, knownObject, peer, requestId, nullptr, caller);
         if (!reply.empty()) replies.push_back(std::move(reply));
     }
     return http::joinBatch(std::move(replies));

@@ -26,8 +26,9 @@ class Dispatcher {
     // With a stream, a single call's long packet is sent through it while it
     // is written; the reply returned is then empty and the stream finished
     // (or aborted when the call failed after its first piece).
+    // `caller` is the name of the token the request came with, for the log.
     http::JsonText handle(std::string_view body, bool knownObject, const std::string& peer = {},
-                          ReplyStream* stream = nullptr);
+                          ReplyStream* stream = nullptr, const std::string& caller = {});
 
     // One call as it would run over the wire.
     std::variant<http::RpcResult, http::RpcFailure> call(std::string_view method,
@@ -37,7 +38,8 @@ class Dispatcher {
 
   private:
     http::JsonText answer(const http::RpcCall& call, bool knownObject, const std::string& peer,
-                          const std::string& requestId, ReplyStream* stream = nullptr);
+                          const std::string& requestId, ReplyStream* stream = nullptr,
+                          const std::string& caller = {});
 
     ConnectionPool& pool_;
     const SecretBox& secrets_;

@@ -20,7 +20,8 @@ EmbeddedServer::EmbeddedServer(EmbeddedServerOptions options)
     config.http.threads = options.threads;
     config.http.maxBodyBytes = options.maxBodyBytes;
     // This run's own token: only who was handed it may call.
-    config.http.tokens = std::make_shared<const TokenSet>(std::vector<std::string>{token_});
+    config.http.tokens =
+        std::make_shared<AcceptedTokens>(TokenSet(std::vector<std::string>{token_}));
     config.http.keepAliveTimeoutSeconds = 2;
     config.connections = options.threads;
     config.seedDemoData = options.seedDemoData;

@@ -25,6 +25,12 @@ http::RpcFailure toFailure(std::exception_ptr error, std::string& detail) {
                         "O banco de dados do servidor de aplicação está indisponível no momento. "
                         "Tente novamente em instantes.",
                         {}};
+            case sql::SqlError::Kind::DiskFull:
+                // Trying again will not help until someone makes room.
+                return {rpc::kStoreUnavailable,
+                        "O disco do banco de dados do servidor de aplicação está cheio; nada foi "
+                        "gravado. Avise o administrador do servidor.",
+                        {}};
             default:
                 break;
         }

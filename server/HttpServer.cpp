@@ -20,8 +20,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include <malloc.h>
+#include <openssl/ssl.h>
+
 #include "CallSlots.h"
 #include "LoopThreads.h"
+#include "StoreSetup.h"
+#include "WrongTokenPause.h"
 #include "protocol/RemoteObject.h"
 #include "adapters/http/JsonRpc.h"
 #include "adapters/http/RpcErrors.h"
@@ -41,6 +46,17 @@ constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr std::size_t kDrainBytes = 256u << 10;
 constexpr auto kDrainTime = 2s;
 constexpr std::size_t kReadChunk = 16u << 10;
+
+// TLS 1.2 suites with forward secrecy and authenticated encryption only
+// (TLS 1.3 has nothing else).
+constexpr const char* kTls12Ciphers =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+    "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+    "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
+
+// Handshakes begun since the heaps were last given back: after a burst of
+// them the memory they used is returned to the system once they are over.
+constexpr std::size_t kHandshakesBeforeTrim = 256;
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
@@ -236,6 +252,41 @@ struct Shared {
     LoopThreads loop;
     std::atomic<bool> stopping{false};
     std::atomic<std::size_t> connections{0};
+    std::atomic<std::size_t> handshakes{0};  // TLS handshakes in progress
+    std::atomic<std::size_t> handshakesSinceTrim{0};
+    WrongTokenPause wrongTokens;
+
+    // Connections per address (without the port), for each one's share.
+    std::mutex peersMutex;
+    std::unordered_map<std::string, std::size_t> perPeer;
+
+    // Takes a slot for a new connection from `address`, unless the server
+    // or that address's share is full.
+    bool admit(const std::string& address) {
+        std::lock_guard lock(peersMutex);
+        if (connections >= options.maxConnections) return false;
+        auto& held = perPeer[address];
+        if (held >= options.peerShare()) return false;
+        ++held;
+        ++connections;
+        return true;
+    }
+    // Handshakes in progress hold the most memory per connection, and
+    // their blocks lie spread over every thread's heap; after a burst of
+    // them, once none is left in progress, the free pages go back.
+    void handshakeEnded() {
+        if (--handshakes == 0 && handshakesSinceTrim >= kHandshakesBeforeTrim) {
+            handshakesSinceTrim = 0;
+            malloc_trim(0);
+        }
+    }
+
+    void leave(const std::string& address) {
+        std::lock_guard lock(peersMutex);
+        --connections;
+        if (auto it = perPeer.find(address); it != perPeer.end() && --it->second == 0)
+            perPeer.erase(it);
+    }
 
     std::mutex sessionsMutex;
     std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
@@ -251,10 +302,10 @@ class Session : public std::enable_shared_from_this<Session> {
   public:
     enum class Phase { Handshake, Idle, Header, Body, Calling, Writing, Closing };
 
-    Session(Shared& shared, std::string peer) : shared_(shared), peer_(std::move(peer)) {
-        ++shared_.connections;
-    }
-    virtual ~Session() { --shared_.connections; }
+    // Made only once `admit(address)` took a slot for it.
+    Session(Shared& shared, std::string peer, std::string address)
+        : shared_(shared), peer_(std::move(peer)), address_(std::move(address)) {}
+    virtual ~Session() { shared_.leave(address_); }
 
     virtual void start() = 0;
     // Stopping: connections that wait for or are receiving a request close
@@ -264,21 +315,30 @@ class Session : public std::enable_shared_from_this<Session> {
 
   protected:
     Shared& shared_;
-    std::string peer_;
+    std::string peer_;     // address and port, for the log
+    std::string address_;  // whose share the connection is counted in
 };
 
 template <class Stream>
 class Connection : public Session {
   public:
-    Connection(Shared& shared, std::string peer, Stream stream)
-        : Session(shared, std::move(peer)), stream_(std::move(stream)), buffer_(kDrainBytes) {}
+    Connection(Shared& shared, std::string peer, std::string address, Stream stream)
+        : Session(shared, std::move(peer), std::move(address)), stream_(std::move(stream)),
+          buffer_(kDrainBytes), pause_(stream_.get_executor()) {}
+    ~Connection() override { endHandshake(); }
 
     void start() override {
         if constexpr (kTls) {
+            // Counted from here (the accept checked the cap) to its end,
+            // whichever way it ends.
             phase_ = Phase::Handshake;
-            lowest().expires_after(std::chrono::seconds(shared_.options.headerTimeoutSeconds));
+            handshaking_ = true;
+            ++shared_.handshakes;
+            ++shared_.handshakesSinceTrim;
+            lowest().expires_after(std::chrono::seconds(shared_.options.handshakeTimeoutSeconds));
             stream_.async_handshake(asio::ssl::stream_base::server,
                                     [self = self()](beast::error_code ec) {
+                                        self->endHandshake();
                                         if (ec) return self->closeNow();
                                         self->waitRequest();
                                     });
@@ -300,6 +360,12 @@ class Connection : public Session {
 
   private:
     static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+
+    void endHandshake() {
+        if (!handshaking_) return;
+        handshaking_ = false;
+        shared_.handshakeEnded();
+    }
 
     std::shared_ptr<Connection> self() {
         return std::static_pointer_cast<Connection>(shared_from_this());
@@ -366,15 +432,24 @@ class Connection : public Session {
 
     void onHeader() {
         const auto& req = parser_->get();
-        what_ = std::string(sv(req.method_string())) + " " +
-                std::string(sv(req.target()).substr(0, 200));
-        std::size_t count = 0, lengths = 0;
+        const std::string_view target = sv(req.target());
+        const std::string_view path = target.substr(0, target.find('?'));
+        // The path only: a query string may carry a credential.
+        what_ = std::string(sv(req.method_string())).substr(0, 20) + " " +
+                std::string(path.substr(0, 200));
+        std::size_t count = 0, lengths = 0, hosts = 0, authorizations = 0;
         for (const auto& field : req) {
             ++count;
             if (field.name() == bhttp::field::content_length) ++lengths;
+            if (field.name() == bhttp::field::host) ++hosts;
+            if (field.name() == bhttp::field::authorization) ++authorizations;
         }
         if (count > options().maxHeaderCount)
             return refuse(bhttp::status::request_header_fields_too_large);
+        // One Host (required from HTTP/1.1 on) and at most one credential:
+        // which of two a proxy in front would take cannot be known.
+        if (hosts > 1 || (hosts == 0 && req.version() >= 11) || authorizations > 1)
+            return refuse(bhttp::status::bad_request);
         const bool chunked = req.count(bhttp::field::transfer_encoding) > 0;
         // Two lengths, or a length beside a transfer coding, could be read
         // differently by a proxy in front: refused, never guessed.
@@ -384,18 +459,20 @@ class Connection : public Session {
         if (length && *length > options().maxBodyBytes)
             return refuse(bhttp::status::payload_too_large);
 
-        const std::string_view target = sv(req.target());
-        const std::string_view path = target.substr(0, target.find('?'));
         path_ = std::string(path);
+        caller_.clear();
         if (path == "/rpc" && req.method() == bhttp::verb::post) {
             if (!lengths) return refuse(bhttp::status::length_required);
             if (!startsWithNoCase(sv(req[bhttp::field::content_type]),
                                   "application/json"))
                 return refuse(bhttp::status::unsupported_media_type);
-            if (options().tokens &&
-                !options().tokens->acceptsHeader(sv(req[bhttp::field::authorization])))
-                return refuse(bhttp::status::unauthorized,
-                              failureBody(http::rpc::kUnauthorized, "não autorizado"));
+            if (options().tokens) {
+                auto caller =
+                    options().tokens->current()->callerOf(sv(req[bhttp::field::authorization]));
+                if (!caller) return unauthorized();
+                caller_ = std::move(*caller);
+                if (options().metrics) options().metrics->recordCaller(caller_);
+            }
         } else if (path == "/rpc") {
             return refuse(bhttp::status::method_not_allowed);
         } else if (path != "/health" || (req.method() != bhttp::verb::get &&
@@ -414,6 +491,23 @@ class Connection : public Session {
                                       });
         }
         startBody();
+    }
+
+    // A wrong or missing token: refused at once the first few times from an
+    // address, then after a growing pause (a timer; no thread waits).
+    void unauthorized() {
+        if (options().metrics) ++options().metrics->unauthorized;
+        const auto pause = shared_.wrongTokens.failed(address_);
+        if (pause.count() == 0) return refuseUnauthorized();
+        lowest().expires_never();
+        pause_.expires_after(pause);
+        pause_.async_wait([self = self()](beast::error_code ec) {
+            if (ec || self->phase_ == Phase::Closing) return;
+            self->refuseUnauthorized();
+        });
+    }
+    void refuseUnauthorized() {
+        refuse(bhttp::status::unauthorized, failureBody(http::rpc::kUnauthorized, "não autorizado"));
     }
 
     void readFailed(beast::error_code ec) {
@@ -487,7 +581,7 @@ class Connection : public Session {
         http::JsonText answer;
         try {
             answer = shared_.dispatcher.handle(req.body(), known, peer_,
-                                               chunked_ ? &*chunked_ : nullptr);
+                                               chunked_ ? &*chunked_ : nullptr, caller_);
         } catch (const std::exception& e) {
             answer = failureBody(http::rpc::kInternalError, "Erro interno do servidor de aplicação.");
             shared_.log.record({peer_, {}, {}, "POST /rpc", http::rpc::kInternalError, 0,
@@ -593,6 +687,7 @@ class Connection : public Session {
     // A call in flight when this runs answers into a closed socket and ends.
     void closeNow() {
         phase_ = Phase::Closing;
+        pause_.cancel();
         beast::error_code ignored;
         lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
         lowest().close();
@@ -606,8 +701,11 @@ class Connection : public Session {
     std::optional<ChunkedReply> chunked_;  // the reply of the call in flight, when sent as written
     Phase phase_ = Phase::Idle;
     std::size_t served_ = 0;
-    std::string what_;  // method and target, for the log
+    std::string what_;  // method and path, for the log
     std::string path_;
+    std::string caller_;  // the name of the token the request came with
+    asio::steady_timer pause_;  // before refusing a wrong token
+    bool handshaking_ = false;
 };
 
 using PlainConnection = Connection<beast::tcp_stream>;
@@ -626,11 +724,15 @@ struct HttpServer::Impl {
                              asio::ssl::context::no_sslv2 | asio::ssl::context::no_sslv3 |
                              asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1 |
                              asio::ssl::context::single_dh_use);
+            SSL_CTX* context = tls->native_handle();
+            SSL_CTX_set_cipher_list(context, kTls12Ciphers);
+            // Idle connections give their read and write buffers back.
+            SSL_CTX_set_mode(context, SSL_MODE_RELEASE_BUFFERS);
             try {
                 tls->use_certificate_chain_file(shared.options.tlsCertFile);
                 tls->use_private_key_file(shared.options.tlsKeyFile, asio::ssl::context::pem);
             } catch (const std::exception& e) {
-                throw std::runtime_error("não foi possível carregar o certificado TLS (" +
+                throw StartRefused("não foi possível carregar o certificado TLS (" +
                                          shared.options.tlsCertFile + ", " +
                                          shared.options.tlsKeyFile + "): " + e.what());
             }
@@ -657,29 +759,20 @@ struct HttpServer::Impl {
     void serve(tcp::socket socket) {
         beast::error_code ec;
         const auto remote = socket.remote_endpoint(ec);
-        std::string peer = ec ? std::string("-")
-                              : remote.address().to_string() + ":" + std::to_string(remote.port());
+        std::string address = ec ? std::string("-") : remote.address().to_string();
+        std::string peer = ec ? address : address + ":" + std::to_string(remote.port());
         socket.set_option(tcp::no_delay(true), ec);
-        if (shared.connections >= shared.options.maxConnections) {
-            // A clear refusal instead of a silent wait; written without
-            // blocking, at most once.
-            static constexpr std::string_view busy =
-                "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nRetry-After: 1\r\n"
-                "Content-Type: application/json; charset=utf-8\r\nContent-Length: 19\r\n\r\n"
-                "{\"status\":\"busy\"}\r\n";
-            socket.non_blocking(true, ec);
-            socket.write_some(asio::buffer(busy.data(), busy.size()), ec);
-            socket.shutdown(tcp::socket::shutdown_both, ec);
-            shared.refused(peer, "conexões demais", 503);
-            return;
-        }
+        if (tls && shared.handshakes >= shared.options.maxHandshakes)
+            return refuseAtAccept(socket, peer, "handshakes TLS demais");
+        if (!shared.admit(address))
+            return refuseAtAccept(socket, peer, "conexões demais");
         std::shared_ptr<Session> session;
         if (tls)
             session = std::make_shared<TlsConnection>(
-                shared, std::move(peer),
+                shared, std::move(peer), std::move(address),
                 beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls));
         else
-            session = std::make_shared<PlainConnection>(shared, std::move(peer),
+            session = std::make_shared<PlainConnection>(shared, std::move(peer), std::move(address),
                                                         beast::tcp_stream(std::move(socket)));
         {
             std::lock_guard lock(shared.sessionsMutex);
@@ -688,6 +781,26 @@ struct HttpServer::Impl {
             shared.sessions.emplace(session.get(), session);
         }
         session->start();
+    }
+
+    // A clear refusal instead of a silent wait, written without blocking, at
+    // most once: a 503 on a plain port; on a TLS port a TLS alert (what a
+    // TLS client can read before any handshake), never plain text.
+    void refuseAtAccept(tcp::socket& socket, const std::string& peer, std::string_view why) {
+        static constexpr std::string_view busy =
+            "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nRetry-After: 1\r\n"
+            "Content-Type: application/json; charset=utf-8\r\nContent-Length: 19\r\n\r\n"
+            "{\"status\":\"busy\"}\r\n";
+        // An alert record: fatal (2), internal_error (80).
+        static constexpr unsigned char alert[] = {0x15, 0x03, 0x03, 0x00, 0x02, 0x02, 0x50};
+        beast::error_code ec;
+        socket.non_blocking(true, ec);
+        if (tls)
+            socket.write_some(asio::buffer(alert, sizeof alert), ec);
+        else
+            socket.write_some(asio::buffer(busy.data(), busy.size()), ec);
+        socket.shutdown(tcp::socket::shutdown_both, ec);
+        shared.refused(peer, why, 503);
     }
 
     std::vector<std::shared_ptr<Session>> liveSessions() {

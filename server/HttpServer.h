@@ -7,6 +7,7 @@
 // slots, so replies keep being sent while every slot is busy. Every phase of
 // a request has a deadline and every part of it a bound, and a refused
 // request closes its connection.
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -24,20 +25,33 @@ struct HttpOptions {
     std::size_t maxBodyBytes = 64u << 20;
     std::size_t threads = 8;  // calls running at once (the loop has threads beyond them)
     std::size_t maxConnections = 1024;  // more are answered 503 and closed
+    // Connections one address may hold at once; 0: a quarter of
+    // maxConnections (at least 8, or all of them when fewer).
+    std::size_t maxConnectionsPerPeer = 0;
+    // TLS handshakes in progress at once; more connections are refused like
+    // those beyond maxConnections until some end.
+    std::size_t maxHandshakes = 64;
     std::size_t maxRequestsPerConnection = 1000;
     std::size_t maxHeaderBytes = 16u << 10;  // request line and headers together
     std::size_t maxHeaderCount = 100;
     int keepAliveTimeoutSeconds = 5;  // idle between requests
+    int handshakeTimeoutSeconds = 5;  // from a TLS connection's accept to its handshake's end
     int headerTimeoutSeconds = 10;    // from a request's first byte to its last header
     int bodyTimeoutSeconds = 30;      // plus one second per MiB of body
     int writeTimeoutSeconds = 60;
     int shutdownGraceSeconds = 10;  // for calls in flight when stopping
-    // Bearer tokens accepted on POST /rpc; null accepts every caller.
-    std::shared_ptr<const TokenSet> tokens;
+    // Bearer tokens accepted on POST /rpc, as they are now (the token file
+    // may be read again while serving); null accepts every caller.
+    std::shared_ptr<AcceptedTokens> tokens;
     // TLS certificate chain and private key (PEM); both empty: plain HTTP.
     std::string tlsCertFile;
     std::string tlsKeyFile;
     Metrics* metrics = nullptr;  // threads busy with a request, when given
+
+    std::size_t peerShare() const {
+        if (maxConnectionsPerPeer) return maxConnectionsPerPeer;
+        return std::max(maxConnections / 4, std::min<std::size_t>(maxConnections, 8));
+    }
 };
 
 class HttpServer {

@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "adapters/http/QuotedName.h"
 #include "methods/Methods.h"
 
 namespace pedweb::server {
@@ -51,7 +52,7 @@ void refuseNul(const std::string& where, const data::NamedValues& values, std::s
     for (const auto& [field, value] : values)
         if (holdsNul(value))
             throw MethodError::invalidParams(where + ", alteração " + std::to_string(change + 1) +
-                                             ": o campo " + field + " em \"" + side +
+                                             ": o campo " + http::quotedName(field) + " em \"" + side +
                                              "\" contém o caractere nulo (U+0000), que não é "
                                              "aceito em textos.");
 }

@@ -95,6 +95,11 @@ void Metrics::recordCall(std::string_view method, int code, double seconds) {
     m.microseconds += static_cast<unsigned long long>(seconds * 1e6);
 }
 
+void Metrics::recordCaller(const std::string& name) {
+    std::lock_guard lock(callersMutex_);
+    ++callers_[name];
+}
+
 std::string Metrics::render() const {
     std::string out;
     header(out, "pedweb_build_info", "gauge", "Version of the running server.");
@@ -148,6 +153,17 @@ std::string Metrics::render() const {
           static_cast<long long>(pool.open));
     gauge("pedweb_store_connections_max", "Largest number of store connections.",
           static_cast<long long>(pool.size));
+    header(out, "pedweb_http_unauthorized_total", "counter",
+           "Requests refused for a missing or unknown token.");
+    out += "pedweb_http_unauthorized_total " + std::to_string(unauthorized.load()) + '\n';
+    header(out, "pedweb_token_requests_total", "counter",
+           "Requests let in, per token name (\"\" for tokens without a name).");
+    {
+        std::lock_guard lock(callersMutex_);
+        for (const auto& [name, count] : callers_)
+            out += "pedweb_token_requests_total{token=\"" + labelValue(name) + "\"} " +
+                   std::to_string(count) + '\n';
+    }
     renderConnectorRuns(out, connectorRuns);
     return out;
 }

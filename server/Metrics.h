@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,11 @@ class Metrics {
     std::atomic<long> queuedConnections{0};
     std::atomic<long> workers{0};
 
+    // Requests refused for a missing or unknown token.
+    std::atomic<unsigned long long> unauthorized{0};
+    // A request let in with a token of this name ("" for a token without one).
+    void recordCaller(const std::string& name);
+
     struct PoolUse {
         std::size_t inUse = 0, open = 0, size = 0;
     };
@@ -56,6 +63,10 @@ class Metrics {
     PerMethod& slot(std::string_view method);
 
     std::vector<PerMethod> methods_;  // every known method, then the unknown one
+    // Token names come from the operator's file, which may change while
+    // serving: kept as they are seen, each counted for the life of the server.
+    mutable std::mutex callersMutex_;
+    std::map<std::string, unsigned long long> callers_;
 };
 
 // Counts a value up for the life of a scope.

@@ -12,7 +12,8 @@ struct MetricsServer::Impl {
     std::thread thread;
 };
 
-MetricsServer::MetricsServer(const Metrics& metrics, const std::string& host, int port)
+MetricsServer::MetricsServer(Metrics& metrics, const std::string& host, int port,
+                             std::shared_ptr<const TokenSet> tokens)
     : impl_(std::make_unique<Impl>()) {
     auto& server = impl_->server;
     // Scrapes are short and few: two workers, short timeouts.
@@ -21,7 +22,14 @@ MetricsServer::MetricsServer(const Metrics& metrics, const std::string& host, in
     server.set_read_timeout(5, 0);
     server.set_write_timeout(5, 0);
     server.set_payload_max_length(0);
-    server.Get("/metrics", [&metrics](const httplib::Request&, httplib::Response& res) {
+    server.Get("/metrics", [&metrics, tokens](const httplib::Request& req, httplib::Response& res) {
+        if (tokens && (req.get_header_value_count("Authorization") != 1 ||
+                       !tokens->acceptsHeader(req.get_header_value("Authorization")))) {
+            ++metrics.unauthorized;
+            res.status = 401;
+            res.set_header("WWW-Authenticate", "Bearer");
+            return;
+        }
         res.set_content(metrics.render(), "text/plain; version=0.0.4; charset=utf-8");
     });
     port_ = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "Authentication.h"
 #include "Metrics.h"
 
 namespace pedweb::server {
@@ -11,7 +12,10 @@ namespace pedweb::server {
 class MetricsServer {
   public:
     // Binds at once; port 0 takes an ephemeral port. Throws when it cannot.
-    MetricsServer(const Metrics& metrics, const std::string& host, int port);
+    // With `tokens`, a scrape must bring one of them ("Authorization:
+    // Bearer"); a scrape without is answered 401 and counted.
+    MetricsServer(Metrics& metrics, const std::string& host, int port,
+                  std::shared_ptr<const TokenSet> tokens = nullptr);
     ~MetricsServer();
     MetricsServer(const MetricsServer&) = delete;
     MetricsServer& operator=(const MetricsServer&) = delete;

@@ -69,8 +69,11 @@ bool RequestLog::isSecretField(std::string_view name) {
     std::string upper(name);
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    // The consumer key travels with its secret: one is no use without the
+    // other, and neither belongs in a log.
     return upper.find("SENHA") != std::string::npos || upper.find("SECRET") != std::string::npos ||
-           upper.find("PASSWORD") != std::string::npos;
+           upper.find("PASSWORD") != std::string::npos ||
+           upper.find("CHAVECLIENTE") != std::string::npos;
 }
 
 std::string RequestLog::describeParams(const Params& params) {
@@ -134,6 +137,7 @@ std::string RequestLog::format(const LogEntry& e, const std::string& when) {
     std::string line = when;
     field(line, "request", e.requestId.empty() ? "-" : e.requestId);
     field(line, "peer", e.peer.empty() ? "-" : shortName(e.peer));
+    if (!e.caller.empty()) field(line, "token", shortName(e.caller, 64));
     field(line, "method", e.method.empty() ? "-" : shortName(e.method));
     field(line, "id", e.id.empty() ? "-" : shortName(e.id));
     field(line, "outcome", e.code ? "error" : "ok");

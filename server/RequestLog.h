@@ -27,6 +27,7 @@ struct LogEntry {
     double milliseconds = 0;
     std::string detail;  // internal cause of an internal error, for the operator
     std::string requestId;  // shared by the calls of one HTTP request
+    std::string caller;     // the name of the caller's token, when it has one
 };
 
 class RequestLog {

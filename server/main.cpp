@@ -16,7 +16,9 @@
 #include "Schema.h"
 #include "StoreBackup.h"
 #include "StoreKey.h"
+#include "StoreLock.h"
 #include "StoreSetup.h"
+#include "TokenFileWatch.h"
 #include "pedweb/Version.h"
 #include "adapters/sql/SqlConnection.h"
 
@@ -36,17 +38,28 @@ constexpr const char* kUsage = R"(Uso: pedweb-server --db URL --secret-key-file 
                           permissão 0600); com --init é criada quando falta e
                           o banco não guarda segredos
   --token-file ARQ        fichas de acesso aceitas em "Authorization: Bearer",
-                          uma por linha (permissão 0600); com --init é criado
-                          quando falta; obrigatório para servir, salvo --no-auth
+                          uma por linha, "TOKEN [NOME]", de 16 caracteres ou
+                          mais (permissão 0600); relido com SIGHUP e quando
+                          muda; com --init é criado quando falta; obrigatório
+                          para servir, salvo --no-auth
   --no-auth               aceita chamadas sem ficha (só em endereço de loopback)
-  --listen ENDEREÇO:PORTA endereço de escuta (padrão 127.0.0.1:8450)
+  --listen ENDEREÇO:PORTA endereço de escuta (padrão 127.0.0.1:8450; IPv6 entre
+                          colchetes: [::1]:8450)
   --tls-cert ARQ          certificado TLS (PEM, com a cadeia); com --tls-key
   --tls-key ARQ           chave privada do certificado TLS (PEM)
   --insecure-network      permite escutar fora do loopback sem TLS
   --max-connections N     conexões simultâneas; as demais recebem 503 (padrão 1024)
+  --max-connections-per-peer N
+                          conexões de um mesmo endereço (padrão: um quarto de
+                          --max-connections, ao menos 8)
   --metrics-listen END:PORTA
                           serve GET /metrics neste outro endereço (desligado
-                          por padrão)
+                          por padrão); fora do loopback exige
+                          --metrics-token-file ou --metrics-insecure
+  --metrics-token-file ARQ
+                          fichas aceitas em GET /metrics (mesmo formato de
+                          --token-file)
+  --metrics-insecure      serve /metrics sem ficha fora do loopback
   --threads N             trabalhadores HTTP e conexões ao banco (padrão 8)
   --max-body BYTES        maior corpo de requisição aceito (padrão 67108864)
   --sqlite-cache-mb N     cache de páginas de cada conexão SQLite, em MiB (padrão 2)
@@ -65,8 +78,9 @@ constexpr const char* kUsage = R"(Uso: pedweb-server --db URL --secret-key-file 
   --help                  mostra esta ajuda
 )";
 
-// Exit status of a start refused for want of the store or its key (the
-// service manager does not restart on it).
+// Exit status of a start refused for want of the store or its key, or for
+// a configuration that cannot work (EX_CONFIG: the service manager does not
+// restart on it).
 constexpr int kRefused = 78;
 
 enum class Command { Serve, Init, Backup, Restore, RotateKey };
@@ -79,6 +93,8 @@ struct Options {
     bool noAuth = false;
     bool insecureNetwork = false;
     bool quiet = false;
+    std::string metricsTokenFile;
+    bool metricsInsecure = false;
 };
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -86,13 +102,30 @@ struct Options {
     std::exit(2);
 }
 
+[[noreturn]] void configurationError(const std::string& message) {
+    std::cerr << "pedweb-server: " << message << std::endl;
+    std::exit(kRefused);
+}
+
+// "HOST:PORT", or "[IPV6]:PORT"; the host comes back without brackets.
 std::pair<std::string, int> address(const std::string& option, const std::string& text,
                                     const std::function<unsigned long long(const std::string&)>& number) {
     const auto colon = text.rfind(':');
     if (colon == std::string::npos) usageError(option + " espera ENDEREÇO:PORTA");
     const auto port = number(text.substr(colon + 1));
     if (port > 65535) usageError("porta inválida em " + option);
-    return {text.substr(0, colon), static_cast<int>(port)};
+    std::string host = text.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    else if (host.find(':') != std::string::npos)
+        usageError(option + ": um endereço IPv6 vai entre colchetes, como [::1]:8450");
+    return {host, static_cast<int>(port)};
+}
+
+// How an address is written back with its port.
+std::string withPort(const std::string& host, int port) {
+    const bool v6 = host.find(':') != std::string::npos;
+    return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
 // Serving asks for a credential on every call, and for TLS off loopback;
@@ -110,6 +143,22 @@ void checkWhoMayCall(const Options& o) {
     if (!loopback && http.tlsCertFile.empty() && !o.insecureNetwork)
         usageError("escutar em " + http.host +
                    " exige TLS (--tls-cert e --tls-key) ou --insecure-network");
+    // The metrics tell who calls and how much: off loopback, only to who
+    // brings their token, unless the operator says otherwise.
+    if (o.config.metricsPort >= 0 && !pedweb::server::isLoopbackAddress(o.config.metricsHost) &&
+        o.metricsTokenFile.empty() && !o.metricsInsecure)
+        usageError("--metrics-listen em " + o.config.metricsHost +
+                   " exige --metrics-token-file ou --metrics-insecure");
+}
+
+// A store address that names no store this server knows how to open.
+void checkStoreAddress(const std::string& url) {
+    const bool sqlite = url.starts_with("sqlite:") && !pedweb::sql::sqlitePath(url).empty();
+    const bool postgres = url.starts_with("postgresql://") || url.starts_with("postgres://");
+    if (!sqlite && !postgres)
+        configurationError("--db " + url.substr(0, 200) +
+                           ": endereço de banco não reconhecido (use sqlite:CAMINHO ou "
+                           "postgresql://usuario@servidor/banco)");
 }
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -159,6 +208,12 @@ std::optional<Options> parse(int argc, char** argv) {
             o.insecureNetwork = true;
         } else if (arg == "--max-connections") {
             o.config.http.maxConnections = std::max(1ull, number(value()));
+        } else if (arg == "--max-connections-per-peer") {
+            o.config.http.maxConnectionsPerPeer = std::max(1ull, number(value()));
+        } else if (arg == "--metrics-token-file") {
+            o.metricsTokenFile = value();
+        } else if (arg == "--metrics-insecure") {
+            o.metricsInsecure = true;
         } else if (arg == "--metrics-listen") {
             auto [host, port] = address(arg, value(), number);
             o.config.metricsHost = host;
@@ -195,6 +250,7 @@ std::optional<Options> parse(int argc, char** argv) {
         }
     }
     if (o.config.databaseUrl.empty()) usageError("falta --db");
+    checkStoreAddress(o.config.databaseUrl);
     const bool needsKey = o.command == Command::Serve || o.command == Command::Init ||
                           o.command == Command::RotateKey;
     if (needsKey && o.keyFile.empty()) usageError("falta --secret-key-file");
@@ -214,6 +270,9 @@ bool initialise(const Options& o) {
 
 int rotateKey(const Options& o) {
     pedweb::server::requireStore(o.config.databaseUrl);
+    // No server may run with the old key meanwhile.
+    const pedweb::server::StoreLock alone(o.config.databaseUrl,
+                                          pedweb::server::StoreLock::Use::Alone);
     const SecretBox current = SecretBox::fromKeyFile(o.keyFile);
     if (std::filesystem::exists(o.file) && std::filesystem::equivalent(o.keyFile, o.file))
         usageError("--rotate-key precisa de outro arquivo de chave");
@@ -229,19 +288,40 @@ int rotateKey(const Options& o) {
     return 0;
 }
 
+// A token file that cannot serve is the operator's to fix: no restart helps.
+pedweb::server::TokenSet tokensAtStart(const std::string& file) {
+    try {
+        return pedweb::server::TokenSet::fromFile(file);
+    } catch (const std::exception& e) {
+        throw pedweb::server::StartRefused(e.what());
+    }
+}
+
 int serve(const Options& o) {
-    // Signals are taken by one thread that stops the server.
+    // Signals are taken by one thread: SIGHUP reads the token file again,
+    // the others stop the server.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // A log reader gone (a closed pipe) must not end the server: writes to
+    // it fail instead.
+    std::signal(SIGPIPE, SIG_IGN);
 
     pedweb::server::requireStore(o.config.databaseUrl);
+    const pedweb::server::StoreLock serving(o.config.databaseUrl,
+                                            pedweb::server::StoreLock::Use::Serving);
     AppServerConfig config = o.config;
-    if (!o.tokenFile.empty())
-        config.http.tokens = std::make_shared<const pedweb::server::TokenSet>(
-            pedweb::server::TokenSet::fromFile(o.tokenFile));
+    std::shared_ptr<pedweb::server::AcceptedTokens> tokens;
+    if (!o.tokenFile.empty()) {
+        tokens = std::make_shared<pedweb::server::AcceptedTokens>(tokensAtStart(o.tokenFile));
+        config.http.tokens = tokens;
+    }
+    if (!o.metricsTokenFile.empty())
+        config.metricsTokens =
+            std::make_shared<const pedweb::server::TokenSet>(tokensAtStart(o.metricsTokenFile));
     if (!o.quiet) config.log = &std::clog;
     SecretBox secrets = SecretBox::fromKeyFile(o.keyFile);
     std::unique_ptr<AppServer> started;
@@ -251,14 +331,25 @@ int serve(const Options& o) {
         throw pedweb::server::wrongStoreKey(e, o.keyFile);
     }
     AppServer& server = *started;
-    std::cerr << "pedweb-server " << pedweb::kVersion << " atendendo em " << server.host() << ":"
-              << server.port() << std::endl;
+    std::cerr << "pedweb-server " << pedweb::kVersion << " atendendo em "
+              << withPort(server.host(), server.port()) << std::endl;
     if (server.metricsPort() > 0)
-        std::cerr << "pedweb-server métricas em " << o.config.metricsHost << ":"
-                  << server.metricsPort() << std::endl;
+        std::cerr << "pedweb-server métricas em " << withPort(o.config.metricsHost, server.metricsPort())
+                  << std::endl;
+    std::optional<pedweb::server::TokenFileWatch> watch;
+    if (tokens)
+        watch.emplace(o.tokenFile, tokens,
+                      [](const std::string& said) { std::cerr << "pedweb-server: " << said << std::endl; });
     std::thread stopper([&] {
-        int received = 0;
-        sigwait(&signals, &received);
+        for (;;) {
+            int received = 0;
+            sigwait(&signals, &received);
+            if (received == SIGHUP) {
+                if (watch) watch->reload("SIGHUP");
+                continue;
+            }
+            break;
+        }
         while (!server.running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         server.stop();
     });

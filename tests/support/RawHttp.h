@@ -20,7 +20,16 @@ inline std::string statusOf(const std::string& response) {
 
 class RawConnection {
   public:
-    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    // `from`: the local address to connect from (another loopback address
+    // stands for another client).
+    explicit RawConnection(int port, const char* from = nullptr)
+        : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        if (from) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from, &local.sin_addr);
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        }
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -97,6 +106,7 @@ class RawConnection {
     }
 
     bool closed() const { return closed_; }
+    int fd() const { return fd_; }
 
   private:
     int fd_;

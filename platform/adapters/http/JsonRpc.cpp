@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "QuotedName.h"
 #include "RapidJson.h"
 #include "RpcErrors.h"
 #include "Utf8.h"
@@ -19,6 +20,35 @@ std::string serialize(const rapidjson::Value& value) {
 
 RpcFailure failure(int code, std::string message) {
     return {code, std::move(message), {}};
+}
+
+// A key given twice in one object, anywhere in a call: which of the two
+// counts would be a guess (and another reader in front may guess the other).
+std::optional<std::string_view> repeatedKey(const rapidjson::Value& value) {
+    if (value.IsArray()) {
+        for (const auto& item : value.GetArray())
+            if (auto key = repeatedKey(item)) return key;
+        return std::nullopt;
+    }
+    if (!value.IsObject()) return std::nullopt;
+    auto name = [](const auto& member) {
+        return std::string_view(member.name.GetString(), member.name.GetStringLength());
+    };
+    if (value.MemberCount() <= 16) {
+        for (auto a = value.MemberBegin(); a != value.MemberEnd(); ++a)
+            for (auto b = a + 1; b != value.MemberEnd(); ++b)
+                if (name(*a) == name(*b)) return name(*a);
+    } else {
+        std::vector<std::string_view> names;
+        names.reserve(value.MemberCount());
+        for (const auto& member : value.GetObject()) names.push_back(name(member));
+        std::sort(names.begin(), names.end());
+        if (auto same = std::adjacent_find(names.begin(), names.end()); same != names.end())
+            return *same;
+    }
+    for (const auto& member : value.GetObject())
+        if (auto key = repeatedKey(member.value)) return key;
+    return std::nullopt;
 }
 
 // `numericId`: the id's source text when it is a number, echoed as sent.
@@ -39,6 +69,13 @@ RpcCall readCall(const rapidjson::Value& json, const std::string& numericId) {
             return call;
         }
         call.id = id->value.IsNumber() && !numericId.empty() ? numericId : serialize(id->value);
+    }
+    if (const auto key = repeatedKey(json)) {
+        if (*key == "id") call.id = "null";
+        call.invalid = failure(rpc::kInvalidRequest, "A requisição repete a chave \"" +
+                                                         quotedName(*key) +
+                                                         "\"; cada chave deve aparecer uma vez.");
+        return call;
     }
     const auto version = json.FindMember("jsonrpc");
     if (version == json.MemberEnd() || !version->value.IsString() ||

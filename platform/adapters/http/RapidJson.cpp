@@ -2,6 +2,7 @@
 
 #include <rapidjson/error/en.h>
 
+#include "QuotedName.h"
 #include "Utf8.h"
 
 #include <strings.h>
@@ -67,7 +68,8 @@ std::vector<data::PacketColumn> readFields(const rapidjson::Value& json, const s
         }
         for (const auto& other : fields) {
             if (strcasecmp(other.name.c_str(), column.name.c_str()) == 0)
-                throw CodecError(where + ": o campo " + column.name + " aparece duas vezes.");
+                throw CodecError(where + ": o campo " + quotedName(column.name) +
+                                 " aparece duas vezes.");
         }
         fields.push_back(std::move(column));
     }
@@ -94,12 +96,12 @@ data::Value readValue(const rapidjson::Value& json, const data::PacketColumn& fi
                 if (auto when = data::DateTime::fromIso(
                         std::string_view(json.GetString(), json.GetStringLength())))
                     return *when;
-                throw CodecError(where + ": o campo " + field.name +
+                throw CodecError(where + ": o campo " + quotedName(field.name) +
                                  " deve ter data e hora no formato AAAA-MM-DDTHH:MM:SS.");
             }
             break;
     }
-    throw CodecError(where + ": o valor do campo " + field.name + " deve ser " +
+    throw CodecError(where + ": o valor do campo " + quotedName(field.name) + " deve ser " +
                      (field.type == FieldType::Float ? "um número" : "um texto") + " ou null.");
 }
 
@@ -112,8 +114,10 @@ data::NamedValues readNamed(const rapidjson::Value& json,
         std::size_t index = 0;
         while (index < fields.size() && strcasecmp(fields[index].name.c_str(), name) != 0) ++index;
         if (index == fields.size())
-            throw CodecError(where + ": o campo " + name + " não está na lista de campos.");
-        if (byField[index]) throw CodecError(where + ": o campo " + name + " aparece duas vezes.");
+            throw CodecError(where + ": o campo " + quotedName(name) +
+                             " não está na lista de campos.");
+        if (byField[index])
+            throw CodecError(where + ": o campo " + quotedName(name) + " aparece duas vezes.");
         byField[index] = &it->value;
     }
     data::NamedValues values;

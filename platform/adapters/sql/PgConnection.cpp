@@ -32,6 +32,7 @@ SqlError::Kind kindOf(const PGresult* result) {
     if (s == "23502") return SqlError::Kind::NotNullViolation;
     if (s == "23514" || s == "22001") return SqlError::Kind::CheckViolation;
     if (s == "40001" || s == "40P01" || s == "55P03") return SqlError::Kind::Busy;
+    if (s == "53100") return SqlError::Kind::DiskFull;
     if (s.starts_with("08") || s.starts_with("57")) return SqlError::Kind::Unavailable;
     return SqlError::Kind::General;
 }

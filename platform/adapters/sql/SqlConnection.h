@@ -22,6 +22,7 @@ class SqlError : public std::runtime_error {
         Busy,         // locked by another writer past the busy timeout
         Unavailable,  // cannot open or reach the database
         Unsupported,
+        DiskFull,     // the disk (or the store's size limit) has no room for the write
         UniqueViolation,
         ForeignKeyViolation,
         NotNullViolation,

@@ -2,7 +2,9 @@
 
 #include "SqliteStatementCache.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <iostream>
@@ -39,8 +41,9 @@ SqlError::Kind kindOf(int code) {
             return SqlError::Kind::Busy;
         case SQLITE_CANTOPEN:
         case SQLITE_NOTADB:
-        case SQLITE_IOERR:
         case SQLITE_FULL:
+            return SqlError::Kind::DiskFull;
+        case SQLITE_IOERR:
         case SQLITE_READONLY:
             return SqlError::Kind::Unavailable;
         case SQLITE_CONSTRAINT:
@@ -49,6 +52,16 @@ SqlError::Kind kindOf(int code) {
             return SqlError::Kind::General;
     }
 }
+
+}  // namespace
+
+void createPrivately(const std::string& path) {
+    if (path.empty() || path.starts_with(":memory:") || path.starts_with("file:")) return;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+}
+
+namespace {
 
 [[noreturn]] void fail(sqlite3* db, int code, std::string_view context) {
     std::string message(context);
@@ -259,6 +272,7 @@ SqliteConnection::SqliteConnection(const std::string& path, int busyTimeoutMs, b
                                    const SqliteSettings& settings)
     : statements_(std::make_shared<SqliteStatementCache>()) {
     configureSqlite();
+    if (asStore) createPrivately(path);
     const int rc = sqlite3_open_v2(
         path.c_str(), &db_,
         SQLITE_OPEN_READWRITE | (asStore ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX |

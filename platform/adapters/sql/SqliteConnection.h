@@ -17,6 +17,11 @@ class SqliteStatementCache;
 // The PRAGMA text that applies `settings` to a connection.
 std::string sqliteSettingsPragmas(const SqliteSettings& settings);
 
+// Creates an empty database file readable by its owner only, whatever the
+// umask, when none is there yet (SQLite gives its -wal and -shm files the
+// mode of the database file). A file already there is left as it is.
+void createPrivately(const std::string& path);
+
 class SqliteConnection : public SqlConnection {
   public:
     explicit SqliteConnection(const std::string& path, int busyTimeoutMs = 5000,

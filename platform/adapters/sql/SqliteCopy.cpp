@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "SqlConnection.h"
+#include "SqliteConnection.h"
 
 namespace pedweb::sql {
 namespace {
@@ -38,6 +39,8 @@ void copySqliteDatabase(const std::string& source, const std::string& target) {
                        "o arquivo " + target + " já existe; escolha outro nome");
     const std::string partial = target + ".parcial";
     std::filesystem::remove(partial);
+    // A copy holds the same secrets and records as the store: its owner's only.
+    createPrivately(partial);
     {
         Handle from = open(source, SQLITE_OPEN_READONLY);
         Handle to = open(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);

@@ -79,6 +79,15 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"BrokenDelta", R"({"jsonrpc":"2.0","id":1,"method":"M","params":[{"fields":1}]})",
                  rpc::kInvalidParams},
         BodyCase{"EmptyBatch", "[]", rpc::kInvalidRequest},
+        // Which of two equal keys counts would be a guess, anywhere in a call.
+        BodyCase{"RepeatedMethod",
+                 R"({"jsonrpc":"2.0","id":1,"method":"GetWeb","method":"SetPedidoWeb","params":["T"]})",
+                 rpc::kInvalidRequest},
+        BodyCase{"RepeatedId", R"({"jsonrpc":"2.0","id":1,"id":2,"method":"M"})",
+                 rpc::kInvalidRequest},
+        BodyCase{"RepeatedKeyInADelta",
+                 R"({"jsonrpc":"2.0","id":1,"method":"M","params":[{"fields":[],"fields":[],"changes":[]}]})",
+                 rpc::kInvalidRequest},
         BodyCase{"NestedWithinTheLimit",
                  R"({"jsonrpc":"2.0","id":1,"method":"M","params":[[[[[[[[1]]]]]]]]})",
                  rpc::kInvalidParams},
@@ -87,6 +96,17 @@ INSTANTIATE_TEST_SUITE_P(
                                   "]]]]]]]]]]]]]]]]",
                  rpc::kInvalidRequest}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A repeated key is named in the refusal, cut to a bound however long it is.
+TEST(JsonRpc, RepeatedKeysAreNamedCutToABound) {
+    const std::string key(100'000, 'k');
+    const RpcBody body = parseRequestBody(R"({"jsonrpc":"2.0","id":1,"method":"M",")" + key +
+                                          R"(":1,")" + key + R"(":2})");
+    ASSERT_TRUE(body.calls.at(0).invalid);
+    EXPECT_EQ(body.calls[0].invalid->code, rpc::kInvalidRequest);
+    EXPECT_LT(body.calls[0].invalid->message.size(), 200u);
+    EXPECT_NE(body.calls[0].invalid->message.find("kkkk"), std::string::npos);
+}
 
 // Far deeper than a thread's stack can recurse: refused, not a crash.
 TEST(JsonRpc, DeepNestingIsRefusedWithoutRecursion) {

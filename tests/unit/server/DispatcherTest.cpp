@@ -2,6 +2,7 @@
 #include <map>
 
 #include "StoreFixture.h"
+#include "server/ErrorMapping.h"
 #include "server/MethodTable.h"
 
 namespace pedweb::server::testing {
@@ -131,6 +132,34 @@ class ExactErrorTest : public StoreTest, public ::testing::WithParamInterface<Ex
 
 TEST_P(ExactErrorTest, HasThisJson) {
     EXPECT_EQ(dispatcher_->handle(GetParam().body, true), GetParam().reply);
+}
+
+TEST(ErrorMapping, AFullDiskHasItsOwnMessage) {
+    std::string detail;
+    const auto full = toFailure(
+        std::make_exception_ptr(sql::SqlError(sql::SqlError::Kind::DiskFull, "database or disk is full")),
+        detail);
+    const auto away = toFailure(
+        std::make_exception_ptr(sql::SqlError(sql::SqlError::Kind::Unavailable, "unable to open")),
+        detail);
+    EXPECT_NE(full.message, away.message);
+    EXPECT_NE(full.message.find("disco"), std::string::npos) << full.message;
+}
+
+// Names from the wire are quoted cut to a bound: a reply never echoes a
+// huge method or field name whole.
+TEST_F(StoreTest, ErrorTextsQuoteNamesCutToABound) {
+    const std::string huge(1'000'000, 'x');
+    const std::string method = dispatcher_->handle(
+        R"({"jsonrpc":"2.0","id":1,"method":")" + huge + R"(","params":[]})", true).str();
+    EXPECT_LT(method.size(), 300u);
+    EXPECT_NE(method.find("-32601"), std::string::npos) << method.substr(0, 300);
+    const std::string field = dispatcher_->handle(
+        R"({"jsonrpc":"2.0","id":2,"method":"SetClieWeb","params":[{"fields":[{"name":"A","type":"text","size":1}],"changes":[{"op":"insert","new":{")" +
+            huge + R"(":"1"}}]}]})",
+        true).str();
+    EXPECT_LT(field.size(), 400u);
+    EXPECT_NE(field.find("-32602"), std::string::npos) << field.substr(0, 400);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,10 +3,12 @@
 
 #include <chrono>
 #include <future>
+#include <sstream>
 #include <thread>
 
 #include "RawHttp.h"
 #include "StoreFixture.h"
+#include "server/WrongTokenPause.h"
 #include "adapters/http/RpcClient.h"
 #include "protocol/RemoteObject.h"
 
@@ -20,13 +22,16 @@ constexpr const char* kToken = "token-dos-testes-de-limites";
 // An application server over a scratch store, serving on its own thread.
 class ServedStore {
   public:
-    explicit ServedStore(HttpOptions http) : path_(tempPath(".db")) {
+    explicit ServedStore(HttpOptions http, std::ostream* log = nullptr) : path_(tempPath(".db")) {
         removeDatabase(path_);
         AppServerConfig config;
         config.databaseUrl = "sqlite:" + path_.string();
+        config.log = log;
         http.host = "127.0.0.1";
         http.port = 0;
-        http.tokens = std::make_shared<const TokenSet>(std::vector<std::string>{kToken});
+        if (!http.tokens)
+            http.tokens =
+                std::make_shared<AcceptedTokens>(TokenSet(std::vector<std::string>{kToken}));
         config.http = std::move(http);
         config.connections = config.http.threads;
         config.seedDemoData = true;
@@ -128,11 +133,99 @@ INSTANTIATE_TEST_SUITE_P(
                       "POST /rpc HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
                       "Content-Length: " + std::to_string(kInner.size()) + "\r\n\r\n" + kInner,
                       "HTTP/1.1 401 Unauthorized"},
+        // Which of two credentials or two hosts counts is read differently
+        // by different proxies; HTTP/1.1 always names its host.
+        SmugglingCase{"TwoAuthorizations",
+                      rpcRequest("Authorization: Bearer outro-token-qualquer-0000\r\n", kInner),
+                      "HTTP/1.1 400 Bad Request"},
+        SmugglingCase{"TwoHosts", rpcRequest("Host: y\r\n", kInner), "HTTP/1.1 400 Bad Request"},
+        SmugglingCase{"NoHost", "GET /health HTTP/1.1\r\n\r\n" + kInner,
+                      "HTTP/1.1 400 Bad Request"},
         SmugglingCase{"NotJson",
                       "POST /rpc HTTP/1.1\r\nHost: x\r\nContent-Type: text/plain\r\n"
                       "Content-Length: " + std::to_string(kInner.size()) + "\r\n\r\n" + kInner,
                       "HTTP/1.1 415 Unsupported Media Type"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// HTTP/1.0 has no Host to require: a balancer's health check sends none.
+TEST(HttpLimits, Http10HealthCheckWithoutHostIsServed) {
+    ServedStore served(small());
+    RawConnection c(served.port());
+    c.send("GET /health HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(statusOf(c.readAll()), "HTTP/1.0 200 OK");
+}
+
+// What a request's line may carry after "?" never reaches the log: a
+// client may put a credential there.
+TEST(HttpLimits, QueryStringsAreNotLogged) {
+    std::ostringstream log;
+    {
+        ServedStore served(small(), &log);
+        RawConnection c(served.port());
+        c.send("POST /rpc?access_token=segredo-na-url-123 HTTP/1.1\r\nHost: x\r\n"
+               "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
+        EXPECT_EQ(statusOf(c.readAll()), "HTTP/1.1 401 Unauthorized");
+    }
+    EXPECT_EQ(log.str().find("segredo-na-url"), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find("POST /rpc"), std::string::npos) << log.str();
+}
+
+// A named token's calls are logged and counted by its name, never by its
+// value; refusals are counted.
+TEST(HttpLimits, CallersAreLoggedAndCountedByTheirTokensName) {
+    std::ostringstream log;
+    HttpOptions o = small();
+    o.tokens = std::make_shared<AcceptedTokens>(
+        TokenSet(std::vector<NamedToken>{{"token-da-mesa-um-0123456789", "mesa-1"}}));
+    std::string metrics;
+    {
+        ServedStore served(o, &log);
+        http::RpcClientOptions caller = client(served.port());
+        caller.token = "token-da-mesa-um-0123456789";
+        http::RpcClient rpc(caller);
+        rpc.call("GetPreco", {data::Value("T")});
+        RawConnection stranger(served.port());
+        stranger.send(rpcRequest("", "{}"));  // kToken: not one of these
+        EXPECT_EQ(statusOf(stranger.readAll()), "HTTP/1.1 401 Unauthorized");
+        metrics = served.server().metrics().render();
+    }
+    EXPECT_NE(log.str().find("token=mesa-1"), std::string::npos) << log.str();
+    EXPECT_EQ(log.str().find("token-da-mesa"), std::string::npos) << log.str();
+    EXPECT_NE(metrics.find("pedweb_token_requests_total{token=\"mesa-1\"} 1\n"), std::string::npos)
+        << metrics;
+    EXPECT_NE(metrics.find("pedweb_http_unauthorized_total 1\n"), std::string::npos) << metrics;
+}
+
+// Replacing the accepted tokens takes effect on the next request, even on
+// a connection kept open from before.
+TEST(HttpLimits, ReplacedTokensApplyToTheNextRequest) {
+    HttpOptions o = small();
+    auto tokens = std::make_shared<AcceptedTokens>(TokenSet(std::vector<std::string>{kToken}));
+    o.tokens = tokens;
+    ServedStore served(o);
+    const std::string call = R"({"jsonrpc":"2.0","id":1,"method":"GetPrecoBase","params":["T"]})";
+    RawConnection kept(served.port());
+    kept.send(rpcRequest("", call));
+    EXPECT_EQ(statusOf(kept.readResponse()), "HTTP/1.1 200 OK");
+    tokens->replace(TokenSet(std::vector<std::string>{"o-token-novo-0123456789"}));
+    kept.send(rpcRequest("", call));
+    EXPECT_EQ(statusOf(kept.readResponse()), "HTTP/1.1 401 Unauthorized");
+}
+
+// A client that keeps guessing is answered ever more slowly, but still
+// answered; the right token from the same address is never held back.
+TEST(HttpLimits, WrongTokensAreStillRefusedAndTheRightOneStillServed) {
+    ServedStore served(small());
+    for (int i = 0; i < static_cast<int>(WrongTokenPause::kFree) + 2; ++i) {
+        RawConnection guess(served.port());
+        guess.send("POST /rpc HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                   "Authorization: Bearer palpite-" + std::to_string(i) +
+                   "-0123456789\r\nContent-Length: 2\r\n\r\n{}");
+        EXPECT_EQ(statusOf(guess.readAll(10s)), "HTTP/1.1 401 Unauthorized");
+    }
+    http::RpcClient rpc(client(served.port()));
+    EXPECT_EQ(rpc.call("GetPreco", {data::Value("T")}).packet->rows.size(), 2u);
+}
 
 TEST(HttpLimits, PipelinedRequestsAreEachAnsweredOnce) {
     ServedStore served(small());
@@ -279,6 +372,26 @@ TEST(HttpLimits, ConnectionsBeyondTheLimitGetAClearRefusal) {
         std::this_thread::sleep_for(50ms);
     }
     FAIL() << "no slot came back";
+}
+
+// One address cannot take every slot: past its share it is refused while
+// another client is still served.
+TEST(HttpLimits, OneAddressGetsOnlyItsShareOfTheConnections) {
+    HttpOptions o = small();
+    o.maxConnections = 16;
+    o.maxConnectionsPerPeer = 3;
+    ServedStore served(o);
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(std::make_unique<RawConnection>(served.port()));
+        held.back()->send(kHealth);
+        EXPECT_EQ(statusOf(held.back()->readResponse()), "HTTP/1.1 200 OK");
+    }
+    RawConnection greedy(served.port());
+    EXPECT_EQ(statusOf(greedy.readAll()), "HTTP/1.1 503 Service Unavailable");
+    RawConnection other(served.port(), "127.0.0.2");
+    other.send(kHealth);
+    EXPECT_EQ(statusOf(other.readResponse()), "HTTP/1.1 200 OK");
 }
 
 TEST(HttpLimits, StopEndsIdleAndTricklingConnectionsAtOnce) {

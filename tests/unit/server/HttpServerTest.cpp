@@ -373,6 +373,7 @@ TEST_P(ServerStartRefusal, RefusesToStart) {
     if (std::string(GetParam().name) == "ReadableTokenFile")
         std::filesystem::permissions(tokens_, std::filesystem::perms::group_read,
                                      std::filesystem::perm_options::add);
+    if (std::string(GetParam().name) == "ShortToken") std::ofstream(tokens_) << "curto\n";
     EXPECT_EQ(waitExit(spawn(args)), GetParam().exitCode);
 }
 
@@ -380,8 +381,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ServerStartRefusal,
     ::testing::Values(
         StartRefusal{"NoTokenFile", {"--listen", "127.0.0.1:0"}, 2},
-        StartRefusal{"ReadableTokenFile", {"--token-file", "TOKENS", "--listen", "127.0.0.1:0"}, 1},
-        StartRefusal{"MissingTokenFile", {"--token-file", "/nonexistent/tokens"}, 1},
+        // A configuration that cannot work exits 78 (EX_CONFIG), which the
+        // service manager does not restart on; so do wrong command lines (2).
+        StartRefusal{"ReadableTokenFile", {"--token-file", "TOKENS", "--listen", "127.0.0.1:0"}, 78},
+        StartRefusal{"MissingTokenFile", {"--token-file", "/nonexistent/tokens"}, 78},
+        StartRefusal{"ShortToken", {"--token-file", "TOKENS", "--listen", "127.0.0.1:0"}, 78},
+        StartRefusal{"UnknownStoreAddress", {"--db", "mysql://x/y", "--token-file", "TOKENS"}, 78},
+        StartRefusal{"UnbracketedIpv6", {"--token-file", "TOKENS", "--listen", "::1:0"}, 2},
+        StartRefusal{"MetricsOffLoopbackWithoutToken",
+                     {"--token-file", "TOKENS", "--listen", "127.0.0.1:0", "--metrics-listen",
+                      "0.0.0.0:0"},
+                     2},
         StartRefusal{"NoAuthOffLoopback", {"--no-auth", "--listen", "0.0.0.0:0"}, 2},
         StartRefusal{"NoAuthWithTokens", {"--no-auth", "--token-file", "TOKENS"}, 2},
         StartRefusal{"OffLoopbackWithoutTls", {"--token-file", "TOKENS", "--listen", "0.0.0.0:0"}, 2},
@@ -391,8 +401,112 @@ INSTANTIATE_TEST_SUITE_P(
         StartRefusal{"UnreadableCertificate",
                      {"--token-file", "TOKENS", "--tls-cert", "/nonexistent/c.pem", "--tls-key",
                       "/nonexistent/k.pem", "--listen", "127.0.0.1:0"},
-                     1}),
+                     78}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServerProcess, ListensOnIpv6LoopbackInBrackets) {
+    pid_t server = 0;
+    std::string line;
+    const int port =
+        serve({"--token-file", tokens_, "--listen", "[::1]:0", "--quiet"}, server, &line);
+    ASSERT_GT(port, 0) << line;
+    EXPECT_NE(line.find("[::1]:"), std::string::npos) << line;
+    http::RpcClientOptions o = clientFor(port, kToken);
+    o.host = "::1";
+    http::RpcClient client(o);
+    EXPECT_EQ(client.call("GetPreco", {data::Value("T")}).packet->rows.size(), 2u);
+    ::kill(server, SIGTERM);
+    EXPECT_EQ(waitExit(server), 0);
+}
+
+// Tokens are given and taken back by editing the file: no restart, and
+// SIGHUP (the usual "read your configuration again") never stops the server.
+TEST_F(ServerProcess, TokenFileChangesApplyWhileServing) {
+    pid_t server = 0;
+    const int port = serve({"--token-file", tokens_, "--listen", "127.0.0.1:0", "--quiet"}, server);
+    ASSERT_GT(port, 0);
+    constexpr const char* kNew = "um-token-novo-da-mesa-dois-0123456789";
+    auto accepted = [&](const char* token) {
+        http::RpcClient client(clientFor(port, token));
+        try {
+            client.call("GetPrecoBase", {data::Value("T")});
+            return true;
+        } catch (const http::TransportError&) {
+            return false;
+        }
+    };
+    auto becomes = [&](const char* token, bool wanted) {
+        for (int i = 0; i < 100; ++i) {
+            if (accepted(token) == wanted) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    EXPECT_FALSE(accepted(kNew));
+    std::ofstream(tokens_, std::ios::app) << kNew << " mesa-2 # entregue hoje\n";
+    EXPECT_TRUE(becomes(kNew, true));
+    EXPECT_TRUE(accepted(kToken));
+    // Taken back: the file rewritten without the first token, then SIGHUP.
+    std::ofstream(tokens_, std::ios::trunc) << kNew << " mesa-2\n";
+    ::kill(server, SIGHUP);
+    EXPECT_TRUE(becomes(kToken, false));
+    EXPECT_TRUE(accepted(kNew));
+    // A broken file keeps the tokens that were accepted.
+    std::ofstream(tokens_, std::ios::trunc) << "curto\n";
+    ::kill(server, SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(accepted(kNew));
+    EXPECT_EQ(::waitpid(server, nullptr, WNOHANG), 0) << "SIGHUP stopped the server";
+    ::kill(server, SIGTERM);
+    EXPECT_EQ(waitExit(server), 0);
+}
+
+// A server still running would keep sealing with the old key.
+TEST_F(ServerProcess, KeyRotationIsRefusedWhileAServerHoldsTheStore) {
+    pid_t server = 0;
+    ASSERT_GT(serve({"--token-file", tokens_, "--listen", "127.0.0.1:0", "--quiet"}, server), 0);
+    const std::string next = (dir_ / "next.key").string();
+    EXPECT_EQ(waitExit(spawn({"--db", db_, "--secret-key-file", key_, "--rotate-key", next})), 78);
+    ::kill(server, SIGTERM);
+    EXPECT_EQ(waitExit(server), 0);
+    EXPECT_EQ(waitExit(spawn({"--db", db_, "--secret-key-file", key_, "--rotate-key", next})), 0);
+}
+
+TEST_F(ServerProcess, MetricsWithATokenFileAskForIt) {
+    const std::string metricsTokens = (dir_ / "metrics-tokens").string();
+    std::ofstream(metricsTokens) << "um-token-do-monitoramento-0123456789 prometheus\n";
+    std::filesystem::permissions(metricsTokens, std::filesystem::perms::owner_read,
+                                 std::filesystem::perm_options::replace);
+    pid_t server = 0;
+    int err = -1;
+    std::vector<std::string> args = {"--db", db_, "--secret-key-file", key_, "--token-file", tokens_,
+                                     "--listen", "127.0.0.1:0", "--quiet", "--metrics-listen",
+                                     "0.0.0.0:0", "--metrics-token-file", metricsTokens};
+    server = spawn(args, &err);
+    std::string text;
+    pollfd readable{err, POLLIN, 0};
+    while (std::count(text.begin(), text.end(), '\n') < 2 && ::poll(&readable, 1, 10000) == 1) {
+        char buffer[256];
+        const ssize_t n = ::read(err, buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(err);
+    const auto at = text.find("métricas em ");
+    ASSERT_NE(at, std::string::npos) << text;
+    const int port = std::atoi(text.c_str() + text.find(':', at + 12) + 1);
+    httplib::Client scrape("127.0.0.1", port);
+    auto refused = scrape.Get("/metrics");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 401);
+    auto served =
+        scrape.Get("/metrics", {{"Authorization", "Bearer um-token-do-monitoramento-0123456789"}});
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->status, 200);
+    EXPECT_NE(served->body.find("pedweb_http_unauthorized_total 1\n"), std::string::npos);
+    ::kill(server, SIGTERM);
+    EXPECT_EQ(waitExit(server), 0);
+}
 
 TEST_F(ServerProcess, OffLoopbackWithoutTlsNeedsTheInsecureOption) {
     pid_t server = 0;

@@ -64,7 +64,8 @@ TEST_F(StoreTest, ChangedSecretIsSealedAndKeptOutOfTheLog) {
     const auto packet = read(remote::GetPedidoWeb, {text("0001")});
     const std::string secret = "novo'segredo\"; DROP TABLE PEDIDOWEB; --";
     const data::Delta delta{
-        packet.fields, {{ChangeOp::Update, rowValues(packet, 0), {{"DSSENHACLIENTE", secret}}}}};
+        packet.fields, {{ChangeOp::Update, rowValues(packet, 0),
+                         {{"DSSENHACLIENTE", secret}, {"DSCHAVECLIENTE", "ck_chave_nova_da_loja"}}}}};
     const std::string body = http::encodeRequest(1, "SetPedidoWeb", {delta});
     const std::string reply = dispatcher_->handle(body, true).str();
     EXPECT_EQ(reply, R"({"jsonrpc":"2.0","id":1,"result":{"applied":1}})");
@@ -77,6 +78,9 @@ TEST_F(StoreTest, ChangedSecretIsSealedAndKeptOutOfTheLog) {
     EXPECT_EQ(logText_.str().find("cs_demo_loja"), std::string::npos) << logText_.str();
     EXPECT_EQ(logText_.str().find("novo"), std::string::npos) << logText_.str();
     EXPECT_NE(logText_.str().find("DSSENHACLIENTE:***"), std::string::npos);
+    // The consumer key goes with its secret: masked the same.
+    EXPECT_EQ(logText_.str().find("ck_chave_nova"), std::string::npos) << logText_.str();
+    EXPECT_NE(logText_.str().find("DSCHAVECLIENTE:***"), std::string::npos) << logText_.str();
 }
 
 struct SecretSize {

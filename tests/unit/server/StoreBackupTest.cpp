@@ -1,5 +1,7 @@
 // Backups taken while the store is written to restore to one consistent
 // point; a restore writes only into a store that does not exist yet.
+#include <sys/stat.h>
+
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -8,6 +10,7 @@
 #include "server/Schema.h"
 #include "server/StoreBackup.h"
 #include "server/StoreSetup.h"
+#include "adapters/sql/SqlConnection.h"
 
 namespace pedweb::server::testing {
 namespace {
@@ -101,6 +104,32 @@ TEST_F(StoreBackupTest, RestoreWritesOnlyIntoANewStoreFromASoundBackup) {
 
     restoreStore(backup_, "sqlite:" + restored_.string());
     EXPECT_TRUE(storeExists("sqlite:" + restored_.string()));
+}
+
+// A store, its backups and restores hold every secret and record: their
+// owner's only, whatever the umask of who makes them.
+TEST_F(StoreBackupTest, StoresBackupsAndRestoresAreTheOwnersOnly) {
+    const mode_t before = ::umask(022);
+    const auto fresh = tempPath(".fresh.db");
+    removeDatabase(fresh);
+    {
+        auto db = sql::openConnection("sqlite:" + fresh.string());
+        migrate(*db);
+        backupStore("sqlite:" + fresh.string(), backup_);
+        restoreStore(backup_, "sqlite:" + restored_.string());
+        auto again = sql::openConnection("sqlite:" + restored_.string());
+        again->scalar("SELECT COUNT(*) FROM PEDIDOWEB");
+        auto modeOf = [](const std::filesystem::path& file) {
+            struct stat info {};
+            return ::stat(file.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0;
+        };
+        for (const auto& file : {fresh, backup_, restored_})
+            EXPECT_EQ(modeOf(file), 0600u) << file;
+        for (const char* side : {"-wal", "-shm"})
+            EXPECT_EQ(modeOf(restored_.string() + side), 0600u) << side;
+    }
+    ::umask(before);
+    removeDatabase(fresh);
 }
 
 TEST(StoreBackup, PostgreSqlIsPointedToItsOwnTools) {

@@ -216,6 +216,23 @@ INSTANTIATE_TEST_SUITE_P(
                                      SqlError::Kind::CheckViolation}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A full disk is told apart from a store that is out of reach: trying again
+// will not help until room is made. (A size limit stands for the disk.)
+TEST_F(ConnectionTest, AFullStoreSaysSo) {
+    if (!store_->url().starts_with("sqlite:")) GTEST_SKIP() << "SQLite's size limit stands for the disk";
+    const data::Value pages = db_->scalar("PRAGMA page_count");
+    db_->exec("PRAGMA max_page_count = " +
+              std::to_string(static_cast<long long>(std::get<double>(pages)) + 2));
+    try {
+        for (int i = 0; i < 1000; ++i)
+            db_->exec("INSERT INTO P (CODE, NOTE) VALUES ('" + std::to_string(i) + "', '" +
+                      std::string(40, 'x') + "')");
+        FAIL() << "never full";
+    } catch (const SqlError& e) {
+        EXPECT_EQ(e.kind(), SqlError::Kind::DiskFull) << e.what();
+    }
+}
+
 TEST(OpenConnection, RefusesUnknownAddresses) {
     EXPECT_THROW(openConnection("mysql://x"), SqlError);
     EXPECT_THROW(openConnection("sqlite:"), SqlError);
