@@ -40,7 +40,6 @@ TBaseGridScreen::TBaseGridScreen(std::string name, std::string screenClass, std:
       mnuVerificar(menuItem(mnuManutencao, "mnuVerificar", "A&tualizar", "F5")),
       mnuConfirmar(menuItem(mnuManutencao, "mnuConfirmar", "&Confirmar", "Ctrl+S")),
       mnuCancelar(menuItem(mnuManutencao, "mnuCancelar", "Ca&ncelar", "Ctrl+Z")),
-      mnuSepFechar(menuItem(mnuManutencao, "mnuSepFechar", "-")),
       mnuFechar(menuItem(mnuManutencao, "mnuFechar", "&Fechar", "Ctrl+F4")),
       mnuAjuda(menuItem(mnuMenu, "mnuAjuda", "A&juda")),
       mnuAjudaTela(menuItem(mnuAjuda, "mnuAjudaTela", "&Ajuda da tela", "F1")),

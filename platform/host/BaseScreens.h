@@ -85,7 +85,7 @@ public:
     ui::MenuItem &mnuIncluir, &mnuAlterar, &mnuExcluir, &mnuProcurar, &mnuVerificar,
         &mnuConfirmar, &mnuCancelar;
     // Reached without the mouse: the screen's help (F1) and closing it (Ctrl+F4).
-    ui::MenuItem &mnuSepFechar, &mnuFechar, &mnuAjuda, &mnuAjudaTela;
+    ui::MenuItem &mnuFechar, &mnuAjuda, &mnuAjudaTela;
     ui::Panel& panMenu;
     ui::ToolbarButton &sbtIncluir, &sbtAlterar, &sbtExcluir, &sbtProcurar, &sbtVerificar,
         &sbtConfirmar, &sbtCancelar, &sbtImprimir, &sbtAjuda, &sbtFechar;

@@ -97,6 +97,10 @@ bool movePage(Control& from, bool backwards) {
         Page& page = *all[static_cast<std::size_t>(i)];
         if (!pages->selectable(page)) continue;
         pages->userSelect(page);
+        // The keyboard stays in sight: on the tabs when its control went
+        // with the page it was on.
+        if (Form* f = from.form(); f && f->focusedControl() && !f->focusedControl()->usable())
+            f->setFocus(*pages);
         return true;
     }
     return false;

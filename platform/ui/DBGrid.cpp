@@ -337,6 +337,14 @@ bool DBGrid::handleKey(KeyCode key, ShiftState shift) {
             }
             return true;
         }
+        case keys::Enter: {
+            // Ctrl+Enter is the selected cell's ellipsis button, for the keyboard.
+            GridColumn* c = selectedColumn();
+            if (!shift.ctrl || !c || c->button() != ColumnButton::Ellipsis || !canEditCell())
+                return false;
+            editButtonClick();
+            return true;
+        }
         case keys::Left:
             if (selected_ > 0) setSelectedIndex(selected_ - 1);
             return true;

@@ -17,6 +17,7 @@
 //   PageUp / Down    a page of rows up / down (as many as the grid shows),
 //                    stopping at the first / last row
 //   Enter            writes the cell text to its field; the row is not posted
+//   Ctrl+Enter       the selected cell's ellipsis button (a lookup column)
 //   Escape           drops the cell's pending text; with none, cancels the
 //                    data set's edit or insert
 //   Ctrl+Delete      deletes the current row (asked first with ConfirmDelete)

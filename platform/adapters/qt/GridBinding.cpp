@@ -222,6 +222,13 @@ class GridBinding : public ControlBinding {
         if (watched == table_ && event->type() == QEvent::KeyPress && grid_.acceptsFocus()) {
             auto& key = *static_cast<QKeyEvent*>(event);
             if (menuShortcut(key)) return ControlBinding::handleEvent(watched, event);
+            if (key.key() == Qt::Key_Down && key.modifiers() == Qt::AltModifier) {
+                // Alt+Down opens the selected cell's pick list, for the keyboard.
+                QModelIndex at = model_->index(model_->currentRow(),
+                                               model_->viewColumn(grid_.selectedIndex()));
+                if (model_->offersPickList(at)) table_->edit(at);
+                return true;
+            }
             if (key.matches(QKeySequence::Copy)) {
                 copyCell();
                 return true;

@@ -12,6 +12,8 @@
 #include "RowsDialog.h"
 #include "SearchDialog.h"
 #include "data/ClientDataSet.h"
+#include "ui/DBGrid.h"
+#include "ui/Form.h"
 
 namespace pedweb::qtui {
 
@@ -55,11 +57,16 @@ class ArrowCursor {
 };
 
 // A title the screen passed as a bare field or table name ("CDCLIENTE",
-// "CLIENTE") reads as the field's label, or as the word itself.
+// "CLIENTE") reads as the heading of the grid column the lookup was opened
+// from, else as the field's label, or as the word itself.
 std::string readableTitle(const std::string& title, const data::ClientDataSet* ds) {
     if (title.empty()) return title;
     for (unsigned char c : title)
         if (!(std::isupper(c) || std::isdigit(c) || c == '_')) return title;
+    if (ui::Form* form = ui::Form::handling())
+        if (auto* grid = dynamic_cast<ui::DBGrid*>(form->focusedControl()))
+            if (const ui::GridColumn* column = grid->selectedColumn(); column && !column->title().empty())
+                return column->title();
     if (ds)
         if (const data::Field* f = ds->findField(title); f && f->displayLabel() != title)
             return f->displayLabel();

@@ -256,3 +256,26 @@ TEST_F(DesktopGridEditingTest, ClipboardAndSelectAllInACellAreALineEditsOnes) {
 
 }  // namespace
 }  // namespace pedweb::desktop
+
+namespace pedweb::desktop {
+namespace {
+
+// A lookup opened from a grid's column is titled with the column's heading,
+// never with the bare field name the screen passed ("Cdcliente"); the
+// keyboard opens it with Ctrl+Enter.
+TEST_F(DesktopGridEditingTest, LookupFromAGridColumnIsTitledWithItsHeading) {
+    person.clickTab("pgcPadrao", 2);
+    person.click("sbtIncluir");
+    QString title;
+    person.dialogs.expect([&](QWidget& dialog) {
+        title = dialog.windowTitle();
+        if (auto* d = qobject_cast<QDialog*>(&dialog)) d->reject();
+    });
+    person.key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(title, "Inscrição Jurídica");
+    EXPECT_EQ(person.dialogs.pending(), 0u);
+    person.screen().get<ui::DBGrid>("dbgCliente").dataSet()->cancel();
+}
+
+}  // namespace
+}  // namespace pedweb::desktop

@@ -77,6 +77,16 @@ TEST_F(ClientListTest, TypedNumberWithOrWithoutPunctuationResolvesToTheClient) {
     }
 }
 
+// Ctrl+Enter on the number column is its lookup button, for the keyboard.
+TEST_F(ClientListTest, CtrlEnterOnTheNumberOpensTheLookup) {
+    s.click("sbtIncluir");
+    ASSERT_EQ(s.driver.inspect("dbgCliente")["column"], "NRINSJURCLIE");
+    json ev = s.driver.requestUntilEvent({{"op", "key"}, {"control", "dbgCliente"}, {"key", "Ctrl+Enter"}});
+    EXPECT_EQ(ev.value("kind", ""), "lookup") << ev.dump();
+    s.driver.ok({{"op", "dialog"}, {"cancel", true}});
+    s.answer({{"op", "click"}, {"control", "sbtCancelar"}}, "Yes");
+}
+
 TEST_F(ClientListTest, SharedNumberTakesTheFirstClientByCompanyName) {
     const json a = client(rows, "000100"), b = client(rows, "000101");
     ASSERT_EQ(a["NRINSJURCLIE"], b["NRINSJURCLIE"]);

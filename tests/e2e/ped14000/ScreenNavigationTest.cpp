@@ -182,6 +182,7 @@ TEST_F(ScreenNavigationTest, PagesHelpAndCloseAreReachedWithTheKeyboard) {
     EXPECT_NE(s.focused(), "dbgPadrao");
     s.key("dbgPadrao", "Ctrl+PageDown");
     EXPECT_EQ(s.activePage("pgcPadrao"), "tshFormulario");
+    EXPECT_EQ(s.focused(), "pgcPadrao");  // the grid went with its page: the keyboard is on the tabs
     s.key("pgcPadrao", "Ctrl+PageDown");
     EXPECT_EQ(s.activePage("pgcPadrao"), "tshDados");
     s.key("pgcDados", "Ctrl+PageDown");
