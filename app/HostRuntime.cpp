@@ -16,6 +16,7 @@ HostRuntime::HostRuntime(const Settings& settings, host::FrontEnd& frontEnd) {
     std::string appHost, token;
     int appPort = 0;
     AppServerLink link;
+    if (settings.appServerTimeout) link.timeout = std::chrono::seconds(*settings.appServerTimeout);
     if (settings.appServerHost) {
         appHost = *settings.appServerHost;
         appPort = settings.appServerPort;

@@ -1,5 +1,7 @@
 #include "HttpTransport.h"
 
+#include <algorithm>
+
 #include "adapters/http/RpcClient.h"
 
 namespace pedweb::hostapp {
@@ -24,6 +26,17 @@ public:
             reply.ok = false;
             reply.code = e.code();
             reply.message = e.what();
+        } catch (const http::NoReplyError& e) {
+            // A change sent and never answered may be in the store or not:
+            // the user must not take the old values on the screen as the
+            // server's word.
+            if (std::any_of(args.begin(), args.end(), [](const host::RemoteArg& a) {
+                    return std::holds_alternative<data::Delta>(a);
+                }))
+                throw http::NoReplyError(std::string(e.what()) +
+                                         " A alteração pode ou não ter sido gravada no servidor: "
+                                         "consulte o registro de novo antes de repeti-la.");
+            throw;
         }
         return reply;  // TransportError (server unreachable) propagates
     }
@@ -44,6 +57,7 @@ std::unique_ptr<host::RemoteTransport> openHttpTransport(const host::ConnectionT
     options.token = link.token;
     options.tls = link.tls;
     options.caFile = link.caFile;
+    options.readTimeout = link.timeout;
     // Rows go into the screens' data sets, which take them packed.
     options.packRows = true;
     return std::make_unique<HttpTransport>(std::move(options));
@@ -56,7 +70,9 @@ host::TransportFactory httpTransportFactory(AppServerLink link) {
 }
 
 host::TransportFactory httpTransportFactory(std::string token) {
-    return httpTransportFactory(AppServerLink{std::move(token), false, {}});
+    AppServerLink link;
+    link.token = std::move(token);
+    return httpTransportFactory(std::move(link));
 }
 
 }  // namespace pedweb::hostapp

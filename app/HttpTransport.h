@@ -1,8 +1,10 @@
 #pragma once
 // The server connection's transport over JSON-RPC/HTTP.
+#include <chrono>
 #include <memory>
 #include <string>
 
+#include "adapters/http/RpcClient.h"
 #include "host/RemoteCall.h"
 
 namespace pedweb::hostapp {
@@ -12,6 +14,7 @@ struct AppServerLink {
     std::string token;   // sent with every call ("Authorization: Bearer")
     bool tls = false;    // https, the server's certificate and name verified
     std::string caFile;  // authorities trusted besides the system's ("" none)
+    std::chrono::milliseconds timeout = http::kDefaultReadTimeout;  // a call's deadline
 };
 
 std::unique_ptr<host::RemoteTransport> openHttpTransport(const host::ConnectionTarget& target,

@@ -72,6 +72,26 @@ void setAppServer(Settings& s, const std::string& hostPort) {
     s.appServerTls = false;
 }
 
+namespace {
+
+// A call's deadline in seconds: a whole number from 1 to 120.
+int timeoutSeconds(const std::string& text) {
+    int n = 0;
+    try {
+        std::size_t used = 0;
+        n = std::stoi(text, &used);
+        if (used != text.size()) n = 0;
+    } catch (const std::exception&) {
+        n = 0;
+    }
+    if (n < 1 || n > 120)
+        throw std::runtime_error("Tempo de espera do servidor de aplicação inválido: '" + text +
+                                 "' (use de 1 a 120 segundos).");
+    return n;
+}
+
+}  // namespace
+
 void readSettingsFile(const std::string& path, Settings& s) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("Não foi possível ler o arquivo de configuração '" + path + "'.");
@@ -89,6 +109,7 @@ void readSettingsFile(const std::string& path, Settings& s) {
         if (key == "app_server") setAppServer(s, value);
         else if (key == "app_server_token_file") s.appServerTokenFile = value;
         else if (key == "app_server_ca_file") s.appServerCaFile = value;
+        else if (key == "app_server_timeout") s.appServerTimeout = timeoutSeconds(value);
         else if (key == "host_db") s.hostDb = value;
         else if (key == "module") s.modulePath = value;
         else if (key == "data_dir") s.dataDir = value;
@@ -132,6 +153,7 @@ Settings parseSettings(const std::vector<std::string>& args, const std::string& 
         else if (a == "--app-server") setAppServer(s, value());
         else if (a == "--app-server-token-file") s.appServerTokenFile = value();
         else if (a == "--app-server-ca-file") s.appServerCaFile = value();
+        else if (a == "--app-server-timeout") s.appServerTimeout = timeoutSeconds(value());
         else if (a == "--host-db") s.hostDb = value();
         else if (a == "--module") s.modulePath = value();
         else if (a == "--data-dir") s.dataDir = value();
@@ -155,6 +177,7 @@ std::string usageText() {
     return "uso: pedweb-host [--driver [--front-end headless|qt]] [--config ARQUIVO]\n"
            "                 [--app-server HOST:PORTA|https://HOST:PORTA]\n"
            "                 [--app-server-token-file ARQUIVO] [--app-server-ca-file ARQUIVO]\n"
+           "                 [--app-server-timeout SEGUNDOS]\n"
            "                 [--host-db sqlite:CAMINHO|postgresql://...]\n"
            "                 [--module CAMINHO] [--data-dir PASTA] [--help] [--version]\n"
            "\n"
@@ -165,6 +188,9 @@ std::string usageText() {
            "                     conferidos, com as autoridades do sistema\n"
            "  --app-server-ca-file ARQUIVO\n"
            "                     certificados (PEM) de autoridades aceitas além das do sistema\n"
+           "  --app-server-timeout SEGUNDOS\n"
+           "                     quanto uma chamada espera a resposta do servidor (1 a 120;\n"
+           "                     padrão 30)\n"
            "  --front-end qt     com --driver: as telas são os widgets Qt da área de trabalho e\n"
            "                     cada ação chega a eles como eventos de mouse e teclado (vale\n"
            "                     QT_QPA_PLATFORM=offscreen ou um servidor X); o padrão é\n"

@@ -17,6 +17,7 @@ struct Settings {
     bool appServerTls = false;                   // "https://" in app_server
     std::optional<std::string> appServerCaFile;  // authorities besides the system's
     std::optional<std::string> appServerTokenFile;  // the token sent to app_server
+    std::optional<int> appServerTimeout;  // seconds a call waits for its reply (1 to 120)
     std::optional<std::string> hostDb;  // "sqlite:PATH" or "postgresql://..."; unset: embedded
     std::string modulePath;             // default: beside the executable
     std::string dataDir;                // default: per-user data folder
@@ -25,7 +26,7 @@ struct Settings {
 };
 
 // Reads "key = value" lines (# comments): app_server, app_server_token_file,
-// app_server_ca_file, host_db, module, data_dir.
+// app_server_ca_file, app_server_timeout, host_db, module, data_dir.
 // Throws std::runtime_error with a Portuguese message on a bad line.
 void readSettingsFile(const std::string& path, Settings& s);
 

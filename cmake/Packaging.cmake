@@ -10,17 +10,32 @@ set_target_properties(pedweb-server pedweb-sync PROPERTIES INSTALL_RPATH "$ORIGI
 set_target_properties(pedweb-host PROPERTIES INSTALL_RPATH "$ORIGIN/../${PEDWEB_PRIVATE_LIBDIR}")
 set_target_properties(pedweb_data pedweb_ui pedweb_hostfw ped14000 PROPERTIES INSTALL_RPATH "$ORIGIN")
 
-# Compressed as Debian wants them: gzip -9 without a time stamp.
-function(pedweb_gzip source output)
-  execute_process(COMMAND gzip -9nc ${source} OUTPUT_FILE ${output} COMMAND_ERROR_IS_FATAL ANY)
-endfunction()
 set(pkg ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${pkg})
-configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${pkg}/changelog @ONLY)
-pedweb_gzip(${pkg}/changelog ${pkg}/changelog.Debian.gz)
+# The changelog carries this build's version: cmake/BuildVersion.cmake
+# writes it at every build.
+# The manual pages, made at build time from docs/man/*.1.in: the server's
+# and the connector's OPTIONS come from the programs' own option tables.
+set(pedweb_pages)
 foreach(page pedweb-server pedweb-sync pedweb-host)
-  pedweb_gzip(${CMAKE_SOURCE_DIR}/docs/man/${page}.1 ${pkg}/${page}.1.gz)
+  set(program "")
+  set(program_dependency "")
+  if(NOT page STREQUAL pedweb-host)
+    set(program $<TARGET_FILE:${page}>)
+    set(program_dependency ${page})
+  endif()
+  add_custom_command(OUTPUT ${pkg}/${page}.1.gz
+    COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/docs/man/${page}.1.in
+            -DOUTPUT=${pkg}/${page}.1.gz -DVERSION_FILE=${CMAKE_BINARY_DIR}/generated/version.txt
+            -DPROGRAM=${program} -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/man/${page}.1.in ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+            ${CMAKE_BINARY_DIR}/generated/version.txt ${program_dependency}
+    COMMENT "Manual page ${page}(1)"
+    VERBATIM)
+  list(APPEND pedweb_pages ${pkg}/${page}.1.gz)
 endforeach()
+add_custom_target(pedweb_manual_pages ALL DEPENDS ${pedweb_pages})
+add_dependencies(pedweb_manual_pages pedweb_version_stamp)
 
 # The server.
 install(TARGETS pedweb-server RUNTIME DESTINATION bin COMPONENT server)
@@ -33,6 +48,7 @@ install(FILES packaging/pedweb-server.tmpfiles DESTINATION lib/tmpfiles.d
 install(FILES packaging/pedweb-server.conf DESTINATION /etc/pedweb COMPONENT server)
 install(FILES ${pkg}/pedweb-server.1.gz DESTINATION share/man/man1 COMPONENT server)
 install(FILES packaging/copyright ${pkg}/changelog.Debian.gz docs/operations.md docs/server.md
+              docs/deployment.md docs/settings.md deploy/haproxy.cfg
         DESTINATION share/doc/pedweb-server COMPONENT server)
 
 # The shop connector.
@@ -55,7 +71,12 @@ install(FILES packaging/copyright ${pkg}/changelog.Debian.gz
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pedweb)
+# The version of the build being packaged, read when the packages are made
+# (cmake/PackageVersion.cmake.in), not the one of the last configure.
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+configure_file(${CMAKE_SOURCE_DIR}/cmake/PackageVersion.cmake.in
+               ${CMAKE_BINARY_DIR}/packaging/PackageVersion.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/packaging/PackageVersion.cmake)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGE_CONTACT "pedweb developers <equipe@pedweb.invalid>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -96,8 +117,8 @@ set(CPACK_COMPONENT_SYNC_DESCRIPTION
     "its shop's REST API and brings the shop's orders into the store of\n"
     "pedweb-server, as a hardened systemd service that runs every few\n"
     "minutes with the server's user, settings and key.")
-set(CPACK_DEBIAN_SYNC_PACKAGE_DEPENDS
-    "pedweb-server (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}), tzdata")
+# (its exact version and tzdata, for the shops' time zones:
+# cmake/PackageVersion.cmake.in)
 set(CPACK_DEBIAN_SYNC_PACKAGE_CONTROL_EXTRA
     ${CMAKE_SOURCE_DIR}/packaging/sync/conffiles
     ${CMAKE_SOURCE_DIR}/packaging/sync/postinst

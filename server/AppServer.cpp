@@ -4,6 +4,7 @@
 #include "Schema.h"
 #include "Seed.h"
 #include "StoreKey.h"
+#include "StoreSetup.h"
 
 namespace pedweb::server {
 
@@ -24,6 +25,7 @@ AppServer::AppServer(AppServerConfig config, SecretBox secrets)
     {
         auto lease = pool_->acquire();
         prepareStore(*lease, secrets_, config_.seedDemoData);
+        requireWritableStore(*lease);
     }
     metrics_.poolUse = [pool = pool_.get()] {
         const auto use = pool->use();

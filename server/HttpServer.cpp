@@ -556,15 +556,17 @@ class Connection : public Session {
         const GaugeHold busy(options().metrics ? &options().metrics->busyWorkers : nullptr);
         auto& req = parser_->get();
         if (path_ == "/health") {
-            bool ok = false;
+            // "read-only": the store answers but refuses writes (a
+            // standby after a failover, a file no longer writable).
+            std::string_view status = "unavailable";
             try {
                 auto lease = shared_.pool.acquire();
                 lease->scalar("SELECT 1");
-                ok = true;
+                status = lease->readOnly() ? "read-only" : "ok";
             } catch (const std::exception&) {
             }
-            return {ok ? bhttp::status::ok : bhttp::status::service_unavailable,
-                    ok ? "{\"status\":\"ok\"}" : "{\"status\":\"unavailable\"}"};
+            return {status == "ok" ? bhttp::status::ok : bhttp::status::service_unavailable,
+                    "{\"status\":\"" + std::string(status) + "\"}"};
         }
         const bool known =
             sv(req["X-Server-Name"]) == protocol::kServerName &&

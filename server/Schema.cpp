@@ -1,10 +1,9 @@
 #include "Schema.h"
 
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "data/Value.h"
+#include "Migrations.h"
 
 namespace pedweb::server {
 namespace {
@@ -353,17 +352,25 @@ ALTER TABLE WSSINCESTADO ADD COLUMN DSHASHESTOQUE VARCHAR(64);
 ALTER TABLE WSSINCERRO ADD COLUMN IDNIVEL VARCHAR(1);
 )SQL";
 
-struct Migration {
-    std::string_view sql;       // for every database
-    std::string_view postgres;  // PostgreSQL only, after sql
-};
-
-const std::vector<Migration>& migrations() {
-    static const std::vector<Migration> list = {
-        {kVersion1, {}}, {kVersion2, {}}, {kVersion3, {}}, {{}, kVersion4Postgres}, {kVersion5, {}},
-        {kVersion6, {}}, {kVersion7, {}}};
+// Step i brings schema version i + 1. A new step goes at the end, with
+// what it brings in the operator's words; its statements are skipped where
+// what they create is there already (Migrations.h).
+const std::vector<MigrationStep>& migrations() {
+    static const std::vector<MigrationStep> list = {
+        {kVersion1, {}, "tabelas do módulo"},
+        {kVersion2, {}, "tabelas do conector da loja"},
+        {kVersion3, {}, "índices de pedidos por número"},
+        {{}, kVersion4Postgres, "segredos selados mais longos"},
+        {kVersion5, {}, "verificação da chave do banco"},
+        {kVersion6, {}, "situação, endereços, encargos e valores dos pedidos da loja"},
+        {kVersion7, {}, "estoque por filial, imagens da loja e avisos do conector"}};
     return list;
 }
+
+// The first packaged builds numbered the key check 2, 3 or 4 before the
+// steps above took those numbers; such a store holds SECRET_KEY_CHECK
+// under a version below 5 and gets every step before it applied again.
+constexpr EarlierNumbering kKeyCheckNumberedEarlier{"SECRET_KEY_CHECK", 5};
 
 }  // namespace
 
@@ -371,36 +378,8 @@ int latestSchemaVersion() {
     return static_cast<int>(migrations().size());
 }
 
-// Several servers may start together on one store: each migration step
-// holds this lock, so that one of them applies it and the others, once it
-// is theirs, find the version already there.
-constexpr std::int64_t kMigrationLock = 0x70656477'6562;  // "pedweb"
-
 int migrate(sql::SqlConnection& db) {
-    {
-        sql::SqlTransaction tx(db);
-        db.lockUntilTransactionEnds(kMigrationLock);
-        db.exec("CREATE TABLE IF NOT EXISTS SCHEMA_VERSION (VERSION INTEGER NOT NULL)");
-        tx.commit();
-    }
-    int found = 0;
-    for (int version = 1; version <= latestSchemaVersion(); ++version) {
-        sql::SqlTransaction tx(db);
-        db.lockUntilTransactionEnds(kMigrationLock);
-        // Read under the lock: two servers starting together over one store
-        // apply each migration once.
-        const data::Value current = db.scalar("SELECT MAX(VERSION) FROM SCHEMA_VERSION");
-        const int have = data::isNull(current) ? 0 : static_cast<int>(std::get<double>(current));
-        if (version == 1) found = have;
-        if (have >= version) continue;
-        const Migration& step = migrations()[version - 1];
-        if (!step.sql.empty()) db.exec(step.sql);
-        if (!step.postgres.empty() && db.dialect() == "postgresql") db.exec(step.postgres);
-        db.execute("INSERT INTO SCHEMA_VERSION (VERSION) VALUES (?)",
-                   {static_cast<double>(version)});
-        tx.commit();
-    }
-    return found;
+    return runMigrations(db, migrations(), kKeyCheckNumberedEarlier);
 }
 
 }  // namespace pedweb::server

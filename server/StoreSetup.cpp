@@ -83,6 +83,28 @@ SecretBox keyForInit(const std::string& url, const std::filesystem::path& keyFil
     return SecretBox::loadOrCreateKeyFile(keyFile);
 }
 
+void requireWritableStore(sql::SqlConnection& db) {
+    const std::string advice =
+        db.dialect() == "sqlite"
+            ? " O arquivo do banco, seus arquivos -wal e -shm e a pasta deles devem ser do usuário "
+              "que executa o servidor (por exemplo: chown pedweb:pedweb /var/lib/pedweb/pedweb.db*)."
+            : " Confira se o endereço aponta para o servidor principal (não uma réplica) e se o "
+              "papel do servidor pode gravar nas tabelas do pedweb.";
+    if (db.readOnly())
+        throw StartRefused("o servidor não pode gravar no banco de dados: ele está aberto só "
+                           "para leitura." + advice);
+    try {
+        sql::SqlTransaction tx(db);
+        db.execute(
+            "UPDATE SCHEMA_VERSION SET VERSION = VERSION "
+            "WHERE VERSION = (SELECT MAX(VERSION) FROM SCHEMA_VERSION)");
+        // Rolled back: nothing changes.
+    } catch (const sql::SqlError& e) {
+        throw StartRefused(std::string("o servidor não pode gravar no banco de dados: ") +
+                           e.what() + "." + advice);
+    }
+}
+
 void createTokenFileIfMissing(const std::filesystem::path& file) {
     if (std::filesystem::exists(file)) return;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());

@@ -41,6 +41,12 @@ void requireStoreKey(sql::SqlConnection& db, const SecretBox& secrets,
 // nothing sealed, since a new key could not open what an old one sealed.
 SecretBox keyForInit(const std::string& url, const std::filesystem::path& keyFile);
 
+// Refuses to serve a store this process can read but not write (a SQLite
+// file restored as another user, a PostgreSQL standby or a role without
+// the right to write): every write would fail, so the start stops with
+// the cause. Tries a write that is rolled back.
+void requireWritableStore(sql::SqlConnection& db);
+
 // Creates a credentials file with one random token (mode 0600) when it is
 // missing; an existing file is left as it is.
 void createTokenFileIfMissing(const std::filesystem::path& file);

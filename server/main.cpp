@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "AppServer.h"
+#include "CommandLine.h"
 #include "MemorySettings.h"
 #include "Schema.h"
 #include "StoreBackup.h"
@@ -28,66 +28,18 @@ using pedweb::server::AppServer;
 using pedweb::server::AppServerConfig;
 using pedweb::server::SecretBox;
 
-constexpr const char* kUsage = R"(Uso: pedweb-server --db URL --secret-key-file ARQUIVO [opções]
-     pedweb-server --db URL --backup ARQUIVO
-     pedweb-server --db URL --restore ARQUIVO
-     pedweb-server --db URL --secret-key-file ARQUIVO --rotate-key NOVO_ARQUIVO
-
-  --db URL                sqlite:CAMINHO ou postgresql://usuario@servidor/banco
-  --secret-key-file ARQ   chave dos segredos gravados (64 dígitos hexadecimais,
-                          permissão 0600); com --init é criada quando falta e
-                          o banco não guarda segredos
-  --token-file ARQ        fichas de acesso aceitas em "Authorization: Bearer",
-                          uma por linha, "TOKEN [NOME]", de 16 caracteres ou
-                          mais (permissão 0600); relido com SIGHUP e quando
-                          muda; com --init é criado quando falta; obrigatório
-                          para servir, salvo --no-auth
-  --no-auth               aceita chamadas sem ficha (só em endereço de loopback)
-  --listen ENDEREÇO:PORTA endereço de escuta (padrão 127.0.0.1:8450; IPv6 entre
-                          colchetes: [::1]:8450)
-  --tls-cert ARQ          certificado TLS (PEM, com a cadeia); com --tls-key
-  --tls-key ARQ           chave privada do certificado TLS (PEM)
-  --insecure-network      permite escutar fora do loopback sem TLS
-  --max-connections N     conexões simultâneas; as demais recebem 503 (padrão 1024)
-  --max-connections-per-peer N
-                          conexões de um mesmo endereço (padrão: um quarto de
-                          --max-connections, ao menos 8)
-  --metrics-listen END:PORTA
-                          serve GET /metrics neste outro endereço (desligado
-                          por padrão); fora do loopback exige
-                          --metrics-token-file ou --metrics-insecure
-  --metrics-token-file ARQ
-                          fichas aceitas em GET /metrics (mesmo formato de
-                          --token-file)
-  --metrics-insecure      serve /metrics sem ficha fora do loopback
-  --threads N             trabalhadores HTTP e conexões ao banco (padrão 8)
-  --max-body BYTES        maior corpo de requisição aceito (padrão 67108864)
-  --sqlite-cache-mb N     cache de páginas de cada conexão SQLite, em MiB (padrão 2)
-  --sqlite-mmap-mb N      arquivo SQLite mapeado em memória até N MiB em cada
-                          conexão; 0 desliga (padrão 0)
-  --init                  cria ou atualiza o esquema do banco e termina
-  --init-if-new           na primeira partida (sem banco e sem chave) cria a
-                          chave, as fichas e o banco; depois só atende
-  --seed-demo             grava os dados de demonstração num banco vazio
-  --quiet                 não escreve o registro de requisições
-  --backup ARQ            copia o banco SQLite para ARQ, mesmo em serviço
-  --restore ARQ           grava a cópia ARQ num banco SQLite que ainda não existe
-  --rotate-key NOVO_ARQ   sela de novo todos os segredos com a chave de NOVO_ARQ
-                          (criada quando falta); a chave antiga deixa de abri-los
-  --version               mostra a versão
-  --help                  mostra esta ajuda
-)";
-
-// Exit status of a start refused for want of the store or its key, or for
-// a configuration that cannot work (EX_CONFIG: the service manager does not
-// restart on it).
+// Exit status of a start refused for want of the store or its key (the
+// service manager does not restart on it).
 constexpr int kRefused = 78;
 
 enum class Command { Serve, Init, Backup, Restore, RotateKey };
+// What the command line asks to be shown instead of running.
+enum class Show { Nothing, Help, Version, ManualOptions };
 
 struct Options {
     AppServerConfig config;
     Command command = Command::Serve;
+    Show show = Show::Nothing;
     std::string keyFile, tokenFile, file;
     bool initIfNew = false;
     bool noAuth = false;
@@ -97,29 +49,169 @@ struct Options {
     bool metricsInsecure = false;
 };
 
+using Option = pedweb::cli::Option<Options>;
+using Value = pedweb::cli::OptionValue;
+
+void setCommand(Options& o, Command c, const Value& v) {
+    if (o.command != Command::Serve && o.command != c)
+        throw pedweb::cli::UsageError(std::string(v.name()) + " não combina com outro comando");
+    o.command = c;
+}
+
+// Every option, once: it parses the command line and writes --help and the
+// manual page's OPTIONS section.
+const Option kOptions[] = {
+    {"--db", "URL", "sqlite:CAMINHO ou postgresql://usuario@servidor/banco",
+     "sqlite:PATH or postgresql://user@host/database.",
+     [](Options& o, const Value& v) { o.config.databaseUrl = v.text(); }},
+    {"--secret-key-file", "ARQ",
+     "chave dos segredos gravados (64 dígitos hexadecimais,\npermissão 0600); com --init é criada "
+     "quando falta e\no banco não guarda segredos",
+     "Key that seals the stored secrets: 64 hexadecimal digits, readable by its owner only. The "
+     "store keeps a check of its key: another key is refused at start.",
+     [](Options& o, const Value& v) { o.keyFile = v.text(); }},
+    {"--token-file", "ARQ",
+     "fichas de acesso aceitas em \"Authorization: Bearer\",\numa por linha, \"TOKEN [NOME]\", "
+     "de 16 caracteres ou\nmais (permissão 0600); relido com SIGHUP e quando\nmuda; com --init é "
+     "criado quando falta; obrigatório\npara servir, salvo --no-auth",
+     "Access tokens accepted in \"Authorization: Bearer\", one per line as \"TOKEN [NAME]\", of 16 "
+     "characters or more, readable by its owner only; read again on SIGHUP and when it changes. "
+     "Made with one random token by --init or --init-if-new when missing. Required to serve, "
+     "unless --no-auth.",
+     [](Options& o, const Value& v) { o.tokenFile = v.text(); }},
+    {"--no-auth", "", "aceita chamadas sem ficha (só em endereço de loopback)",
+     "Accepts calls without a token; only on a loopback address, and not with --token-file.",
+     [](Options& o, const Value&) { o.noAuth = true; }},
+    {"--listen", "ENDEREÇO:PORTA",
+     "endereço de escuta (padrão 127.0.0.1:8450; IPv6 entre\ncolchetes: [::1]:8450)",
+     "Listening address (default 127.0.0.1:8450; an IPv6 address in brackets, [::1]:8450). An "
+     "address other than loopback needs --tls-cert and --tls-key, or --insecure-network.",
+     [](Options& o, const Value& v) {
+         std::tie(o.config.http.host, o.config.http.port) = v.address();
+     }},
+    {"--tls-cert", "ARQ", "certificado TLS (PEM, com a cadeia); com --tls-key",
+     "TLS certificate (PEM, with its chain), given with --tls-key: the server then speaks HTTPS "
+     "only.",
+     [](Options& o, const Value& v) { o.config.http.tlsCertFile = v.text(); }},
+    {"--tls-key", "ARQ", "chave privada do certificado TLS (PEM)",
+     "Private key of the TLS certificate (PEM).",
+     [](Options& o, const Value& v) { o.config.http.tlsKeyFile = v.text(); }},
+    {"--insecure-network", "", "permite escutar fora do loopback sem TLS",
+     "Allows listening off loopback without TLS (a network the operator trusts): tokens and "
+     "secrets then cross it in clear.",
+     [](Options& o, const Value&) { o.insecureNetwork = true; }},
+    {"--max-connections", "N", "conexões simultâneas; as demais recebem 503 (padrão 1024)",
+     "Connections held at once; the ones beyond get 503 (default 1024).",
+     [](Options& o, const Value& v) {
+         o.config.http.maxConnections = std::max(1ull, v.number());
+     }},
+    {"--max-connections-per-peer", "N",
+     "conexões de um mesmo endereço (padrão: um quarto de\n--max-connections, ao menos 8)",
+     "Connections held at once from one peer address (default a quarter of --max-connections, "
+     "at least 8).",
+     [](Options& o, const Value& v) {
+         o.config.http.maxConnectionsPerPeer = std::max(1ull, v.number());
+     }},
+    {"--metrics-listen", "END:PORTA",
+     "serve GET /metrics neste outro endereço (desligado\npor padrão); fora do loopback exige\n"
+     "--metrics-token-file ou --metrics-insecure",
+     "Serves GET /metrics (Prometheus text format) on this separate address. Off by default. Off "
+     "loopback it needs --metrics-token-file or --metrics-insecure.",
+     [](Options& o, const Value& v) {
+         std::tie(o.config.metricsHost, o.config.metricsPort) = v.address();
+     }},
+    {"--metrics-token-file", "ARQ",
+     "fichas aceitas em GET /metrics (mesmo formato de\n--token-file)",
+     "Tokens accepted on GET /metrics, in the form of --token-file.",
+     [](Options& o, const Value& v) { o.metricsTokenFile = v.text(); }},
+    {"--metrics-insecure", "", "serve /metrics sem ficha fora do loopback",
+     "Serves /metrics without a token off loopback (a monitoring network the operator trusts).",
+     [](Options& o, const Value&) { o.metricsInsecure = true; }},
+    {"--threads", "N", "trabalhadores HTTP e conexões ao banco (padrão 8)",
+     "Calls served at once and store connections (default 8).",
+     [](Options& o, const Value& v) { o.config.http.threads = std::max(1ull, v.number()); }},
+    {"--max-body", "BYTES", "maior corpo de requisição aceito (padrão 67108864)",
+     "Largest request body accepted (default 67108864).",
+     [](Options& o, const Value& v) { o.config.http.maxBodyBytes = v.number(); }},
+    {"--sqlite-cache-mb", "N", "cache de páginas de cada conexão SQLite, em MiB (padrão 2)",
+     "Page cache of each SQLite connection, in MiB (default 2).",
+     [](Options& o, const Value& v) {
+         o.config.sqlite.cacheBytes = static_cast<std::int64_t>(std::min(v.number(), 1ull << 20))
+                                      << 20;
+     }},
+    {"--sqlite-mmap-mb", "N",
+     "arquivo SQLite mapeado em memória até N MiB em cada\nconexão; 0 desliga (padrão 0)",
+     "Maps up to N MiB of the SQLite file into memory in each connection; 0 turns it off "
+     "(default 0).",
+     [](Options& o, const Value& v) {
+         o.config.sqlite.mmapBytes = static_cast<std::int64_t>(std::min(v.number(), 1ull << 24))
+                                     << 20;
+     }},
+    {"--init", "", "cria ou atualiza o esquema do banco e termina",
+     "Creates or migrates the store and exits. A missing key file is made only when the store "
+     "keeps no sealed secrets.",
+     [](Options& o, const Value& v) { setCommand(o, Command::Init, v); }},
+    {"--init-if-new", "",
+     "na primeira partida (sem banco e sem chave) cria a\nchave, as fichas e o banco; depois só "
+     "atende",
+     "At the first start (neither store nor key file there) makes the key, the tokens and the "
+     "store, then serves. Later it only serves: a lost store or key is refused.",
+     [](Options& o, const Value&) { o.initIfNew = true; }},
+    {"--seed-demo", "", "grava os dados de demonstração num banco vazio",
+     "Writes the demonstration data into an empty store.",
+     [](Options& o, const Value&) { o.config.seedDemoData = true; }},
+    {"--quiet", "", "não escreve o registro de requisições", "No request log.",
+     [](Options& o, const Value&) { o.quiet = true; }},
+    {"--backup", "ARQ", "copia o banco SQLite para ARQ, mesmo em serviço",
+     "Writes a consistent copy of a SQLite store to FILE (which must not exist) with SQLite's "
+     "online backup, while servers go on serving it. For PostgreSQL use pg_dump(1).",
+     [](Options& o, const Value& v) {
+         setCommand(o, Command::Backup, v);
+         o.file = v.text();
+     }},
+    {"--restore", "ARQ", "grava a cópia ARQ num banco SQLite que ainda não existe",
+     "Restores a backup into a SQLite store that does not exist yet, after checking the backup, "
+     "and migrates it.",
+     [](Options& o, const Value& v) {
+         setCommand(o, Command::Restore, v);
+         o.file = v.text();
+     }},
+    {"--rotate-key", "NOVO_ARQ",
+     "sela de novo todos os segredos com a chave de NOVO_ARQ\n(criada quando falta); a chave antiga "
+     "deixa de abri-los",
+     "Re-seals every stored secret and the key check with the key in the new file (made when "
+     "missing), in one transaction. The old key no longer opens them. Stop every server of the "
+     "store first, then replace the key file.",
+     [](Options& o, const Value& v) {
+         setCommand(o, Command::RotateKey, v);
+         o.file = v.text();
+     }},
+    {"--version", "", "mostra a versão", "Prints the version.",
+     [](Options& o, const Value&) { o.show = Show::Version; }},
+    {"--help", "", "mostra esta ajuda", "Prints the options.",
+     [](Options& o, const Value&) { o.show = Show::Help; }},
+    {"--man-options", "", "escreve estas opções para a página de manual (roff)",
+     "Writes these options as the OPTIONS section of this manual page (roff); the build makes "
+     "the page with it.",
+     [](Options& o, const Value&) { o.show = Show::ManualOptions; }},
+};
+
+std::string usage() {
+    return "Uso: pedweb-server --db URL --secret-key-file ARQUIVO [opções]\n"
+           "     pedweb-server --db URL --backup ARQUIVO\n"
+           "     pedweb-server --db URL --restore ARQUIVO\n"
+           "     pedweb-server --db URL --secret-key-file ARQUIVO --rotate-key NOVO_ARQUIVO\n\n" +
+           pedweb::cli::optionLines<Options>(kOptions);
+}
+
 [[noreturn]] void usageError(const std::string& message) {
-    std::cerr << "pedweb-server: " << message << "\n\n" << kUsage;
+    std::cerr << "pedweb-server: " << message << "\n\n" << usage();
     std::exit(2);
 }
 
 [[noreturn]] void configurationError(const std::string& message) {
     std::cerr << "pedweb-server: " << message << std::endl;
     std::exit(kRefused);
-}
-
-// "HOST:PORT", or "[IPV6]:PORT"; the host comes back without brackets.
-std::pair<std::string, int> address(const std::string& option, const std::string& text,
-                                    const std::function<unsigned long long(const std::string&)>& number) {
-    const auto colon = text.rfind(':');
-    if (colon == std::string::npos) usageError(option + " espera ENDEREÇO:PORTA");
-    const auto port = number(text.substr(colon + 1));
-    if (port > 65535) usageError("porta inválida em " + option);
-    std::string host = text.substr(0, colon);
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
-    else if (host.find(':') != std::string::npos)
-        usageError(option + ": um endereço IPv6 vai entre colchetes, como [::1]:8450");
-    return {host, static_cast<int>(port)};
 }
 
 // How an address is written back with its port.
@@ -164,90 +256,23 @@ void checkStoreAddress(const std::string& url) {
 std::optional<Options> parse(int argc, char** argv) {
     Options o;
     o.config.http.threads = 8;
-    auto setCommand = [&](Command c, const std::string& arg) {
-        if (o.command != Command::Serve && o.command != c)
-            usageError(arg + " não combina com outro comando");
-        o.command = c;
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) usageError(arg + " precisa de um valor");
-            return argv[++i];
-        };
-        auto number = [&](const std::string& text) -> unsigned long long {
-            try {
-                std::size_t used = 0;
-                const unsigned long long n = std::stoull(text, &used);
-                if (used == text.size()) return n;
-            } catch (const std::exception&) {
-            }
-            usageError(arg + " espera um número");
-        };
-        if (arg == "--help") {
-            std::cout << kUsage;
+    try {
+        pedweb::cli::parseArguments<Options>(argc, argv, kOptions, o);
+    } catch (const pedweb::cli::UsageError& e) {
+        usageError(e.what());
+    }
+    switch (o.show) {
+        case Show::Help:
+            std::cout << usage();
             return std::nullopt;
-        } else if (arg == "--version") {
+        case Show::Version:
             std::cout << "pedweb-server " << pedweb::kVersion << '\n';
             return std::nullopt;
-        } else if (arg == "--db") {
-            o.config.databaseUrl = value();
-        } else if (arg == "--secret-key-file") {
-            o.keyFile = value();
-        } else if (arg == "--token-file") {
-            o.tokenFile = value();
-        } else if (arg == "--listen") {
-            std::tie(o.config.http.host, o.config.http.port) = address(arg, value(), number);
-        } else if (arg == "--no-auth") {
-            o.noAuth = true;
-        } else if (arg == "--tls-cert") {
-            o.config.http.tlsCertFile = value();
-        } else if (arg == "--tls-key") {
-            o.config.http.tlsKeyFile = value();
-        } else if (arg == "--insecure-network") {
-            o.insecureNetwork = true;
-        } else if (arg == "--max-connections") {
-            o.config.http.maxConnections = std::max(1ull, number(value()));
-        } else if (arg == "--max-connections-per-peer") {
-            o.config.http.maxConnectionsPerPeer = std::max(1ull, number(value()));
-        } else if (arg == "--metrics-token-file") {
-            o.metricsTokenFile = value();
-        } else if (arg == "--metrics-insecure") {
-            o.metricsInsecure = true;
-        } else if (arg == "--metrics-listen") {
-            auto [host, port] = address(arg, value(), number);
-            o.config.metricsHost = host;
-            o.config.metricsPort = port;
-        } else if (arg == "--threads") {
-            o.config.http.threads = std::max(1ull, number(value()));
-        } else if (arg == "--max-body") {
-            o.config.http.maxBodyBytes = number(value());
-        } else if (arg == "--sqlite-cache-mb") {
-            o.config.sqlite.cacheBytes =
-                static_cast<std::int64_t>(std::min(number(value()), 1ull << 20)) << 20;
-        } else if (arg == "--sqlite-mmap-mb") {
-            o.config.sqlite.mmapBytes =
-                static_cast<std::int64_t>(std::min(number(value()), 1ull << 24)) << 20;
-        } else if (arg == "--init") {
-            setCommand(Command::Init, arg);
-        } else if (arg == "--init-if-new") {
-            o.initIfNew = true;
-        } else if (arg == "--seed-demo") {
-            o.config.seedDemoData = true;
-        } else if (arg == "--quiet") {
-            o.quiet = true;
-        } else if (arg == "--backup") {
-            setCommand(Command::Backup, arg);
-            o.file = value();
-        } else if (arg == "--restore") {
-            setCommand(Command::Restore, arg);
-            o.file = value();
-        } else if (arg == "--rotate-key") {
-            setCommand(Command::RotateKey, arg);
-            o.file = value();
-        } else {
-            usageError("opção desconhecida: " + arg);
-        }
+        case Show::ManualOptions:
+            std::cout << pedweb::cli::manualOptions<Options>(kOptions);
+            return std::nullopt;
+        case Show::Nothing:
+            break;
     }
     if (o.config.databaseUrl.empty()) usageError("falta --db");
     checkStoreAddress(o.config.databaseUrl);

@@ -21,6 +21,7 @@
 #include "TimeZone.h"
 #include "WebServiceRecord.h"
 #include "adapters/sql/SqlConnection.h"
+#include "server/CommandLine.h"
 #include "server/Schema.h"
 #include "server/SecretBox.h"
 #include "server/StoreSetup.h"
@@ -30,144 +31,183 @@ namespace {
 
 using namespace pedweb;
 
-constexpr const char* kUsage = R"(Uso: pedweb-sync --db URL --secret-key-file ARQUIVO (--once | --interval SEGUNDOS) [opções]
-       pedweb-sync --db URL --secret-key-file ARQUIVO --status
-       pedweb-sync --db URL --secret-key-file ARQUIVO --test NÚMERO
-       pedweb-sync --db URL --secret-key-file ARQUIVO --set-statuses NÚMERO MAPA
-
-  --db URL                sqlite:CAMINHO ou postgresql://usuario@servidor/banco
-  --secret-key-file ARQ   chave dos segredos gravados (a mesma do pedweb-server)
-  --once                  sincroniza uma vez e termina
-  --interval SEGUNDOS     sincroniza de novo a cada SEGUNDOS, até ser interrompido
-  --only NÚMERO           só o web-service deste número
-  --ca-file ARQ           certificados de autoridade aceitos além dos do sistema
-  --timeout SEGUNDOS      limite de cada requisição à loja, do início da conexão
-                          ao fim da resposta (padrão 30)
-  --max-answer-mib MIB    tamanho máximo de uma resposta da loja (padrão 8)
-  --max-pages N           páginas de pedidos lidas no máximo por execução
-                          (padrão 1000, de 100 pedidos cada)
-  --allow-http            aceita lojas em http:// fora do próprio computador
-                          (as requisições vão assinadas, sem o segredo)
-  --since DATA            na primeira execução de um web-service, importa só os
-                          pedidos criados a partir de DATA (AAAA-MM-DD ou
-                          AAAA-MM-DDTHH:MM:SS, no fuso do ERP); sem ela, a partir
-                          do momento dessa execução
-  --time-zone FUSO        fuso horário do ERP, em que os pedidos são datados
-                          (America/Sao_Paulo; padrão: o deste computador)
-  --set-statuses NÚMERO MAPA
-                          define a letra que cada situação da loja dá ao pedido
-                          (pending=A,on-hold=A,processing=P,completed=P,
-                          cancelled=C,refunded=C,failed=C,*=A; "padrao" volta a esta)
-  --status                mostra a última execução de cada web-service
-  --test NÚMERO           confere endereço e credenciais com uma leitura
-  --version               mostra a versão
-  --help                  mostra esta ajuda
-
-Termina com 0 só quando a execução de todos os web-services deu certo (com
---interval, com 0 ao ser interrompido: cada execução fica no registro); com
-78 quando a chave não é a do banco ou não pode ser lida. SIGTERM, SIGINT ou
-SIGHUP interrompem a execução em curso, que fica no registro como falha.
-)";
-
 // Exit status of a start refused for want of the store's key (the service
 // manager does not restart on it), as for pedweb-server.
 constexpr int kRefused = 78;
 
 enum class Mode { None, Once, Interval, Status, Test, SetStatuses };
+// What the command line asks to be shown instead of running.
+enum class Show { Nothing, Help, Version, ManualOptions };
 
 struct Options {
     std::string db, keyFile, testNumber, statusMap;
     Mode mode = Mode::None;
+    Show show = Show::Nothing;
     long interval = 0;
     sync::RunOptions run;
 };
 
+using Option = cli::Option<Options>;
+using Value = cli::OptionValue;
+
+void setMode(Options& o, Mode mode) {
+    if (o.mode != Mode::None && o.mode != mode)
+        throw cli::UsageError("use só uma de --once, --interval, --status, --test e --set-statuses");
+    o.mode = mode;
+}
+
+// Every option, once: it parses the command line and writes --help and the
+// manual page's OPTIONS section.
+const Option kOptions[] = {
+    {"--db", "URL", "sqlite:CAMINHO ou postgresql://usuario@servidor/banco",
+     "The store of pedweb-server: sqlite:PATH or postgresql://user@host/database. It must "
+     "exist: the connector never makes one.",
+     [](Options& o, const Value& v) { o.db = v.text(); }},
+    {"--secret-key-file", "ARQ", "chave dos segredos gravados (a mesma do pedweb-server)",
+     "The store's key file, the same as pedweb-server's; a key that is not the store's is "
+     "refused (exit 78).",
+     [](Options& o, const Value& v) { o.keyFile = v.text(); }},
+    {"--once", "", "sincroniza uma vez e termina", "Runs every web service once and exits.",
+     [](Options& o, const Value&) { setMode(o, Mode::Once); }},
+    {"--interval", "SEGUNDOS", "sincroniza de novo a cada SEGUNDOS, até ser interrompido",
+     "Runs every web service, then again every SECONDS, until SIGINT, SIGTERM or SIGHUP. A "
+     "signal during a run cuts the request in progress and closes the run in the log as "
+     "failed, naming the signal.",
+     [](Options& o, const Value& v) {
+         setMode(o, Mode::Interval);
+         o.interval = v.seconds();
+     }},
+    {"--only", "NÚMERO", "só o web-service deste número",
+     "Only the web-service record with this number.",
+     [](Options& o, const Value& v) { o.run.only = v.text(); }},
+    {"--ca-file", "ARQ", "certificados de autoridade aceitos além dos do sistema",
+     "Certificate authorities trusted besides the system's (PEM).",
+     [](Options& o, const Value& v) { o.run.transport.caFile = v.text(); }},
+    {"--timeout", "SEGUNDOS",
+     "limite de cada requisição à loja, do início da conexão\nao fim da resposta (padrão 30)",
+     "Limit of the whole of each request to a shop: connecting, the TLS handshake, sending, the "
+     "headers and the body together, in seconds (default 30).",
+     [](Options& o, const Value& v) {
+         o.run.transport.timeoutSeconds = static_cast<int>(v.seconds());
+     }},
+    {"--max-answer-mib", "MIB", "tamanho máximo de uma resposta da loja (padrão 8)",
+     "Largest answer read from a shop, in MiB (default 8, at most 1024); a larger one is "
+     "refused.",
+     [](Options& o, const Value& v) {
+         const long mib = v.positive("MiB");
+         if (mib > 1024) throw cli::UsageError("--max-answer-mib aceita no máximo 1024");
+         o.run.transport.maxAnswerBytes = static_cast<std::size_t>(mib) << 20;
+     }},
+    {"--max-pages", "N",
+     "páginas de pedidos lidas no máximo por execução\n(padrão 1000, de 100 pedidos cada)",
+     "Pages of orders read at most in one run (default 1000, of 100 orders each).",
+     [](Options& o, const Value& v) {
+         o.run.maxPages = v.positive("páginas");
+     }},
+    {"--allow-http", "",
+     "aceita lojas em http:// fora do próprio computador\n(as requisições vão assinadas, sem o "
+     "segredo)",
+     "Accepts shops at http:// off this machine; requests are then signed and the "
+     "secret is not sent.",
+     [](Options& o, const Value&) { o.run.transport.allowHttp = true; }},
+    {"--since", "DATA",
+     "na primeira execução de um web-service, importa só os\npedidos criados a partir de DATA "
+     "(AAAA-MM-DD ou\nAAAA-MM-DDTHH:MM:SS, no fuso do ERP); sem ela, a partir\ndo momento dessa "
+     "execução",
+     "On a web service's first run, import only the orders created on the shop from DATE on "
+     "(YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS, in the ERP's zone); without it, from the moment of that "
+     "run. Later runs keep the start and ignore it.",
+     [](Options& o, const Value& v) {
+         if (!data::DateTime::fromIso(v.text()))
+             throw cli::UsageError("--since espera AAAA-MM-DD ou AAAA-MM-DDTHH:MM:SS");
+         o.run.since = v.text();
+     }},
+    {"--time-zone", "FUSO",
+     "fuso horário do ERP, em que os pedidos são datados\n(America/Sao_Paulo; padrão: o deste "
+     "computador)",
+     "The ERP's time zone, in which received orders are dated (for example America/Sao_Paulo); "
+     "by default this machine's.",
+     [](Options& o, const Value& v) {
+         o.run.timeZone = v.text();
+         try {
+             sync::TimeZone::load(o.run.timeZone);
+         } catch (const std::runtime_error& e) {
+             throw cli::UsageError(e.what());
+         }
+     }},
+    {"--set-statuses", "NÚMERO MAPA",
+     "define a letra que cada situação da loja dá ao pedido\n(pending=A,on-hold=A,processing=P,"
+     "completed=P,\ncancelled=C,refunded=C,failed=C,*=A; \"padrao\" volta a esta)",
+     "The order status letter each shop status gives for that web service, as status=letter "
+     "pairs separated by commas (letters P to process, A awaiting payment, C cancelled; * for the "
+     "statuses not listed); \"padrao\" goes back to the defaults.",
+     [](Options& o, const Value& v) {
+         setMode(o, Mode::SetStatuses);
+         o.testNumber = v.text(0);
+         o.statusMap = v.text(1);
+         if (o.statusMap == "padrao" || o.statusMap == "padrão") o.statusMap.clear();
+         try {
+             if (!o.statusMap.empty()) sync::StatusMap::parse(o.statusMap);
+         } catch (const std::invalid_argument& e) {
+             throw cli::UsageError(e.what());
+         }
+     }},
+    {"--status", "", "mostra a última execução de cada web-service",
+     "Prints the last run of each web service and exits.",
+     [](Options& o, const Value&) { setMode(o, Mode::Status); }},
+    {"--test", "NÚMERO", "confere endereço e credenciais com uma leitura",
+     "Checks the address and credentials of one web service with a read, and exits.",
+     [](Options& o, const Value& v) {
+         setMode(o, Mode::Test);
+         o.testNumber = v.text();
+     }},
+    {"--version", "", "mostra a versão", "Prints the version.",
+     [](Options& o, const Value&) { o.show = Show::Version; }},
+    {"--help", "", "mostra esta ajuda", "Prints the options.",
+     [](Options& o, const Value&) { o.show = Show::Help; }},
+    {"--man-options", "", "escreve estas opções para a página de manual (roff)",
+     "Writes these options as the OPTIONS section of this manual page (roff); the build makes "
+     "the page with it.",
+     [](Options& o, const Value&) { o.show = Show::ManualOptions; }},
+};
+
+std::string usage() {
+    return "Uso: pedweb-sync --db URL --secret-key-file ARQUIVO (--once | --interval SEGUNDOS) "
+           "[opções]\n"
+           "       pedweb-sync --db URL --secret-key-file ARQUIVO --status\n"
+           "       pedweb-sync --db URL --secret-key-file ARQUIVO --test NÚMERO\n"
+           "       pedweb-sync --db URL --secret-key-file ARQUIVO --set-statuses NÚMERO MAPA\n\n" +
+           cli::optionLines<Options>(kOptions) +
+           "\nTermina com 0 só quando a execução de todos os web-services deu certo (com\n"
+           "--interval, com 0 ao ser interrompido: cada execução fica no registro); com\n"
+           "78 quando a chave não é a do banco ou não pode ser lida. SIGTERM, SIGINT ou\n"
+           "SIGHUP interrompem a execução em curso, que fica no registro como falha.\n";
+}
+
 [[noreturn]] void usageError(const std::string& message) {
-    std::cerr << "pedweb-sync: " << message << "\n\n" << kUsage;
+    std::cerr << "pedweb-sync: " << message << "\n\n" << usage();
     std::exit(2);
 }
 
 std::optional<Options> parse(int argc, char** argv) {
     Options o;
-    auto setMode = [&](Mode mode) {
-        if (o.mode != Mode::None && o.mode != mode)
-            usageError("use só uma de --once, --interval, --status, --test e --set-statuses");
-        o.mode = mode;
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) usageError(arg + " precisa de um valor");
-            return argv[++i];
-        };
-        auto number = [&](const char* unit = "segundos") -> long {
-            const std::string text = value();
-            try {
-                std::size_t used = 0;
-                const long n = std::stol(text, &used);
-                if (used == text.size() && n > 0 && n <= 86400 * 7) return n;
-            } catch (const std::exception&) {
-            }
-            usageError(arg + " espera um número de " + unit + " positivo");
-        };
-        if (arg == "--help") {
-            std::cout << kUsage;
+    try {
+        cli::parseArguments<Options>(argc, argv, kOptions, o);
+    } catch (const cli::UsageError& e) {
+        usageError(e.what());
+    }
+    switch (o.show) {
+        case Show::Help:
+            std::cout << usage();
             return std::nullopt;
-        } else if (arg == "--version") {
+        case Show::Version:
             std::cout << "pedweb-sync " << kVersion << '\n';
             return std::nullopt;
-        } else if (arg == "--db") {
-            o.db = value();
-        } else if (arg == "--secret-key-file") {
-            o.keyFile = value();
-        } else if (arg == "--once") {
-            setMode(Mode::Once);
-        } else if (arg == "--interval") {
-            setMode(Mode::Interval);
-            o.interval = number();
-        } else if (arg == "--status") {
-            setMode(Mode::Status);
-        } else if (arg == "--test") {
-            setMode(Mode::Test);
-            o.testNumber = value();
-        } else if (arg == "--set-statuses") {
-            setMode(Mode::SetStatuses);
-            o.testNumber = value();
-            o.statusMap = value();
-            if (o.statusMap == "padrao" || o.statusMap == "padrão") o.statusMap.clear();
-            try {
-                if (!o.statusMap.empty()) sync::StatusMap::parse(o.statusMap);
-            } catch (const std::invalid_argument& e) {
-                usageError(e.what());
-            }
-        } else if (arg == "--since") {
-            const std::string date = value();
-            if (!data::DateTime::fromIso(date)) usageError("--since espera AAAA-MM-DD ou AAAA-MM-DDTHH:MM:SS");
-            o.run.since = date;
-        } else if (arg == "--time-zone") {
-            o.run.timeZone = value();
-            try {
-                sync::TimeZone::load(o.run.timeZone);
-            } catch (const std::runtime_error& e) {
-                usageError(e.what());
-            }
-        } else if (arg == "--only") {
-            o.run.only = value();
-        } else if (arg == "--ca-file") {
-            o.run.transport.caFile = value();
-        } else if (arg == "--timeout") {
-            o.run.transport.timeoutSeconds = static_cast<int>(number());
-        } else if (arg == "--max-answer-mib") {
-            const long mib = number("MiB");
-            if (mib > 1024) usageError(arg + " aceita no máximo 1024");
-            o.run.transport.maxAnswerBytes = static_cast<std::size_t>(mib) << 20;
-        } else if (arg == "--max-pages") {
-            o.run.maxPages = number("páginas");
-        } else if (arg == "--allow-http") {
-            o.run.transport.allowHttp = true;
-        } else {
-            usageError("opção desconhecida: " + arg);
-        }
+        case Show::ManualOptions:
+            std::cout << cli::manualOptions<Options>(kOptions);
+            return std::nullopt;
+        case Show::Nothing:
+            break;
     }
     if (o.db.empty()) usageError("falta --db");
     if (o.keyFile.empty()) usageError("falta --secret-key-file");

@@ -18,7 +18,7 @@ std::string describe(httplib::Error error) {
         case httplib::Error::ConnectionTimeout:
             return "tempo de conexão esgotado";
         case httplib::Error::Read:
-            return "falha ou tempo esgotado ao ler a resposta";
+            return "conexão encerrada sem resposta";
         case httplib::Error::Write:
             return "falha ao enviar a requisição";
         default:
@@ -35,6 +35,10 @@ std::pair<time_t, time_t> split(Duration d) {
 // The reply's length is the peer's word, so what is set aside on it before
 // the bytes arrive is bounded.
 constexpr std::uint64_t kMostReservedAtOnce = 256u << 20;
+
+// How long the question "does this port speak TLS?" may take after a
+// plain call failed.
+constexpr std::chrono::milliseconds kTlsProbeTime{2000};
 
 WebAddress addressOf(const RpcClientOptions& o) {
     return {o.tls ? "https" : "http", o.host, o.port, ""};
@@ -103,6 +107,7 @@ RpcResult RpcClient::call(std::string_view method, const std::vector<RpcParam>& 
     };
     httplib::Response reply;
     auto error = httplib::Error::Success;
+    const auto started = std::chrono::steady_clock::now();
     const bool sent = impl_->client.send(request, reply, error);
     const std::string where = impl_->address.hostPort();
     if (!sent && replyBegan) {
@@ -111,15 +116,32 @@ RpcResult RpcClient::call(std::string_view method, const std::vector<RpcParam>& 
                             "carregado.");
     }
     if (!sent) {
-        std::string why = describe(error);
-        if (const auto tls = tlsFailureText(error, impl_->client, impl_->address)) why = *tls;
-        // A TLS server closes a plain connection without a word, while the
-        // request is written or its answer read.
-        else if (!options_.tls &&
-                 (error == httplib::Error::Read || error == httplib::Error::Write))
-            why += "; se o servidor usa TLS, configure https://" + where;
+        const std::string origin = impl_->address.origin();
+        if (const auto tls = tlsFailureText(error, impl_->client, impl_->address))
+            throw TransportError("Não foi possível comunicar com o servidor de aplicação em " +
+                                 origin + " (" + *tls + ").");
+        // A TLS server closes a plain connection without a word, as a server
+        // killed mid-call does: asking the port for TLS tells them apart.
+        // Past the deadline there is nothing to tell: the server is silent.
+        const bool timedOut = error == httplib::Error::Read &&
+                              std::chrono::steady_clock::now() - started >= options_.readTimeout;
+        const bool writeOrRead = error == httplib::Error::Read || error == httplib::Error::Write;
+        if (!options_.tls && writeOrRead && !timedOut &&
+            speaksTls(options_.host, options_.port, std::min(options_.connectTimeout, kTlsProbeTime)))
+            throw TransportError("Não foi possível comunicar com o servidor de aplicação em " +
+                                 origin + " (" + describe(error) +
+                                 "; o servidor usa TLS: configure https://" + where + ").");
+        if (error == httplib::Error::Read) {
+            const auto seconds =
+                std::chrono::duration_cast<std::chrono::seconds>(options_.readTimeout).count();
+            throw NoReplyError(
+                "O servidor de aplicação em " + origin + " não respondeu" +
+                (timedOut ? " em " + std::to_string(seconds) + " s"
+                          : ": a conexão foi encerrada antes da resposta") +
+                ".");
+        }
         throw TransportError("Não foi possível comunicar com o servidor de aplicação em " +
-                             impl_->address.origin() + " (" + why + ").");
+                             origin + " (" + describe(error) + ").");
     }
     if (reply.status != 200) {
         throw TransportError("O servidor de aplicação em " + where +

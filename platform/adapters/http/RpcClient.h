@@ -13,13 +13,19 @@
 
 namespace pedweb::http {
 
+// A call's deadline unless the settings give another: long enough for the
+// largest list the screens read, short enough that a desk facing a server
+// that stopped answering hears of it soon.
+inline constexpr std::chrono::milliseconds kDefaultReadTimeout{30000};
+
 struct RpcClientOptions {
     std::string host = "127.0.0.1";
     int port = 0;
     std::string serverName;  // X-Server-Name
     std::string serverGuid;  // X-Server-GUID
     std::chrono::milliseconds connectTimeout{5000};
-    std::chrono::milliseconds readTimeout{120000};
+    // How long a call waits for its reply (the host's app_server_timeout).
+    std::chrono::milliseconds readTimeout{kDefaultReadTimeout};
     std::string token;  // sent as "Authorization: Bearer"; empty: none
     // A read's rows arrive packed (DataPacket::packedRows), for a data set
     // to take over as they are.
@@ -47,6 +53,14 @@ class RpcError : public UserError {
 class TransportError : public UserError {
   public:
     using UserError::UserError;
+};
+
+// The request went out whole and no reply came back (the server was
+// killed, hung past the deadline or closed the connection): the server may
+// have carried the call out, or not.
+class NoReplyError : public TransportError {
+  public:
+    using TransportError::TransportError;
 };
 
 // The reply began and was cut before its end (the server stopped a long

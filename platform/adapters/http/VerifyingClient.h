@@ -4,6 +4,7 @@
 // store plus an optional file of private authorities, and its name against
 // the address's host. Used by the host's connection to the application
 // server and by the shop connector.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,12 @@ namespace pedweb::http {
 // read as certificates.
 std::unique_ptr<httplib::Client> openVerifyingClient(const WebAddress& address,
                                                      const std::string& caFile);
+
+// Whether HOST:PORT answers a TLS handshake within `timeout`: told to a
+// user whose plain HTTP call was dropped, so that a server speaking TLS is
+// told apart from one that died. Only the handshake runs, nothing is sent
+// over it, so the certificate is not checked here.
+bool speaksTls(const std::string& host, int port, std::chrono::milliseconds timeout);
 
 // What a failed request's TLS error means for the user, in Portuguese
 // (untrusted authority, a certificate made for another name, a failed

@@ -322,6 +322,13 @@ void PgConnection::lockUntilTransactionEnds(std::int64_t key) {
             "bloquear");
 }
 
+bool PgConnection::readOnly() {
+    const data::Value value = scalar(
+        "SELECT CASE WHEN pg_is_in_recovery() OR current_setting('transaction_read_only') = 'on' "
+        "THEN 1 ELSE 0 END");
+    return !data::isNull(value) && std::get<double>(value) != 0;
+}
+
 bool PgConnection::usable() {
     // Reads what the server may have sent meanwhile without waiting: a
     // closed link (server restarted or gone) shows here as an error.

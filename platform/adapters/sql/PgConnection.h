@@ -24,6 +24,7 @@ class PgConnection : public SqlConnection {
     void lockUntilTransactionEnds(std::int64_t key) override;
     std::string_view lockingRead() const override { return " FOR UPDATE"; }
     bool usable() override;
+    bool readOnly() override;
     std::string nullSafeEquals(std::string_view lhs, std::string_view rhs) const override;
     std::string byCharacterCode(std::string_view expression) const override;
 

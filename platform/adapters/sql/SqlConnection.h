@@ -97,6 +97,10 @@ class SqlConnection {
     // False once the link to the database is known to be broken, so that a
     // pool replaces the connection instead of lending it again.
     virtual bool usable() = 0;
+    // True when this connection can read but not write the database: a
+    // SQLite file its user may not write (opened read-only), a PostgreSQL
+    // server in recovery (a standby) or set to read-only transactions.
+    virtual bool readOnly() = 0;
 
     // What ends a SELECT so that the rows it reads stay locked against other
     // writers until the transaction ends ("" where a write transaction

@@ -325,6 +325,10 @@ SqliteConnection::~SqliteConnection() {
     sqlite3_close_v2(db_);
 }
 
+bool SqliteConnection::readOnly() {
+    return sqlite3_db_readonly(db_, "main") == 1;
+}
+
 void SqliteConnection::exec(std::string_view sql) {
     const std::string text(sql);
     char* error = nullptr;

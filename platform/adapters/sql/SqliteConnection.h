@@ -39,6 +39,7 @@ class SqliteConnection : public SqlConnection {
     void lockUntilTransactionEnds(std::int64_t) override {}
     std::string_view lockingRead() const override { return ""; }
     bool usable() override { return true; }
+    bool readOnly() override;
     std::string nullSafeEquals(std::string_view lhs, std::string_view rhs) const override;
     std::string byCharacterCode(std::string_view expression) const override;
 

@@ -108,10 +108,18 @@ Balancer::Balancer(const std::vector<int>& serverPorts, const std::filesystem::p
     std::ostringstream config;
     std::string line;
     const std::regex bind(R"(^\s*bind\s)"), server(R"(^\s*server\s)");
+    // The jail, the user change and syslog need root and the system's
+    // haproxy setup; the test runs the balancer as itself.
+    const std::regex systemOnly(R"(^\s*(chroot|user|group|log)\s)");
     bool serversWritten = false;
+    bool frontendBound = false;
     while (std::getline(in, line)) {
+        if (std::regex_search(line, systemOnly)) continue;
         if (std::regex_search(line, bind)) {
-            config << "    bind 127.0.0.1:" << port_ << "\n";
+            // The hosts' frontend on the test's port; any other (the
+            // statistics page) on a free one.
+            config << "    bind 127.0.0.1:" << (frontendBound ? freeLoopbackPort() : port_) << "\n";
+            frontendBound = true;
         } else if (std::regex_search(line, server)) {
             if (serversWritten) continue;
             for (std::size_t i = 0; i < serverPorts.size(); ++i)

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "não é de uma autoridade confiável"},
         // The certificate names 127.0.0.1 only.
         LinkCase{"OtherName", "https://", "localhost", LinkCase::TestCa, "não é para o nome localhost"},
-        LinkCase{"PlainHttpOnTheTlsPort", "", "127.0.0.1", LinkCase::NoCa, "se o servidor usa TLS, configure https://"}),
+        LinkCase{"PlainHttpOnTheTlsPort", "", "127.0.0.1", LinkCase::NoCa, "o servidor usa TLS: configure https://"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

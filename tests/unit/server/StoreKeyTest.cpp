@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "StoreFixture.h"
+#include "server/Schema.h"
 #include "server/StoreKey.h"
 #include "server/StoreSetup.h"
 
@@ -146,6 +147,29 @@ TEST(StoreSetup, NewStoreGetsANewKeyAndMissingStoreIsRefused) {
     auto db = sql::openConnection(store.url());
     EXPECT_NO_THROW(adoptStoreKey(*db, SecretBox::fromKeyFile(file)));
     std::filesystem::remove(file);
+}
+
+// A store that reads but refuses writes (made so here on the connection
+// itself; in service: a file restored as root, a standby) stops the start
+// with the cause instead of answering every write "try again".
+TEST(StoreSetup, AStoreThatRefusesWritesIsRefusedAtStart) {
+    ScratchStore store;
+    auto db = sql::openConnection(store.url());
+    prepareStore(*db, testSecrets(), false);
+    EXPECT_NO_THROW(requireWritableStore(*db));
+    db->exec(db->dialect() == "sqlite" ? "PRAGMA query_only = ON"
+                                       : "SET default_transaction_read_only = on");
+    try {
+        requireWritableStore(*db);
+        ADD_FAILURE() << "a store refusing writes was accepted";
+    } catch (const StartRefused& e) {
+        EXPECT_NE(std::string(e.what()).find("o servidor não pode gravar no banco de dados"),
+                  std::string::npos)
+            << e.what();
+    }
+    // Nothing was written by the check.
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM SCHEMA_VERSION"),
+              data::Value(double(latestSchemaVersion())));
 }
 
 TEST(StoreSetup, TokenFileIsMadeOnceForItsOwnerOnly) {
