@@ -56,8 +56,10 @@ std::vector<ConnectorRuns> readConnectorRuns(sql::SqlConnection& db) {
         runs.lastSuccess = epochAt(*log, 3);
     }
     // Counted from the errors themselves: a run killed before its end has
-    // no total of its own.
-    auto errors = db.prepare("SELECT NRSEQWEBSERVICE, COUNT(*) FROM WSSINCERRO GROUP BY NRSEQWEBSERVICE");
+    // no total of its own. Notices ("A") are not errors.
+    auto errors = db.prepare(
+        "SELECT NRSEQWEBSERVICE, COUNT(*) FROM WSSINCERRO"
+        " WHERE IDNIVEL IS NULL OR IDNIVEL <> 'A' GROUP BY NRSEQWEBSERVICE");
     while (errors->step()) entry(*errors).errors = countAt(*errors, 1);
     tx.commit();
     std::vector<ConnectorRuns> out;

@@ -329,6 +329,29 @@ UPDATE WSPEDIDO SET IDSITSITE = CASE WHEN IDSITPEDIDO = 'C' THEN 'C' ELSE 'P' EN
 UPDATE WSPEDIDO SET IDSITENVIADA = IDSITPEDIDO, IDNOTAENVIADA = 'S' WHERE IDSITPEDIDO IN ('F', 'C');
 )SQL";
 
+// The catalogue as the shop keeps it: the stock of each product per branch,
+// written by the host application with the time of its last change; the
+// shop's image id of each photo the connector sent, so that unchanged photos
+// go by id and are not fetched again; the hash of the stock last sent; and a
+// level on the run log's entries, "A" for a notice that is not an error (a
+// product deleted in the shop and created again).
+constexpr std::string_view kVersion7 = R"SQL(
+CREATE TABLE ESTOQUEPROD (
+    CDFILIAL VARCHAR(4) NOT NULL REFERENCES FILIAL,
+    CDPRODUTO VARCHAR(10) NOT NULL REFERENCES PRODUTO,
+    QTESTOQUE DOUBLE PRECISION NOT NULL,
+    DTULTALT TIMESTAMP NOT NULL,
+    PRIMARY KEY (CDFILIAL, CDPRODUTO));
+CREATE TABLE WSSINCFOTO (
+    NRSEQWEBSERVICE VARCHAR(4) NOT NULL,
+    CDPRODUTO VARCHAR(10) NOT NULL,
+    DSLINKFOTO VARCHAR(255) NOT NULL,
+    CDIMAGEMEXTERNO VARCHAR(20) NOT NULL,
+    PRIMARY KEY (NRSEQWEBSERVICE, CDPRODUTO, DSLINKFOTO));
+ALTER TABLE WSSINCESTADO ADD COLUMN DSHASHESTOQUE VARCHAR(64);
+ALTER TABLE WSSINCERRO ADD COLUMN IDNIVEL VARCHAR(1);
+)SQL";
+
 // Step i brings schema version i + 1. A new step goes at the end, with
 // what it brings in the operator's words; its statements are skipped where
 // what they create is there already (Migrations.h).
@@ -339,7 +362,8 @@ const std::vector<MigrationStep>& migrations() {
         {kVersion3, {}, "índices de pedidos por número"},
         {{}, kVersion4Postgres, "segredos selados mais longos"},
         {kVersion5, {}, "verificação da chave do banco"},
-        {kVersion6, {}, "situação, endereços, encargos e valores dos pedidos da loja"}};
+        {kVersion6, {}, "situação, endereços, encargos e valores dos pedidos da loja"},
+        {kVersion7, {}, "estoque por filial, imagens da loja e avisos do conector"}};
     return list;
 }
 

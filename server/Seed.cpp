@@ -240,6 +240,13 @@ void seedProducts(sql::SqlConnection& db, Rng& rng) {
                       wholesalePromo ? Value(at(2027, 1, 10)) : Value{}});
         }
     }
+    // Stock in the two first branches; every sixth product has none kept.
+    Inserter stock(db, "ESTOQUEPROD", "CDFILIAL, CDPRODUTO, QTESTOQUE, DTULTALT");
+    for (int i = 1; i <= 500; ++i) {
+        if (i % 6 == 0) continue;
+        stock.add({"0001", code(i, 6), static_cast<double>((i * 37) % 200), at(2026, 12, 1, 8)});
+        stock.add({"0002", code(i, 6), static_cast<double>((i * 13) % 50), at(2026, 12, 1, 8)});
+    }
 }
 
 void seedWebServices(sql::SqlConnection& db, const SecretBox& secrets) {

@@ -13,6 +13,24 @@ std::string siteIdOf(const Json& item) {
     return "";
 }
 
+Json siteIdJson(const std::string& id) {
+    try {
+        std::size_t used = 0;
+        const long long number = std::stoll(id, &used);
+        if (used == id.size()) return number;
+    } catch (const std::exception&) {
+        // too long for a number: sent as its digits
+    }
+    return id;
+}
+
+std::string holderIdOf(const Json& error) {
+    if (!error.is_object() || !error.contains("data") || !error["data"].is_object()) return "";
+    const Json& data = error["data"];
+    if (!data.contains("resource_id")) return "";
+    return siteIdOf(Json{{"id", data["resource_id"]}});
+}
+
 std::string refusalText(const Json& item) {
     const Json& error = item["error"];
     if (!error.is_object()) return "recusado pela loja";

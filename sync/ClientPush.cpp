@@ -90,10 +90,18 @@ BatchKind<Work> clientKind(StepContext& ctx) {
         // Unsealed only here, while the batch is built.
         if ((w.externalId.empty() || w.sendPassword) && !w.sealedPassword.empty())
             item["password"] = ctx.secrets.open(w.sealedPassword, kPasswordContext);
-        if (!w.externalId.empty()) item["id"] = std::stoll(w.externalId);
+        if (!w.externalId.empty()) item["id"] = siteIdJson(w.externalId);
         return item;
     };
-    kind.storeAccepted = [&ctx](const Work& w, const std::string& id) { storeAccepted(ctx, w, id); };
+    kind.storeAccepted = [&ctx](const Work& w, const std::string& id, const Json&) {
+        storeAccepted(ctx, w, id);
+    };
+    // Deleted in the shop's admin: found by its e-mail, else created again
+    // (with its password, as any create).
+    kind.whenGone = [](Work& w) {
+        w.externalId.clear();
+        return true;
+    };
     kind.alreadyThere = "email-exists";
     kind.alreadyThereNotFound = "a loja diz que o e-mail já existe, mas não o encontra";
     kind.sealedRefused = "a senha gravada não abre com esta chave de segredos";

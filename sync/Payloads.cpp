@@ -41,6 +41,12 @@ Json productImages(const ProductRow& row) {
     return images;
 }
 
+Json productStock(const ProductRow& row) {
+    if (!row.stock) return Json::object();
+    // The shop counts whole units: a fraction in stock is not one to sell.
+    return {{"manage_stock", true}, {"stock_quantity", static_cast<long long>(std::floor(*row.stock))}};
+}
+
 Json customerPayload(const ClientRow& row) {
     const bool company = row.personType == "J";
     std::string first, last;

@@ -23,12 +23,18 @@ struct ProductRow {
     std::optional<double> promoPrice;
     std::optional<data::DateTime> promoFrom, promoTo;
     std::vector<std::string> photos;  // main photo first
+    // Stock of the web service's branch (ESTOQUEPROD); none: the shop does
+    // not manage the product's stock.
+    std::optional<double> stock;
 };
 
 // The product without its images; `images` separately, sent only when they
 // change so that the shop does not fetch them again for a new price.
 Json productPayload(const ProductRow& row);
 Json productImages(const ProductRow& row);
+// The stock part, sent only when it changes: `manage_stock` and the whole
+// units of `stock_quantity`; empty for a product without stock.
+Json productStock(const ProductRow& row);
 
 struct ClientRow {
     std::string code;  // CDCLIENTE

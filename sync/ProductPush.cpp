@@ -18,9 +18,13 @@ struct Work {
     std::string sku;
     std::string externalId;
     Json payload;
-    Json images;
+    std::vector<std::string> photos;              // links, main photo first
+    std::map<std::string, std::string> imageIds;  // link → the shop's image id
     bool sendImages = true;
-    std::string hash, partHash;
+    Json stock;  // manage_stock and stock_quantity, empty without stock
+    bool sendStock = false;
+    bool onlyStock = false;  // nothing else changed: a small update
+    std::string hash, partHash, stockHash;
     bool tried = false;  // a create was sent before with no known outcome
     bool draft = false;  // detached: only the status goes
 };
@@ -32,12 +36,14 @@ std::vector<ProductRow> loadProducts(StepContext& ctx) {
     auto statement = ctx.db.prepare(
         "SELECT W.CDPRODUTO, P.CDARVPROD, P.NMPRODUTO, W.CDPRODEXTERNO, W.DSDESCRICAO, W.DSRESUMO,"
         "       W.IDATUALIZADO, W.DTULTALTPROD, W.DTULTATUPROD, I.VRITEPREBASE, I.VRTOTALPROMO,"
-        "       I.DTINIPROMO, I.DTFINPROMO"
+        "       I.DTINIPROMO, I.DTFINPROMO, E.QTESTOQUE"
         "  FROM WSPRODUTO W"
         "  JOIN PRODUTO P ON P.CDPRODUTO = W.CDPRODUTO"
         "  LEFT JOIN ITEPRECOBASE I ON I.CDPRECOBASE = ? AND I.CDPRODUTO = W.CDPRODUTO"
+        "  LEFT JOIN ESTOQUEPROD E ON E.CDFILIAL = ? AND E.CDPRODUTO = W.CDPRODUTO"
         " WHERE W.NRSEQWEBSERVICE = ? ORDER BY W.CDPRODUTO");
-    statement->bindAll({ctx.ws.priceTable, ctx.ws.number});
+    // The web service's branch says whose stock the shop sells.
+    statement->bindAll({ctx.ws.priceTable, ctx.ws.branch, ctx.ws.number});
     while (statement->step()) {
         ProductRow r;
         r.code = textAt(*statement, 0);
@@ -53,6 +59,7 @@ std::vector<ProductRow> loadProducts(StepContext& ctx) {
         r.promoPrice = numberAt(*statement, 10);
         r.promoFrom = dateAt(*statement, 11);
         r.promoTo = dateAt(*statement, 12);
+        r.stock = numberAt(*statement, 13);
         index[r.code] = rows.size();
         rows.push_back(std::move(r));
     }
@@ -69,6 +76,35 @@ std::vector<ProductRow> loadProducts(StepContext& ctx) {
     return rows;
 }
 
+// The shop's image id of each photo it holds, per product.
+std::map<std::string, std::map<std::string, std::string>> loadImageIds(StepContext& ctx) {
+    std::map<std::string, std::map<std::string, std::string>> ids;
+    auto statement = ctx.db.prepare(
+        "SELECT CDPRODUTO, DSLINKFOTO, CDIMAGEMEXTERNO FROM WSSINCFOTO WHERE NRSEQWEBSERVICE = ?");
+    statement->bind(1, ctx.ws.number);
+    while (statement->step())
+        ids[textAt(*statement, 0)][textAt(*statement, 1)] = textAt(*statement, 2);
+    return ids;
+}
+
+// Inside the caller's transaction: the image ids of the product's photos,
+// from the shop's answer, which lists them in the order they were sent.
+void saveImageIds(StepContext& ctx, const Work& w, const Json& result) {
+    ctx.db.execute("DELETE FROM WSSINCFOTO WHERE NRSEQWEBSERVICE = ? AND CDPRODUTO = ?",
+                   {ctx.ws.number, w.code});
+    const Json& images = result.contains("images") ? result["images"] : Json();
+    if (!images.is_array() || images.size() != w.photos.size()) return;  // sent by link next time
+    std::set<std::string> saved;
+    for (std::size_t i = 0; i < w.photos.size(); ++i) {
+        const std::string id = siteIdOf(images[i]);
+        if (id.empty() || id.size() > kSiteIdMaxLength || !saved.insert(w.photos[i]).second) continue;
+        ctx.db.execute(
+            "INSERT INTO WSSINCFOTO (NRSEQWEBSERVICE, CDPRODUTO, DSLINKFOTO, CDIMAGEMEXTERNO)"
+            " VALUES (?, ?, ?, ?)",
+            {ctx.ws.number, w.code, w.photos[i], id});
+    }
+}
+
 std::string describe(const Work& w) { return "produto " + w.code + " (SKU " + w.sku + ")"; }
 
 // Site ids of the products with these SKUs, so that nothing is created twice.
@@ -77,7 +113,11 @@ std::map<std::string, std::string> idsBySku(StepContext& ctx, const std::vector<
     for (std::size_t start = 0; start < works.size(); start += 50) {
         std::string skus;
         for (std::size_t i = start; i < std::min(works.size(), start + 50); ++i)
-            skus += (skus.empty() ? "" : ",") + works[i]->sku;
+            // The list is comma-separated: a SKU with a comma cannot be asked
+            // for, and is found by the shop's refusal of its create instead.
+            if (works[i]->sku.find(',') == std::string::npos)
+                skus += (skus.empty() ? "" : ",") + works[i]->sku;
+        if (skus.empty()) continue;
         const ShopReply reply = ctx.shop.get(
             "products", {{"sku", skus}, {"per_page", "100"}, {"status", "any"}});
         if (!reply.body.is_array()) continue;
@@ -99,28 +139,48 @@ void resolveBySku(StepContext& ctx, const std::vector<Work*>& works) {
         if (found != ids.end() && !found->second.empty()) {
             w->externalId = found->second;
             w->sendImages = true;
+            w->imageIds.clear();  // another product's photos: ours go by link
         }
     }
 }
 
+// Photos the shop holds go by their id, so that it does not fetch them
+// again; new ones by their link. One left out is taken off the product.
+Json imagesToSend(const Work& w) {
+    Json images = Json::array();
+    for (const auto& link : w.photos) {
+        const auto known = w.imageIds.find(link);
+        if (known != w.imageIds.end()) images.push_back({{"id", siteIdJson(known->second)}});
+        else images.push_back({{"src", link}});
+    }
+    return images;
+}
+
 Json itemOf(const Work& w) {
-    if (w.draft) return {{"id", std::stoll(w.externalId)}, {"status", "draft"}};
-    Json item = w.payload;
-    if (w.sendImages) item["images"] = w.images;
-    if (!w.externalId.empty()) item["id"] = std::stoll(w.externalId);
+    if (w.draft) return {{"id", siteIdJson(w.externalId)}, {"status", "draft"}};
+    Json item = w.onlyStock && !w.externalId.empty() ? Json::object() : w.payload;
+    if (w.sendImages) item["images"] = imagesToSend(w);
+    if (w.sendStock) {
+        // Stock no longer kept for it: the shop stops managing it.
+        if (w.stock.empty()) item["manage_stock"] = false;
+        for (const auto& [key, value] : w.stock.items()) item[key] = value;
+    }
+    if (!w.externalId.empty()) item["id"] = siteIdJson(w.externalId);
     return item;
 }
 
-void storeAccepted(StepContext& ctx, const Work& w, const std::string& id) {
+void storeAccepted(StepContext& ctx, const Work& w, const std::string& id, const Json& result) {
     sql::SqlTransaction tx(ctx.db);
     if (!w.draft) {
         ctx.db.execute(
             "UPDATE WSPRODUTO SET CDPRODEXTERNO = ?, IDATUALIZADO = 'S', DTULTATUPROD = ?"
             " WHERE NRSEQWEBSERVICE = ? AND CDPRODUTO = ?",
             {id, data::DateTime::now(), ctx.ws.number, w.code});
+        if (w.sendImages) saveImageIds(ctx, w, result);
     }
     saveSentState(ctx.db, ctx.ws.number, ObjectKind::Product, w.code,
-                  w.draft ? SentState{id, "", "", "D"} : SentState{id, w.hash, w.partHash, "E"});
+                  w.draft ? SentState{id, "", "", "D"}
+                          : SentState{id, w.hash, w.partHash, "E", w.stockHash});
     tx.commit();
 }
 
@@ -130,7 +190,33 @@ BatchKind<Work> productKind(StepContext& ctx) {
     kind.describe = describe;
     kind.lookUp = [&ctx](const std::vector<Work*>& works) { resolveBySku(ctx, works); };
     kind.item = itemOf;
-    kind.storeAccepted = [&ctx](const Work& w, const std::string& id) { storeAccepted(ctx, w, id); };
+    kind.storeAccepted = [&ctx](const Work& w, const std::string& id, const Json& result) {
+        storeAccepted(ctx, w, id, result);
+    };
+    // A shop that already sells the SKU (made in its admin, or a create whose
+    // answer was lost) gets it linked, never a second product.
+    kind.lookUpBeforeCreate = true;
+    kind.alreadyThere = "product_invalid_sku";
+    kind.alreadyThereNotFound = "a loja diz que o SKU já existe, mas não o encontra";
+    kind.whenGone = [&ctx](Work& w) {
+        w.externalId.clear();
+        w.imageIds.clear();
+        w.sendImages = true;
+        w.onlyStock = false;
+        w.sendStock = !w.stock.empty();
+        if (!w.draft) return true;
+        // Detached and deleted in the shop: nothing is left to set to draft.
+        sql::SqlTransaction tx(ctx.db);
+        saveSentState(ctx.db, ctx.ws.number, ObjectKind::Product, w.code, {"", "", "", "D"});
+        tx.commit();
+        return false;
+    };
+    // An image id the shop's media library no longer has: all go by link.
+    kind.mend = [](Work& w, const std::string& code) {
+        if (w.draft || code.find("invalid_image_id") == std::string::npos || w.imageIds.empty()) return false;
+        w.imageIds.clear();
+        return true;
+    };
     return kind;
 }
 
@@ -139,6 +225,7 @@ BatchKind<Work> productKind(StepContext& ctx) {
 void pushProducts(StepContext& ctx) {
     const std::vector<ProductRow> rows = loadProducts(ctx);
     auto states = loadSentStates(ctx.db, ctx.ws.number, ObjectKind::Product);
+    auto imageIds = loadImageIds(ctx);
     std::vector<Work> works;
     std::set<std::string> attached;
     for (const ProductRow& row : rows) {
@@ -154,14 +241,23 @@ void pushProducts(StepContext& ctx) {
         w.sku = row.sku;
         w.externalId = knownSiteId(row.externalId, state.externalId);
         w.payload = productPayload(row);
-        w.images = productImages(row);
+        w.photos = row.photos;
+        if (!w.externalId.empty()) w.imageIds = std::move(imageIds[row.code]);
         w.hash = sha256Hex(w.payload.dump());
-        w.partHash = sha256Hex(w.images.dump());
+        // Of the links, not of the ids: an id learnt from the shop is no change.
+        w.partHash = sha256Hex(productImages(row).dump());
         w.sendImages = w.externalId.empty() || state.partHash != w.partHash;
+        w.stock = productStock(row);
+        // "" for no stock: a product the shop manages by itself (one made in
+        // its admin and linked) keeps its own setting until the store keeps
+        // a stock for it.
+        w.stockHash = w.stock.empty() ? "" : sha256Hex(w.stock.dump());
+        w.sendStock = state.stockHash != w.stockHash || (w.externalId.empty() && !w.stock.empty());
         w.tried = state.situation == "T";
         const bool due = row.updated != "S" || w.externalId.empty() || state.hash != w.hash ||
                          w.sendImages || changedSinceSent(row.changedAt, row.syncedAt);
-        if (due) works.push_back(std::move(w));
+        w.onlyStock = !due && w.sendStock;
+        if (due || w.sendStock) works.push_back(std::move(w));
     }
     for (const auto& [code, state] : states) {
         if (attached.count(code) || state.externalId.empty() || state.situation == "D") continue;

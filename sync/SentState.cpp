@@ -8,12 +8,13 @@ std::map<std::string, SentState> loadSentStates(sql::SqlConnection& db, const st
                                                 ObjectKind kind) {
     std::map<std::string, SentState> states;
     auto statement = db.prepare(
-        "SELECT CDOBJETO, CDEXTERNO, DSHASHENVIO, DSHASHPARTE, IDSITUACAO FROM WSSINCESTADO"
+        "SELECT CDOBJETO, CDEXTERNO, DSHASHENVIO, DSHASHPARTE, IDSITUACAO, DSHASHESTOQUE FROM WSSINCESTADO"
         " WHERE NRSEQWEBSERVICE = ? AND IDOBJETO = ?");
     statement->bindAll({ws, std::string(1, static_cast<char>(kind))});
     while (statement->step()) {
         states[textAt(*statement, 0)] = SentState{textAt(*statement, 1), textAt(*statement, 2),
-                                                  textAt(*statement, 3), textAt(*statement, 4)};
+                                                  textAt(*statement, 3), textAt(*statement, 4),
+                                                  textAt(*statement, 5)};
     }
     return states;
 }
@@ -24,16 +25,18 @@ void saveSentState(sql::SqlConnection& db, const std::string& ws, ObjectKind kin
     const data::Value now = data::DateTime::now();
     const auto changed = db.execute(
         "UPDATE WSSINCESTADO SET CDEXTERNO = ?, DSHASHENVIO = ?, DSHASHPARTE = ?, IDSITUACAO = ?,"
-        "       DTENVIO = ?"
+        "       DTENVIO = ?, DSHASHESTOQUE = ?"
         " WHERE NRSEQWEBSERVICE = ? AND IDOBJETO = ? AND CDOBJETO = ?",
         {textOrNull(state.externalId), textOrNull(state.hash), textOrNull(state.partHash),
-         textOrNull(state.situation), now, ws, kindText, code});
+         textOrNull(state.situation), now, textOrNull(state.stockHash), ws, kindText, code});
     if (changed == 0) {
         db.execute(
             "INSERT INTO WSSINCESTADO (NRSEQWEBSERVICE, IDOBJETO, CDOBJETO, CDEXTERNO,"
-            " DSHASHENVIO, DSHASHPARTE, IDSITUACAO, DTENVIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            " DSHASHENVIO, DSHASHPARTE, IDSITUACAO, DTENVIO, DSHASHESTOQUE)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {ws, kindText, code, textOrNull(state.externalId), textOrNull(state.hash),
-             textOrNull(state.partHash), textOrNull(state.situation), now});
+             textOrNull(state.partHash), textOrNull(state.situation), now,
+             textOrNull(state.stockHash)});
     }
 }
 

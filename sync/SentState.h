@@ -20,6 +20,7 @@ struct SentState {
     // "E" sent, "T" a create was tried and its outcome is not known, "D" set
     // to draft after the object was detached from the web service.
     std::string situation;
+    std::string stockHash;  // of the stock last sent, "" when none was
 };
 
 std::map<std::string, SentState> loadSentStates(sql::SqlConnection& db, const std::string& ws,

@@ -28,12 +28,19 @@ SyncLog::SyncLog(sql::SqlConnection& db, std::string ws) : db_(db), ws_(std::mov
 
 void SyncLog::error(const std::string& object, const std::string& text) {
     ++counts_.errors;
+    write(object, text, nullptr);
+}
+
+void SyncLog::notice(const std::string& object, const std::string& text) { write(object, text, "A"); }
+
+void SyncLog::write(const std::string& object, const std::string& text, const char* level) {
     sql::SqlTransaction tx(db_);
     db_.execute(
-        "INSERT INTO WSSINCERRO (NRSEQWEBSERVICE, NRSEQLOG, NRSEQERRO, DSOBJETO, DSERRO)"
-        " VALUES (?, ?, ?, ?, ?)",
+        "INSERT INTO WSSINCERRO (NRSEQWEBSERVICE, NRSEQLOG, NRSEQERRO, DSOBJETO, DSERRO, IDNIVEL)"
+        " VALUES (?, ?, ?, ?, ?, ?)",
         {ws_, static_cast<double>(run_), static_cast<double>(++errorNumber_),
-         textOrNull(data::clipUtf8(object, 100)), data::clipUtf8(text, 1000)});
+         textOrNull(data::clipUtf8(object, 100)), data::clipUtf8(text, 1000),
+         level ? data::Value(std::string(level)) : data::Value{}});
     tx.commit();
 }
 
@@ -79,7 +86,7 @@ void writeStatus(sql::SqlConnection& db, std::ostream& out) {
         std::string ws;
         double run;
     };
-    std::vector<Last> withErrors;
+    std::vector<Last> logged;
     while (services->step()) {
         const std::string ws = textAt(*services, 0);
         out << ws << " " << textAt(*services, 1) << ": ";
@@ -109,22 +116,21 @@ void writeStatus(sql::SqlConnection& db, std::ostream& out) {
             << ", erros " << textAt(*services, 9) << "\n";
         if (!services->isNull(10)) out << "  " << textAt(*services, 10) << "\n";
         orderSettings();
-        if (numberAt(*services, 9).value_or(0) > 0)
-            withErrors.push_back({ws, numberAt(*services, 2).value_or(0)});
+        logged.push_back({ws, numberAt(*services, 2).value_or(0)});
     }
-    for (const auto& last : withErrors) {
+    for (const auto& last : logged) {
         auto errors = db.prepare(
-            "SELECT DSOBJETO, DSERRO FROM WSSINCERRO WHERE NRSEQWEBSERVICE = ? AND NRSEQLOG = ?"
+            "SELECT DSOBJETO, DSERRO, IDNIVEL FROM WSSINCERRO WHERE NRSEQWEBSERVICE = ? AND NRSEQLOG = ?"
             " ORDER BY NRSEQERRO");
         errors->bindAll({last.ws, last.run});
         int shown = 0;
         while (errors->step()) {
             if (++shown > 20) continue;
-            out << "  " << last.ws << " erro";
+            out << "  " << last.ws << (textAt(*errors, 2) == "A" ? " aviso" : " erro");
             if (!errors->isNull(0)) out << " (" << textAt(*errors, 0) << ")";
             out << ": " << textAt(*errors, 1) << "\n";
         }
-        if (shown > 20) out << "  " << last.ws << ": e mais " << shown - 20 << " erros\n";
+        if (shown > 20) out << "  " << last.ws << ": e mais " << shown - 20 << " erros e avisos\n";
     }
     tx.commit();
 }

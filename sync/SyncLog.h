@@ -24,6 +24,9 @@ class SyncLog {
     SyncLog(sql::SqlConnection& db, std::string ws);
 
     void error(const std::string& object, const std::string& text);
+    // An entry that is not an error ("A"): something the run mended on its
+    // own that the owner should know of. It does not fail the run.
+    void notice(const std::string& object, const std::string& text);
     // Ends the run: "S" success or "F" failure, with a closing message. The
     // cutoff is the shop time from which the next run pulls orders, "" when
     // this run did not finish its pull.
@@ -36,7 +39,8 @@ class SyncLog {
     sql::SqlConnection& db_;
     std::string ws_;
     int run_ = 0;
-    int errorNumber_ = 0;
+    int errorNumber_ = 0;  // numbers errors and notices alike
+    void write(const std::string& object, const std::string& text, const char* level);
     RunCounts counts_;
 };
 

@@ -32,4 +32,6 @@
     M(GetWeb, kWebService, kWebServiceChoices)                    \
     M(GetPreco, kPriceTable, kPriceTables)                        \
     M(GetMod, kPaymentMode, kPaymentModeChoices)                  \
-    M(SetCadAuto, kAutoRegistration, kNone)
+    M(SetCadAuto, kAutoRegistration, kNone)                       \
+    M(GetEstoque, kBranchAndProduct, kProductStock)               \
+    M(SetEstoque, kDelta, kNone)

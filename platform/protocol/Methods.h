@@ -46,6 +46,7 @@ inline constexpr Argument kPaymentForm[] = {{"paymentForm"}};
 inline constexpr Argument kClient[] = {{"client"}};
 inline constexpr Argument kPriceTableAndProduct[] = {{"priceTable"}, {"product"}};
 inline constexpr Argument kPaymentMode[] = {{"paymentMode"}};
+inline constexpr Argument kBranchAndProduct[] = {{"branch"}, {"product"}};
 // The three selections are "T", "N" or a list of codes (Selection.h).
 inline constexpr Argument kAutoRegistration[] = {{"webService"}, {"priceTable"},   {"clients"},
                                                  {"products"},   {"paymentModes"}, {"firstProduct"},

@@ -72,6 +72,11 @@ inline constexpr Column kProductPhotos[] = {text("RODAPE", 260),     text("NRSEQ
                                             text("CDPRODUTO", 10),   text("NRSEQPROD", 4),
                                             text("DSLINKFOTO", 255), text("IDFOTOPRINC", 1)};
 
+// The stock of products per branch, kept by the host application.
+inline constexpr Column kProductStock[] = {text("CDFILIAL", 4),   text("CDPRODUTO", 10),
+                                           text("CDARVPROD", 20), text("NMPRODUTO", 50),
+                                           number("QTESTOQUE"),   dateTime("DTULTALT")};
+
 // The highest number among a product's photos (one row, null when none).
 inline constexpr Column kLastPhotoNumber[] = {number("NRSEQPROD")};
 

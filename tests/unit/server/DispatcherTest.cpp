@@ -40,6 +40,8 @@ const std::map<std::string_view, Params>& sampleArguments() {
         {remote::GetMod.name, {text("T")}},
         {remote::SetCadAuto.name,
          {text("0001"), text("01"), text("N"), text("N"), text("T"), text(""), text("")}},
+        {remote::GetEstoque.name, {text("0001"), text("T")}},
+        {remote::SetEstoque.name, {empty}},
     };
     return args;
 }

@@ -107,6 +107,31 @@ TEST_F(WriteTest, QuotesAndSqlInValuesAreStoredAsText) {
     EXPECT_EQ(attached(), before + 1);
 }
 
+TEST_F(WriteTest, StockIsKeptPerBranchAndProductWithItsStamp) {
+    auto stock = [&](const char* branch, const char* product) {
+        return read(remote::GetEstoque, {text(branch), text(product)});
+    };
+    const auto before = stock("0003", "T");
+    ASSERT_TRUE(before.rows.empty());
+    ok(remote::SetEstoque,
+       {deltaOf(before, {{ChangeOp::Insert,
+                          {},
+                          {{"CDFILIAL", "0003"}, {"CDPRODUTO", "000002"}, {"QTESTOQUE", 12.0}}}})});
+    const auto row = stock("0003", "000002");
+    ASSERT_EQ(row.rows.size(), 1u);
+    EXPECT_EQ(cell(row, 0, "QTESTOQUE"), Value(12.0));
+    EXPECT_FALSE(data::isNull(cell(row, 0, "NMPRODUTO")));
+    EXPECT_TRUE(std::holds_alternative<data::DateTime>(cell(row, 0, "DTULTALT")));
+    ok(remote::SetEstoque,
+       {deltaOf(row, {{ChangeOp::Update, rowValues(row, 0), {{"QTESTOQUE", -3.0}}}})});
+    EXPECT_EQ(cell(stock("0003", "000002"), 0, "QTESTOQUE"), Value(-3.0));
+    // One branch's list holds only its own rows.
+    for (const auto& r : stock("0001", "T").rows) EXPECT_EQ(r[0], text("0001"));
+    ok(remote::SetEstoque,
+       {deltaOf(stock("0003", "T"), {{ChangeOp::Delete, rowValues(stock("0003", "000002"), 0), {}}})});
+    EXPECT_TRUE(stock("0003", "T").rows.empty());
+}
+
 struct RuleCase {
     const char* name;
     const protocol::Method* method;
@@ -155,6 +180,36 @@ INSTANTIATE_TEST_SUITE_P(
                  {ChangeOp::Delete, {{"NRSEQWEBSERVICE", "0001"}}, {}},
                  -32011,
                  "não pode ser excluído porque há outros registros que dependem dele"},
+        RuleCase{"StockOfAnUnknownProduct",
+                 &remote::SetEstoque,
+                 &remote::GetEstoque,
+                 {ChangeOp::Insert,
+                  {},
+                  {{"CDFILIAL", "0001"}, {"CDPRODUTO", "999999"}, {"QTESTOQUE", 1.0}}},
+                 -32011,
+                 "não está cadastrado"},
+        RuleCase{"StockOfAnUnknownBranch",
+                 &remote::SetEstoque,
+                 &remote::GetEstoque,
+                 {ChangeOp::Insert,
+                  {},
+                  {{"CDFILIAL", "9999"}, {"CDPRODUTO", "000001"}, {"QTESTOQUE", 1.0}}},
+                 -32011,
+                 "não está cadastrado"},
+        RuleCase{"StockTwiceForOneBranch",
+                 &remote::SetEstoque,
+                 &remote::GetEstoque,
+                 {ChangeOp::Insert,
+                  {},
+                  {{"CDFILIAL", "0001"}, {"CDPRODUTO", "000001"}, {"QTESTOQUE", 1.0}}},
+                 -32011,
+                 "já existe"},
+        RuleCase{"StockWithoutQuantity",
+                 &remote::SetEstoque,
+                 &remote::GetEstoque,
+                 {ChangeOp::Insert, {}, {{"CDFILIAL", "0003"}, {"CDPRODUTO", "000001"}}},
+                 -32011,
+                 "sem um valor obrigatório"},
         RuleCase{"FeeOutOfRange",
                  &remote::SetModWeb,
                  &remote::GetModPedWeb,

@@ -12,7 +12,7 @@ namespace {
 
 TEST_F(SyncTest, FirstRunPushesEverythingInBatchesAndSecondSendsNothing) {
     const RunOutcome first = runOnce();
-    EXPECT_TRUE(first.success) << first.message;
+    ASSERT_TRUE(first.success) << first.message;
     const auto sent = posts();
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[0].route, "products/batch");
@@ -31,6 +31,7 @@ TEST_F(SyncTest, FirstRunPushesEverythingInBatchesAndSecondSendsNothing) {
     // table, promotion, descriptions, the main photo first.
     const std::string id = text("SELECT CDPRODEXTERNO FROM WSPRODUTO WHERE CDPRODUTO = '000020'");
     const Json p = shop_->product(std::stoll(id));
+    ASSERT_TRUE(p.is_object()) << "no product " << id << " in the shop";
     EXPECT_EQ(p["sku"], "01.02.0020");
     EXPECT_EQ(p["regular_price"], "30.00");
     EXPECT_EQ(p["sale_price"], "29.00");
@@ -38,7 +39,12 @@ TEST_F(SyncTest, FirstRunPushesEverythingInBatchesAndSecondSendsNothing) {
     EXPECT_EQ(p["short_description"], "Resumo 000020");
     EXPECT_EQ(p["description"], "Descrição longa 000020");
     ASSERT_EQ(p["images"].size(), 2u);
-    EXPECT_EQ(p["images"][0]["src"], "https://fotos.exemplo/000020-2.jpg");
+    Json sentImages;
+    for (const auto& c : sent)
+        for (const Json& item : c.body.value("create", Json::array()))
+            if (item.value("sku", std::string()) == "01.02.0020") sentImages = item.value("images", Json());
+    ASSERT_EQ(sentImages.size(), 2u);
+    EXPECT_EQ(sentImages[0]["src"], "https://fotos.exemplo/000020-2.jpg");
     // Passwords reach the shop, and the person's CPF travels with the customer.
     const Json customers = shop_->customers();
     ASSERT_EQ(customers.size(), 40u);

@@ -98,6 +98,54 @@ void FakeShop::addOrder(Json order) {
     orders_[id] = std::move(order);
 }
 
+long long FakeShop::addProduct(Json product) {
+    std::lock_guard lock(mutex_);
+    const long long id = nextId_++;
+    product["id"] = id;
+    if (!product.contains("status")) product["status"] = "publish";
+    product["date_modified_gmt"] = nowGmtLocked();
+    products_[id] = std::move(product);
+    return id;
+}
+
+void FakeShop::removeProduct(long long id) {
+    std::lock_guard lock(mutex_);
+    products_.erase(id);
+}
+
+void FakeShop::removeCustomer(long long id) {
+    std::lock_guard lock(mutex_);
+    customers_.erase(id);
+}
+
+int FakeShop::downloads() const {
+    std::lock_guard lock(mutex_);
+    return downloads_;
+}
+
+std::optional<Json> FakeShop::takeImages(const Json& images, Json& error) {
+    Json kept = Json::array();
+    for (const Json& image : images) {
+        if (image.contains("id") && image["id"].is_number_integer() && image["id"].get<long long>() > 0) {
+            const long long id = image["id"].get<long long>();
+            const auto found = media_.find(id);
+            if (found == media_.end()) {
+                error = errorBody("woocommerce_product_invalid_image_id",
+                                  "#" + std::to_string(id) + " is an invalid image ID.", 400);
+                return std::nullopt;
+            }
+            kept.push_back({{"id", id}, {"src", found->second}});
+            continue;
+        }
+        // Fetched from its address into a new item of the media library.
+        ++downloads_;
+        const long long id = nextMediaId_++;
+        media_[id] = "https://loja.teste/wp-content/uploads/" + std::to_string(id) + ".jpg";
+        kept.push_back({{"id", id}, {"src", media_[id]}});
+    }
+    return kept;
+}
+
 void FakeShop::editOrder(long long id, const std::function<void(Json&)>& change) {
     std::lock_guard lock(mutex_);
     Json& order = orders_.at(id);
@@ -181,6 +229,7 @@ void FakeShop::handle(const httplib::Request& request, httplib::Response& respon
         } catch (const Json::exception&) {
             body = Json();
         }
+        call.body = body;
         call.creates = body.is_object() && body.contains("create") ? static_cast<int>(body["create"].size()) : 0;
         call.updates = body.is_object() && body.contains("update") ? static_cast<int>(body["update"].size()) : 0;
     }
@@ -304,17 +353,36 @@ Json FakeShop::batch(const std::string& kind, const Json& body) {
             if (id != except && item.value(unique, std::string()) == value) return true;
         return false;
     };
+    auto holder = [&](const std::string& value) {
+        for (const auto& [id, item] : store)
+            if (item.value(unique, std::string()) == value) return id;
+        return 0LL;
+    };
     for (const Json& item : body.value("create", Json::array())) {
         if (taken(item.value(unique, std::string()), -1)) {
-            result["create"].push_back(
-                {{"id", 0},
-                 {"error", kind == "products"
-                               ? errorBody("product_invalid_sku", "Invalid or duplicated SKU.", 400)
-                               : errorBody("registration-error-email-exists",
-                                           "An account is already registered with your email address.", 400)}});
+            Json error;
+            if (kind == "products") {
+                // The shop names the product that holds the SKU.
+                error = errorBody("product_invalid_sku", "Invalid or duplicated SKU.", 400);
+                error["data"]["resource_id"] = holder(item.value(unique, std::string()));
+                error["data"]["unique_sku"] = item.value(unique, std::string());
+            } else {
+                error = errorBody("registration-error-email-exists",
+                                  "An account is already registered with your email address.", 400);
+            }
+            result["create"].push_back({{"id", 0}, {"error", error}});
             continue;
         }
         Json stored = item;
+        if (kind == "products" && item.contains("images")) {
+            Json error;
+            const auto images = takeImages(item["images"], error);
+            if (!images) {
+                result["create"].push_back({{"id", 0}, {"error", error}});
+                continue;
+            }
+            stored["images"] = *images;
+        }
         stored["id"] = nextId_++;
         stored["date_modified_gmt"] = nowGmtLocked();
         if (kind == "products" && !stored.contains("status")) stored["status"] = "publish";
@@ -327,10 +395,23 @@ Json FakeShop::batch(const std::string& kind, const Json& body) {
         const auto found = store.find(id);
         if (found == store.end()) {
             result["update"].push_back(
-                {{"id", id}, {"error", errorBody("woocommerce_rest_" + kind.substr(0, kind.size() - 1) + "_invalid_id", "Invalid ID.", 400)}});
+                {{"id", id},
+                 {"error", kind == "products"
+                               ? errorBody("woocommerce_rest_product_invalid_id", "Invalid ID.", 400)
+                               : errorBody("woocommerce_rest_invalid_id", "Invalid resource id.", 400)}});
             continue;
         }
-        for (const auto& [k, v] : item.items()) found->second[k] = v;
+        Json changes = item;
+        if (kind == "products" && item.contains("images")) {
+            Json error;
+            const auto images = takeImages(item["images"], error);
+            if (!images) {
+                result["update"].push_back({{"id", id}, {"error", error}});
+                continue;
+            }
+            changes["images"] = *images;
+        }
+        for (const auto& [k, v] : changes.items()) found->second[k] = v;
         found->second["date_modified_gmt"] = nowGmtLocked();
         Json shown = found->second;
         shown.erase("password");

@@ -34,6 +34,7 @@ struct ShopCall {
     std::map<std::string, std::string> query;
     int creates = 0, updates = 0;
     int status = 0;
+    Json body;  // of a POST, as sent
 };
 
 // What a fault hook answers instead of the shop; nullopt lets the call through.
@@ -71,6 +72,13 @@ class FakeShop {
     // The shop's now, in UTC, as its *_gmt fields give it.
     std::string nowGmt() const;
     std::string localOf(const std::string& gmt) const;
+    // A product already in the shop (made in its admin); returns its id.
+    long long addProduct(Json product);
+    // Deleted for good in the shop's admin: the id is unknown from then on.
+    void removeProduct(long long id);
+    void removeCustomer(long long id);
+    // Images the shop fetched by their address (each one a new media item).
+    int downloads() const;
     std::vector<ShopCall> calls() const;
     void clearCalls();
     Json products() const;
@@ -81,6 +89,10 @@ class FakeShop {
     void handle(const httplib::Request& request, httplib::Response& response);
     bool authorized(const httplib::Request& request) const;
     Json batch(const std::string& kind, const Json& body);
+    // The product's images as the shop keeps them: {src} fetched into a new
+    // media item, {id} an item of the media library; nullopt when an id is
+    // not in the library (the item's error is in `error`).
+    std::optional<Json> takeImages(const Json& images, Json& error);
     void list(const std::string& kind, const httplib::Request& request, httplib::Response& response);
 
     std::string key_, secret_;
@@ -97,6 +109,9 @@ class FakeShop {
     std::map<long long, Json> notes_;  // arrays, by order
     long long clockOffset_ = 0, zoneOffset_ = 0;
     long long nextId_ = 100;
+    std::map<long long, std::string> media_;  // the media library: id → address
+    long long nextMediaId_ = 1000000;  // apart, so that product ids do not depend on photos
+    int downloads_ = 0;
     std::vector<ShopCall> calls_;
     std::map<std::string, int> counts_;
     Fault fault_;
