@@ -37,14 +37,7 @@ data::DateTime inSeconds(int seconds) {
     const std::time_t t = std::time(nullptr) + seconds;
     std::tm local{};
     localtime_r(&t, &local);
-    data::DateTime d;
-    d.year = local.tm_year + 1900;
-    d.month = local.tm_mon + 1;
-    d.day = local.tm_mday;
-    d.hour = local.tm_hour;
-    d.minute = local.tm_min;
-    d.second = local.tm_sec;
-    return d;
+    return data::DateTime::fromCalendar(local);
 }
 
 // A lock row left by a process of this machine that is gone may be taken.

@@ -134,14 +134,7 @@ data::DateTime TimeZone::local(std::time_t instant) const {
     const std::time_t shifted = instant + offsetAt(instant);
     std::tm t{};
     gmtime_r(&shifted, &t);
-    data::DateTime when;
-    when.year = t.tm_year + 1900;
-    when.month = t.tm_mon + 1;
-    when.day = t.tm_mday;
-    when.hour = t.tm_hour;
-    when.minute = t.tm_min;
-    when.second = t.tm_sec;
-    return when;
+    return data::DateTime::fromCalendar(t);
 }
 
 std::time_t TimeZone::instantOf(const data::DateTime& local) const {

@@ -94,6 +94,17 @@ std::optional<DateTime> DateTime::fromIso(std::string_view text) {
     return d;
 }
 
+DateTime DateTime::fromCalendar(const std::tm& t) {
+    DateTime d;
+    d.year = t.tm_year + 1900;
+    d.month = t.tm_mon + 1;
+    d.day = t.tm_mday;
+    d.hour = t.tm_hour;
+    d.minute = t.tm_min;
+    d.second = t.tm_sec;
+    return d;
+}
+
 DateTime DateTime::now() {
     // The calendar fields are worked out once a second per thread: the
     // C library's time zone conversion behind them takes a process-wide
@@ -105,12 +116,7 @@ DateTime DateTime::now() {
     if (clock.tv_sec != second) {
         std::tm local{};
         localtime_r(&clock.tv_sec, &local);
-        calendar.year = local.tm_year + 1900;
-        calendar.month = local.tm_mon + 1;
-        calendar.day = local.tm_mday;
-        calendar.hour = local.tm_hour;
-        calendar.minute = local.tm_min;
-        calendar.second = local.tm_sec;
+        calendar = fromCalendar(local);
         second = clock.tv_sec;
     }
     DateTime d = calendar;

@@ -2,6 +2,7 @@
 // Field values: null, text, floating point or local date-time.
 #include <compare>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,8 @@ struct DateTime {
     // may stand for the 'T'); nullopt when the text is not a valid date-time.
     static std::optional<DateTime> fromIso(std::string_view text);
     static DateTime now();
+    // The calendar fields of a broken-down time (localtime_r, gmtime_r).
+    static DateTime fromCalendar(const std::tm& t);
     bool valid() const;
 
     auto operator<=>(const DateTime&) const = default;
