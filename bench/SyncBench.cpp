@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "FakeShop.h"
-#include "server/AppServer.h"
+#include "store/StoreSetup.h"
 #include "sync/Connector.h"
 
 namespace {
@@ -27,7 +27,7 @@ std::string padded(int n, int width) {
 
 struct Bench {
     std::filesystem::path path;
-    server::SecretBox secrets{server::SecretBox::Key{}};
+    store::SecretBox secrets{store::SecretBox::Key{}};
     std::unique_ptr<FakeShop> shop;
     std::unique_ptr<sql::SqlConnection> db;
 
@@ -37,7 +37,7 @@ struct Bench {
         for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + s);
         shop = std::make_unique<FakeShop>(kKey, kSecret);
         db = sql::openConnection("sqlite:" + path.string());
-        server::prepareStore(*db, secrets, false);
+        store::prepareStore(*db, secrets, false);
         sql::SqlTransaction tx(*db);
         db->exec("INSERT INTO FILIAL VALUES ('0001', 'Matriz');"
                  "INSERT INTO PRECOBASE VALUES ('01', 'Varejo');"

@@ -25,11 +25,11 @@
 
 #include "CallSlots.h"
 #include "LoopThreads.h"
-#include "StoreSetup.h"
 #include "WrongTokenPause.h"
-#include "protocol/RemoteObject.h"
 #include "adapters/http/JsonRpc.h"
 #include "adapters/http/RpcErrors.h"
+#include "protocol/RemoteObject.h"
+#include "store/StoreSetup.h"
 
 namespace pedweb::server {
 namespace {
@@ -236,13 +236,16 @@ std::size_t spareThreads(std::size_t callSlots) {
 // What every connection shares: the options, the dispatcher, the log and
 // the registry that stopping walks.
 struct Shared {
-    Shared(Dispatcher& d, ConnectionPool& p, RequestLog& l, HttpOptions o)
-        : dispatcher(d), pool(p), log(l), options(std::move(o)),
+    Shared(Dispatcher& d, store::ConnectionPool& p, RequestLog& l, HttpOptions o)
+        : dispatcher(d),
+          pool(p),
+          log(l),
+          options(std::move(o)),
           calls(options.threads),
           loop(spareThreads(calls.slots()), calls.slots()) {}
 
     Dispatcher& dispatcher;
-    ConnectionPool& pool;
+    store::ConnectionPool& pool;
     RequestLog& log;
     HttpOptions options;
     // At most this many calls at once, on the loop's threads; the loop has
@@ -716,7 +719,7 @@ using TlsConnection = Connection<beast::ssl_stream<beast::tcp_stream>>;
 }  // namespace
 
 struct HttpServer::Impl {
-    Impl(Dispatcher& d, ConnectionPool& p, RequestLog& l, HttpOptions o)
+    Impl(Dispatcher& d, store::ConnectionPool& p, RequestLog& l, HttpOptions o)
         : shared(d, p, l, std::move(o)), acceptor(io), drainTimer(io) {
         if (shared.options.metrics)
             shared.options.metrics->workers = static_cast<long>(shared.options.threads);
@@ -734,9 +737,9 @@ struct HttpServer::Impl {
                 tls->use_certificate_chain_file(shared.options.tlsCertFile);
                 tls->use_private_key_file(shared.options.tlsKeyFile, asio::ssl::context::pem);
             } catch (const std::exception& e) {
-                throw StartRefused("não foi possível carregar o certificado TLS (" +
-                                         shared.options.tlsCertFile + ", " +
-                                         shared.options.tlsKeyFile + "): " + e.what());
+                throw store::StartRefused("não foi possível carregar o certificado TLS (" +
+                                          shared.options.tlsCertFile + ", " +
+                                          shared.options.tlsKeyFile + "): " + e.what());
             }
         }
     }
@@ -849,7 +852,7 @@ struct HttpServer::Impl {
     std::atomic<bool> running{false};
 };
 
-HttpServer::HttpServer(Dispatcher& dispatcher, ConnectionPool& pool, RequestLog& log,
+HttpServer::HttpServer(Dispatcher& dispatcher, store::ConnectionPool& pool, RequestLog& log,
                        HttpOptions options)
     : impl_(std::make_unique<Impl>(dispatcher, pool, log, std::move(options))) {}
 

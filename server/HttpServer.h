@@ -13,9 +13,9 @@
 #include <string>
 
 #include "Authentication.h"
-#include "ConnectionPool.h"
 #include "Dispatcher.h"
 #include "Metrics.h"
+#include "store/ConnectionPool.h"
 
 namespace pedweb::server {
 
@@ -56,7 +56,8 @@ struct HttpOptions {
 
 class HttpServer {
   public:
-    HttpServer(Dispatcher& dispatcher, ConnectionPool& pool, RequestLog& log, HttpOptions options);
+    HttpServer(Dispatcher& dispatcher, store::ConnectionPool& pool, RequestLog& log,
+               HttpOptions options);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

@@ -34,7 +34,7 @@ RunSettings settingsOf(const RunOptions& options) {
     return settings;
 }
 
-RunOutcome runWebService(sql::SqlConnection& db, const server::SecretBox& secrets,
+RunOutcome runWebService(sql::SqlConnection& db, const store::SecretBox& secrets,
                          const WebServiceRecord& ws, const RunOptions& options,
                          const RunSettings& settings, std::ostream& progress) {
     RunOutcome outcome;
@@ -77,7 +77,7 @@ RunOutcome runWebService(sql::SqlConnection& db, const server::SecretBox& secret
 
 }  // namespace
 
-std::vector<RunOutcome> runOnce(sql::SqlConnection& db, const server::SecretBox& secrets,
+std::vector<RunOutcome> runOnce(sql::SqlConnection& db, const store::SecretBox& secrets,
                                 const RunOptions& options, std::ostream& progress) {
     std::vector<RunOutcome> outcomes;
     const RunSettings settings = settingsOf(options);
@@ -101,7 +101,7 @@ std::vector<RunOutcome> runOnce(sql::SqlConnection& db, const server::SecretBox&
     return outcomes;
 }
 
-std::string testWebService(sql::SqlConnection& db, const server::SecretBox& secrets,
+std::string testWebService(sql::SqlConnection& db, const store::SecretBox& secrets,
                            const std::string& number, const TransportOptions& transport) {
     const auto records = loadWebServices(db, secrets, number);
     if (records.empty()) throw std::runtime_error("web-service " + padNumber(number) + " não cadastrado");

@@ -21,11 +21,11 @@
 #include "TimeZone.h"
 #include "WebServiceRecord.h"
 #include "adapters/sql/SqlConnection.h"
-#include "server/CommandLine.h"
-#include "server/Schema.h"
-#include "server/SecretBox.h"
-#include "server/StoreSetup.h"
+#include "cli/CommandLine.h"
 #include "pedweb/Version.h"
+#include "store/Schema.h"
+#include "store/SecretBox.h"
+#include "store/StoreSetup.h"
 
 namespace {
 
@@ -251,7 +251,7 @@ class StopSignals {
     std::thread watcher_;
 };
 
-int runAll(sql::SqlConnection& db, const server::SecretBox& secrets, const Options& o) {
+int runAll(sql::SqlConnection& db, const store::SecretBox& secrets, const Options& o) {
     const auto outcomes = sync::runOnce(db, secrets, o.run, std::cout);
     int code = 0;
     for (const auto& outcome : outcomes) {
@@ -274,10 +274,10 @@ int main(int argc, char** argv) {
     try {
         const auto secrets = [&] {
             try {
-                return server::SecretBox::fromKeyFile(options->keyFile);
-            } catch (const server::SecretError& e) {
+                return store::SecretBox::fromKeyFile(options->keyFile);
+            } catch (const store::SecretError& e) {
                 // A key file missing, unreadable or of the wrong form.
-                throw server::StartRefused(e.what());
+                throw store::StartRefused(e.what());
             }
         }();
         // The connector works on a store the server made; it never makes one.
@@ -286,9 +286,9 @@ int main(int argc, char** argv) {
             throw std::runtime_error("o banco " + options->db.substr(7) +
                                      " não existe; crie-o com pedweb-server --init");
         auto db = sql::openConnection(options->db);
-        server::migrate(*db);
+        store::migrate(*db);
         // Nothing stored is opened or sealed under a key that is not the store's.
-        server::requireStoreKey(*db, secrets, options->keyFile);
+        store::requireStoreKey(*db, secrets, options->keyFile);
         switch (options->mode) {
             case Mode::Status:
                 sync::writeStatus(*db, std::cout);
@@ -312,7 +312,7 @@ int main(int argc, char** argv) {
             case Mode::Interval:
                 for (;;) {
                     // The store may have been re-keyed since the last run.
-                    server::requireStoreKey(*db, secrets, options->keyFile);
+                    store::requireStoreKey(*db, secrets, options->keyFile);
                     runAll(*db, secrets, *options);
                     // Each run's outcome is in the log; being stopped is no
                     // failure of the service.
@@ -323,7 +323,7 @@ int main(int argc, char** argv) {
                 break;
         }
         return 2;
-    } catch (const server::StartRefused& e) {
+    } catch (const store::StartRefused& e) {
         std::cerr << "pedweb-sync: " << e.what() << std::endl;
         return kRefused;
     } catch (const std::exception& e) {
