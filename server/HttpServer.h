@@ -1,5 +1,6 @@
 #pragma once
-// The HTTP face of the server: POST /rpc and GET /health. Connections are
+// The HTTP faces of the server: POST /rpc and GET /health for the hosts,
+// and GET /metrics on an address of its own for monitoring. Connections are
 // served by an event loop that a few threads run; a request read whole is
 // called on the thread that read it while one of a fixed number of call
 // slots is free, and waits in line otherwise. Idle or trickling clients cost
@@ -56,8 +57,14 @@ struct HttpOptions {
 
 class HttpServer {
   public:
+    // The hosts' face: POST /rpc and GET /health.
     HttpServer(Dispatcher& dispatcher, store::ConnectionPool& pool, RequestLog& log,
                HttpOptions options);
+    // The metrics' face, on an address of its own: GET /metrics only, the
+    // text of `metrics`; with `tokens`, a scrape must bring one of them
+    // ("Authorization: Bearer") and one without is answered 401 and counted.
+    // Its refusals are not written in the request log.
+    HttpServer(Metrics& metrics, std::shared_ptr<const TokenSet> tokens, HttpOptions options);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
