@@ -331,7 +331,7 @@ class TfrmPedWebService : public host::TBaseGridScreen {
         ui::DBEdit& codeEdit;
         host::TMultiDialectQuery& query;
         std::function<void(const std::string& code)> setParams;
-        const char* errorKey;
+        host::MessageKey errorKey;
         const char* descField;
         ui::DBEdit& descEdit;
         std::function<void()> found = {};  // more to copy from the row found

@@ -149,12 +149,13 @@ class TfrmCadAuto : public host::TBaseRoutineScreen {
     host::TServerConnection& connection() const;
     // Steps 1 to 3 of the product pick list: the price table's products.
     void readProducts();
-    [[noreturn]] void fail(ui::Control& focusTo, const char* key);
+    [[noreturn]] void fail(ui::Control& focusTo, host::MessageKey key);
     // Enabling after a group's check box changed.
     void groupChecked(ui::CheckBox& box, ui::GroupBox& group,
                       void (TfrmCadAuto::*radio)(ui::Control&));
     // The "Lista" branch of a selection: a picked list stays, anything else is emptied and refused.
-    void requirePickedList(std::string& selection, ui::RadioButton& listButton, const char* key);
+    void requirePickedList(std::string& selection, ui::RadioButton& listButton,
+                           host::MessageKey key);
 
     std::set<std::string> boundEvents_;
 };

@@ -128,7 +128,7 @@ void TBaseGridScreen::FormCloseQuery(ui::Form&, bool& canClose) {
     for (data::ClientDataSet* ds : dataSets())
         if (ds->editing()) pending.push_back(ds);
     if (pending.empty()) return;
-    if (CatalogAsk(msgMensagensPadroes, "Canc") != DialogButton::Yes) {
+    if (CatalogAsk(msgMensagensPadroes, standard::Canc) != DialogButton::Yes) {
         canClose = false;
         return;
     }
@@ -149,7 +149,7 @@ void TBaseGridScreen::sbtAlterarClick(ui::Control&) {
 }
 
 void TBaseGridScreen::sbtExcluirClick(ui::Control&) {
-    if (CatalogAsk(msgMensagensPadroes, "Excl") != DialogButton::Yes) return;
+    if (CatalogAsk(msgMensagensPadroes, standard::Excl) != DialogButton::Yes) return;
     if (auto* ds = dtsPadrao.dataSet()) ds->deleteRecord();
 }
 
@@ -164,7 +164,7 @@ void TBaseGridScreen::sbtConfirmarClick(ui::Control&) {
 }
 
 void TBaseGridScreen::sbtCancelarClick(ui::Control&) {
-    if (CatalogAsk(msgMensagensPadroes, "Canc") != DialogButton::Yes) return;
+    if (CatalogAsk(msgMensagensPadroes, standard::Canc) != DialogButton::Yes) return;
     if (auto* ds = dtsPadrao.dataSet(); ds && ds->editing()) ds->cancel();
 }
 

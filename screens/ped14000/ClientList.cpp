@@ -7,8 +7,13 @@
 #include "host/CodeHelpers.h"
 #include "host/Services.h"
 #include "ui/EditMask.h"
+#include "Messages.h"
 
 namespace pedweb::screens {
+
+namespace {
+namespace msg = ped14000::msg;
+}  // namespace
 
 using Cli_ped14000::stCdClie;
 using Cli_ped14000::stIns;
@@ -34,14 +39,14 @@ void TfrmPedWebService::Vd_Cliente(bool required) {
     host::NormalizeDocument(stIns);
     const bool blank = host::IsBlank(row.fieldByName(kNumber).asString());
     try {
-        if (blank && required) host::RaiseUserError(host::CatalogText(msgPadrao, "Cliente_inf"));
+        if (blank && required) host::RaiseUserError(host::CatalogText(msgPadrao, msg::Cliente_inf));
         if (blank) return;
         if (host::IsBlank(row.fieldByName("CDCLIENTE").asString())) {
             qryCdCliente.Close();
             qryCdCliente.ParamByName("P_NRINSJURCLIE").setAsString(stIns);
             qryCdCliente.Open();
             if (qryCdCliente.IsEmpty())
-                host::RaiseUserError(host::CatalogText(msgPadrao, "Cliente_N_cad"));
+                host::RaiseUserError(host::CatalogText(msgPadrao, msg::Cliente_N_cad));
             row.fieldByName("CDCLIENTE")
                 .setAsString(qryCdCliente.FieldByName("CDCLIENTE").asString());
             for (const char* name : {"IDTPIJURCLIE", "NMRAZSOCCLIE", "NMFANTCLIE", "DSEMAILCLIE"}) {
@@ -54,7 +59,7 @@ void TfrmPedWebService::Vd_Cliente(bool required) {
             frame::ReadList(netWebService, methods::GetCliePedWeb,
                             {nrSeq(), row.fieldByName("CDCLIENTE").asString()}, cdsVdCliePedWeb);
             if (!cdsVdCliePedWeb.isEmpty())
-                host::RaiseUserError(host::CatalogText(msgPadrao, "Cliente_cad"));
+                host::RaiseUserError(host::CatalogText(msgPadrao, msg::Cliente_cad));
         }
     } catch (...) {
         focusOn(dbgCliente);
@@ -135,7 +140,7 @@ void TfrmPedWebService::dbgClienteColExit(ui::Control&) {
 void TfrmPedWebService::dbgClienteEditButtonClick(ui::Control&) {
     if (!lists::selectedIs(dbgCliente, kNumber)) return;
     frame::ReadList(netWebService, methods::GetCliente, {"T"}, cdsCliente);
-    if (!host::LookupDialog(dtsCliente, host::CatalogText(msgPadrao, "CDCLIENTE"), false, true))
+    if (!host::LookupDialog(dtsCliente, host::CatalogText(msgPadrao, msg::titles::CDCLIENTE), false, true))
         return;
     if (cdsCliePedWeb.state() == DataSetState::Browse) cdsCliePedWeb.edit();
     // A picked client keeps its code and name: the number's change handler

@@ -5,8 +5,13 @@
 #include "frame/RemoteProtocol.h"
 #include "host/CodeHelpers.h"
 #include "host/Services.h"
+#include "Messages.h"
 
 namespace pedweb::screens {
+
+namespace {
+namespace msg = ped14000::msg;
+}  // namespace
 
 using data::DataSetState;
 
@@ -44,13 +49,13 @@ void TfrmPedWebService::Vd_WebService(bool required) {
     data::Field& number = field(cdsPedidoWeb, "NRSEQWEBSERVICE");
     const bool blank = host::IsBlank(number.asString());
     try {
-        if (blank && required) host::RaiseUserError(host::CatalogText(msgPadrao, "Cd_inf"));
+        if (blank && required) host::RaiseUserError(host::CatalogText(msgPadrao, msg::Cd_inf));
         if (!blank) {
             number.setAsString(host::PadCode(number.asString(), 4));
             if (cdsPedidoWeb.state() == DataSetState::Insert) {
                 frame::ReadList(netWebService, methods::GetPedidoWeb, {number.asString()}, cdsVdPedWeb);
                 if (!cdsVdPedWeb.isEmpty())
-                    host::RaiseUserError(host::CatalogText(msgPadrao, "Web_cad"));
+                    host::RaiseUserError(host::CatalogText(msgPadrao, msg::Web_cad));
             }
         }
     } catch (...) {
@@ -65,7 +70,7 @@ void TfrmPedWebService::cdsPedidoWebBeforePost(data::ClientDataSet&) {
     Vd_WebService(true);
     if (host::IsBlank(field(cdsPedidoWeb, "DSWEBSERVICE").asString())) {
         focusOn(dbeDSWEBSERVICE);
-        host::RaiseUserError(host::CatalogText(msgPadrao, "Nm_inf"));
+        host::RaiseUserError(host::CatalogText(msgPadrao, msg::Nm_inf));
     }
     Vd_Fili();
     Vd_Vend();

@@ -4,8 +4,13 @@
 #include "frame/RemoteProtocol.h"
 #include "host/CodeHelpers.h"
 #include "host/Services.h"
+#include "Messages.h"
 
 namespace pedweb::screens {
+
+namespace {
+namespace msg = ped14000::msg;
+}  // namespace
 
 namespace {
 
@@ -50,14 +55,14 @@ void TfrmPedWebService::Vd_Fili() {
                    qryFili.ParamByName("P_CDFILIAL").setAsString(code);
                    qryFili.ParamByName("P_TCDFILIAL").setAsString("");
                },
-               "Fili_N_cad", "NMFILIAL", dbeNMFILIAL});
+               msg::Fili_N_cad, "NMFILIAL", dbeNMFILIAL});
 }
 
 void TfrmPedWebService::Vd_Vend() {
     checkCode(
         {"CDVENDEDOR", 4, dbeCDVENDEDOR, qryVend,
          [this](const std::string& code) { qryVend.ParamByName("P_CDVENDEDOR").setAsString(code); },
-         "Vend_N_cad", "NMRAZSOCVEN", dbeNMRAZSOCVEN});
+         msg::Vend_N_cad, "NMRAZSOCVEN", dbeNMRAZSOCVEN});
 }
 
 void TfrmPedWebService::Vd_TpOp() {
@@ -65,7 +70,7 @@ void TfrmPedWebService::Vd_TpOp() {
                [this](const std::string& code) {
                    qryPesqTipoOper.ParamByName("P_CDTIPOOPER").setAsString(code);
                },
-               "TpOper_N_cad", "NMTIPOOPER", dbeNMTIPOOPER,
+               msg::TpOper_N_cad, "NMTIPOOPER", dbeNMTIPOOPER,
                [this] {
                    cdsPedidoWeb.fieldByName("IDTIPOOPERWEB")
                        .setAsString(qryPesqTipoOper.FieldByName("IDENTRSAIDOP").asString());
@@ -77,14 +82,14 @@ void TfrmPedWebService::Vd_MoPg() {
                [this](const std::string& code) {
                    qryModPgto.ParamByName("P_CDMODPGTO").setAsString(code);
                },
-               "Mod_N_cad", "DSMODPGTO", dbeDSMODPGTO});
+               msg::Mod_N_cad, "DSMODPGTO", dbeDSMODPGTO});
 }
 
 void TfrmPedWebService::Vd_Oper() {
     checkCode(
         {"CDOPERADOR", 12, dbeCDOPERADOR, qryOper,
          [this](const std::string& code) { qryOper.ParamByName("P_CDOPERADOR").setAsString(code); },
-         "Oper_N_cad", "NMOPERADOR", dbeNMOPERADOR});
+         msg::Oper_N_cad, "NMOPERADOR", dbeNMOPERADOR});
 }
 
 void TfrmPedWebService::Vd_TbPr(bool askProducts) {
@@ -98,7 +103,7 @@ void TfrmPedWebService::Vd_TbPr(bool askProducts) {
             }
             frame::ReadList(netWebService, methods::GetPrecoBase, {code.asString()}, cdsPrecoBase);
             if (cdsPrecoBase.isEmpty())
-                host::RaiseUserError(host::CatalogText(msgPadrao, "Preco_N_cad"));
+                host::RaiseUserError(host::CatalogText(msgPadrao, msg::Preco_N_cad));
             putText(dbeDSPRECOBASE, cdsPrecoBase.fieldByName("DSPRECOBASE").asString());
         }
         // A changed price table of a saved record may leave its products
@@ -110,7 +115,7 @@ void TfrmPedWebService::Vd_TbPr(bool askProducts) {
             frame::ServerRead read(netWebService, false);
             read.load(methods::GetProdPedWeb, {nrSeq(), "T", data::valueToString(old)}, cdsVdProdPedWeb);
             if (!host::IsBlank(cdsVdProdPedWeb.fieldByName("CDPRODUTO").asString()) &&
-                host::CatalogAsk(msgPadrao, "Alt_PrBase_S_N") == host::DialogButton::Yes)
+                host::CatalogAsk(msgPadrao, msg::Alt_PrBase_S_N) == host::DialogButton::Yes)
                 frame::RunCommand(netWebService, methods::SetDel_TodosProd, {nrSeq()}, false);
         }
     } catch (...) {

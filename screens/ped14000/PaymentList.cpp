@@ -6,8 +6,13 @@
 #include "host/CodeHelpers.h"
 #include "host/ControlHelpers.h"
 #include "host/Services.h"
+#include "Messages.h"
 
 namespace pedweb::screens {
+
+namespace {
+namespace msg = ped14000::msg;
+}  // namespace
 
 using data::DataSetState;
 
@@ -39,14 +44,14 @@ void TfrmPedWebService::Vd_ModPgto(bool required) {
     data::Field& code = cdsModPedWeb.fieldByName("CDMODPGTO");
     try {
         if (host::IsBlank(code.asString())) {
-            if (required) host::RaiseUserError(host::CatalogText(msgPadrao, "Mod_inf"));
+            if (required) host::RaiseUserError(host::CatalogText(msgPadrao, msg::Mod_inf));
             return;
         }
         code.setAsString(host::PadCode(code.asString(), 5));
         qryModPgto.Close();
         qryModPgto.ParamByName("P_CDMODPGTO").setAsString(code.asString());
         qryModPgto.Open();
-        if (qryModPgto.IsEmpty()) host::RaiseUserError(host::CatalogText(msgPadrao, "Mod_N_cad"));
+        if (qryModPgto.IsEmpty()) host::RaiseUserError(host::CatalogText(msgPadrao, msg::Mod_N_cad));
         code.setAsString(qryModPgto.FieldByName("CDMODPGTO").asString());
         cdsModPedWeb.fieldByName("DSMODPGTO")
             .setAsString(qryModPgto.FieldByName("DSMODPGTO").asString());
@@ -54,7 +59,7 @@ void TfrmPedWebService::Vd_ModPgto(bool required) {
             frame::ReadList(netWebService, methods::GetModPedWeb, {nrSeq(), code.asString()},
                             cdsVdModPedWeb);
             if (!cdsVdModPedWeb.isEmpty())
-                host::RaiseUserError(host::CatalogText(msgPadrao, "Mod_ja_cad"));
+                host::RaiseUserError(host::CatalogText(msgPadrao, msg::Mod_ja_cad));
         }
     } catch (...) {
         focusModField("CDMODPGTO");
@@ -74,7 +79,7 @@ void TfrmPedWebService::Vd_TipoRece() {
         }
         frame::ReadList(netWebService, methods::GetTipoRece, {code.asString()}, cdsTipoRece);
         if (cdsTipoRece.isEmpty())
-            host::RaiseUserError(host::CatalogText(msgPadrao, "TipoRece_N_cad"));
+            host::RaiseUserError(host::CatalogText(msgPadrao, msg::TipoRece_N_cad));
         for (const char* name : {"NMTIPORECE", "IDTIPORECE"})
             cdsModPedWeb.fieldByName(name).setAsString(cdsTipoRece.fieldByName(name).asString());
     } catch (...) {
@@ -91,7 +96,7 @@ void TfrmPedWebService::Vd_FormPgto() {
         code.setAsString(host::PadCode(code.asString(), 2));
         frame::ReadList(netWebService, methods::GetFormPgto, {code.asString()}, cdsFormPgto);
         if (cdsFormPgto.isEmpty())
-            host::RaiseUserError(host::CatalogText(msgPadrao, "FormPgto_N_cad"));
+            host::RaiseUserError(host::CatalogText(msgPadrao, msg::FormPgto_N_cad));
         cdsModPedWeb.fieldByName("NMFORMPGTO")
             .setAsString(cdsFormPgto.fieldByName("NMFORMPGTO").asString());
     } catch (...) {
@@ -112,12 +117,12 @@ void TfrmPedWebService::cdsModPedWebBeforePost(data::ClientDataSet&) {
     if (!host::IsBlank(modText("VRTAXAADMI")) || !host::IsBlank(days)) {
         if (cdsModPedWeb.fieldByName("VRTAXAADMI").asFloat() < 0) {
             focusModField("VRTAXAADMI");
-            host::RaiseUserError(host::CatalogText(msgPadrao, "Taxa_<_0"));
+            host::RaiseUserError(host::CatalogText(msgPadrao, msg::Taxa_negativa));
         }
         // The days are text: only what sorts before "0" is refused.
         if (!host::IsBlank(days) && days < "0") {
             focusModField("NRDIASADMI");
-            host::RaiseUserError(host::CatalogText(msgPadrao, "Prazo_<_0"));
+            host::RaiseUserError(host::CatalogText(msgPadrao, msg::Prazo_negativo));
         }
     }
     cdsModPedWeb.fieldByName("NRSEQWEBSERVICE").setAsString(nrSeq());
@@ -187,7 +192,7 @@ void TfrmPedWebService::dbgModEditButtonClick(ui::Control&) {
             host::BusyScope busy(frame::kBusyRead);
             openAll(qryModPgto, "P_CDMODPGTO");
         }
-        if (!host::LookupDialog(dtsModPgto, host::CatalogText(msgPadrao, "CDMODPGTO"), false, true))
+        if (!host::LookupDialog(dtsModPgto, host::CatalogText(msgPadrao, msg::titles::CDMODPGTO), false, true))
             return;
         startEdit();
         for (const char* name : {"CDMODPGTO", "DSMODPGTO"})
@@ -195,7 +200,7 @@ void TfrmPedWebService::dbgModEditButtonClick(ui::Control&) {
     } else if (field == "CDTIPORECE") {
         Vd_ModPgto(true);
         frame::ReadList(netWebService, methods::GetTipoRece, {"T"}, cdsTipoRece);
-        if (!host::LookupDialog(dtsTipoRece, host::CatalogText(msgPadrao, "CDTIPORECE"), false,
+        if (!host::LookupDialog(dtsTipoRece, host::CatalogText(msgPadrao, msg::titles::CDTIPORECE), false,
                                 true))
             return;
         startEdit();
@@ -209,7 +214,7 @@ void TfrmPedWebService::dbgModEditButtonClick(ui::Control&) {
     } else if (field == "CDFORMPGTO") {
         Vd_ModPgto(true);
         frame::ReadList(netWebService, methods::GetFormPgto, {"T"}, cdsFormPgto);
-        if (!host::LookupDialog(dtsFormPgto, host::CatalogText(msgPadrao, "CDFORMPGTO"), false,
+        if (!host::LookupDialog(dtsFormPgto, host::CatalogText(msgPadrao, msg::titles::CDFORMPGTO), false,
                                 true))
             return;
         startEdit();
@@ -225,18 +230,18 @@ void TfrmPedWebService::dbgModKeyPress(ui::Control&, char32_t& key) {
     const bool receiptOrForm = field == "CDTIPORECE" || field == "CDFORMPGTO";
     const bool feeOrDays = field == "VRTAXAADMI" || field == "NRDIASADMI";
     if (!receiptOrForm && !feeOrDays) return;
-    auto refuse = [&](const char* focusField, const char* messageKey) {
+    auto refuse = [&](const char* focusField, host::MessageKey messageKey) {
         key = 0;
         focusModField(focusField);
         host::RaiseUserError(host::CatalogText(msgPadrao, messageKey));
     };
     const bool blankMode = host::IsBlank(modText("CDMODPGTO"));
     if (!browsingOrEditing(dtsModPedWeb)) {
-        refuse("CDMODPGTO", blankMode ? "Mod_inf" : "Mod_Conf");
+        refuse("CDMODPGTO", blankMode ? msg::Mod_inf : msg::Mod_Conf);
     } else if (receiptOrForm && blankMode) {
-        refuse("CDMODPGTO", "Mod_inf");
+        refuse("CDMODPGTO", msg::Mod_inf);
     } else if (feeOrDays && host::IsBlank(modText("CDTIPORECE"))) {
-        refuse("CDTIPORECE", "TipoRece_inf");
+        refuse("CDTIPORECE", msg::TipoRece_inf);
     }
     if (feeOrDays && (key == U'-' || key == U'+' || key == U'E' || key == U'e')) key = 0;
 }

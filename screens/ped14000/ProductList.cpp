@@ -6,8 +6,13 @@
 #include "frame/RemoteProtocol.h"
 #include "host/CodeHelpers.h"
 #include "host/Services.h"
+#include "Messages.h"
 
 namespace pedweb::screens {
+
+namespace {
+namespace msg = ped14000::msg;
+}  // namespace
 
 using data::DataSetState;
 
@@ -28,13 +33,13 @@ void TfrmPedWebService::Vd_CdProd(bool required) {
     const std::string code = row.fieldByName(kTreeCode).asString();
     try {
         if (host::IsBlank(code)) {
-            if (required) host::RaiseUserError(host::CatalogText(msgPadrao, "Prod_inf"));
+            if (required) host::RaiseUserError(host::CatalogText(msgPadrao, msg::Prod_inf));
             return;
         }
         qryValidaProd.Close();
         qryValidaProd.ParamByName("P_CDARVPROD").setAsString(code);
         qryValidaProd.Open();
-        if (qryValidaProd.IsEmpty()) host::RaiseUserError(host::CatalogText(msgPadrao, "Prod_cad"));
+        if (qryValidaProd.IsEmpty()) host::RaiseUserError(host::CatalogText(msgPadrao, msg::Prod_cad));
         for (const char* name : {"CDPRODUTO", "NMPRODUTO"})
             row.fieldByName(name).setAsString(qryValidaProd.FieldByName(name).asString());
         if (row.state() == DataSetState::Insert) {
@@ -43,7 +48,7 @@ void TfrmPedWebService::Vd_CdProd(bool required) {
                              cdsPedidoWeb.fieldByName("CDPRECOBASE").asString()},
                             cdsVdProdPedWeb);
             if (!cdsVdProdPedWeb.isEmpty())
-                host::RaiseUserError(host::CatalogText(msgPadrao, "Prod_ja_cad"));
+                host::RaiseUserError(host::CatalogText(msgPadrao, msg::Prod_ja_cad));
         }
     } catch (...) {
         focusOn(dbgProduto);
@@ -97,10 +102,10 @@ void TfrmPedWebService::dbgProdutoEditButtonClick(ui::Control&) {
     const std::string priceTable = cdsPedidoWeb.fieldByName("CDPRECOBASE").asString();
     if (host::IsBlank(priceTable)) {
         focusOn(dbeCDPRECOBASE);
-        host::RaiseUserError(host::CatalogText(msgPadrao, "PrBs_N_inf"));
+        host::RaiseUserError(host::CatalogText(msgPadrao, msg::PrBs_N_inf));
     }
     frame::ReadList(netWebService, methods::GetProd, {priceTable, "T"}, cdsProd);
-    if (!host::LookupDialog(dtsProd, host::CatalogText(msgPadrao, "Prod"), false, true)) return;
+    if (!host::LookupDialog(dtsProd, host::CatalogText(msgPadrao, msg::Prod), false, true)) return;
     if (cdsProdPedWeb.state() == DataSetState::Browse) cdsProdPedWeb.edit();
     // The code first: its change handler clears what the old product left.
     // Missing values of the list stay empty rather than becoming zero.

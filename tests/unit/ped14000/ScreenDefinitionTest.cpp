@@ -1,21 +1,23 @@
-// The screens' binding tables against their declared events, and PED14000's
-// enabling rule of the toolbar over the states of a list.
+// The screens' binding tables against their declared events, their message
+// catalogues, and PED14000's enabling rule of the toolbar over the states of
+// a list.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <regex>
+#include <cctype>
 #include <set>
-#include <sstream>
+#include <span>
 #include <string>
 
 #include "screens/Cli_ped14000.h"
 #include "screens/Cli_ped14001.h"
+#include "screens/ped14000/Messages.h"
+#include "screens/ped14001/Messages.h"
 
 using pedweb::data::DataPacket;
 using pedweb::data::PacketColumn;
 using pedweb::screens::TfrmPedWebService;
+namespace msg14000 = pedweb::screens::ped14000::msg;
+namespace msg14001 = pedweb::screens::ped14001::msg;
 
 namespace {
 
@@ -36,60 +38,47 @@ TYPED_TEST(ScreenBindingTest, EveryDeclaredEventHasExactlyOneBinding) {
 
 TEST(Ped14000Definition, CatalogueHoldsTheBarredProductText) {
     TfrmPedWebService screen;
-    EXPECT_EQ(pedweb::host::CatalogText(screen.msgPadrao, "prod"),
+    EXPECT_EQ(pedweb::host::CatalogText(screen.msgPadrao, msg14000::Prod),
               "Produto|Não há produto cadastrado.");
-    EXPECT_EQ(pedweb::host::CatalogText(screen.msgPadrao, "Web_cad"), "Web Service já cadastrado.");
+    EXPECT_EQ(pedweb::host::CatalogText(screen.msgPadrao, msg14000::Web_cad),
+              "Web Service já cadastrado.");
 }
 
-// The catalogue keys a screen's code asks for ("KEY" in CatalogText(msgPadrao,
-// "KEY") or CatalogAsk(...)), read from its sources, by catalogue.
-std::map<std::string, std::set<std::string>> askedKeys(const std::string& screenFolder,
-                                                       const std::string& unit) {
-    const std::filesystem::path screens = std::filesystem::path(PEDWEB_SOURCE_DIR) / "screens";
-    std::vector<std::filesystem::path> files{screens / (unit + ".cpp")};
-    for (const auto& entry : std::filesystem::directory_iterator(screens / screenFolder))
-        if (entry.path().extension() == ".cpp") files.push_back(entry.path());
-    const std::regex asked(R"re(Catalog(?:Text|Ask)\((msgPadrao|msgMensagensPadroes), "([^"]+)")re");
-    std::map<std::string, std::set<std::string>> keys;
-    for (const auto& file : files) {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string source = text.str();
-        for (std::sregex_iterator it(source.begin(), source.end(), asked), end; it != end; ++it)
-            keys[(*it)[1]].insert((*it)[2]);
-    }
-    return keys;
-}
-
-// A key the catalogue does not hold shows as the key itself. The screens
-// ask a few such keys on purpose, as dialog titles; every other key the
-// code asks for must be declared, in the catalogue it is asked of, so that
-// a misspelt key cannot reach the user as its own name.
+// The code asks only for the constants of its screen's message list. Each
+// screen's catalogue holds that list, in its order, each key once (a key
+// spelt twice, whatever its letter case, would hide the second text); the
+// dialog titles asked of it are keys it holds none of, so that they show as
+// themselves.
 template <class Screen>
-std::set<std::string> keysNotHeld(const std::string& folder, const std::string& unit) {
+void expectCatalogueOf(std::span<const pedweb::host::Message> messages,
+                       std::initializer_list<pedweb::host::MessageKey> titles) {
     Screen screen;
-    const auto keys = askedKeys(folder, unit);
-    EXPECT_FALSE(keys.empty()) << "no catalogue use found under screens/" << folder;
-    std::set<std::string> missing;
-    for (const auto& [catalogName, names] : keys) {
-        const pedweb::host::TMessageCatalog& catalog =
-            catalogName == "msgPadrao" ? screen.msgPadrao : pedweb::host::StandardMessages();
-        for (const auto& key : names)
-            if (!catalog.find(key)) missing.insert(catalogName + "." + key);
+    const auto& entries = screen.msgPadrao.entries();
+    ASSERT_EQ(entries.size(), messages.size());
+    std::set<std::string> keys;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        EXPECT_EQ(entries[i].first, messages[i].key.name);
+        EXPECT_EQ(entries[i].second, messages[i].text);
+        std::string folded(messages[i].key.name);
+        for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(keys.insert(folded).second) << "key declared twice: " << messages[i].key.name;
     }
-    return missing;
+    for (const auto& title : titles) {
+        EXPECT_FALSE(screen.msgPadrao.find(title.name)) << title.name;
+        EXPECT_EQ(pedweb::host::CatalogText(screen.msgPadrao, title), title.name);
+    }
 }
 
-TEST(Ped14000Definition, OnlyTheTitleKeysAskedOfTheCatalogueAreNotHeld) {
-    EXPECT_EQ((keysNotHeld<TfrmPedWebService>("ped14000", "Cli_ped14000")),
-              (std::set<std::string>{"msgPadrao.CDCLIENTE", "msgPadrao.CDFORMPGTO",
-                                     "msgPadrao.CDMODPGTO", "msgPadrao.CDTIPORECE"}));
+TEST(Ped14000Definition, CatalogueIsTheMessageListAndHoldsNoTitle) {
+    namespace titles = msg14000::titles;
+    expectCatalogueOf<TfrmPedWebService>(
+        msg14000::kAll, {titles::CDCLIENTE, titles::CDFORMPGTO, titles::CDMODPGTO, titles::CDTIPORECE});
 }
 
-TEST(Ped14001Definition, OnlyTheTitleKeysAskedOfTheCatalogueAreNotHeld) {
-    EXPECT_EQ((keysNotHeld<pedweb::screens::TfrmCadAuto>("ped14001", "Cli_ped14001")),
-              (std::set<std::string>{"msgPadrao.CLIENTE", "msgPadrao.MODALIDADE"}));
+TEST(Ped14001Definition, CatalogueIsTheMessageListAndHoldsNoTitle) {
+    namespace titles = msg14001::titles;
+    expectCatalogueOf<pedweb::screens::TfrmCadAuto>(msg14001::kAll,
+                                                    {titles::CLIENTE, titles::MODALIDADE});
 }
 
 // The toolbar as ControlButtons leaves it, in the order of its table.
