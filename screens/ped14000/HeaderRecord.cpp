@@ -15,14 +15,6 @@ namespace msg = ped14000::msg;
 
 using data::DataSetState;
 
-namespace {
-
-data::Field& field(data::ClientDataSet& ds, const char* name) {
-    return ds.fieldByName(name);
-}
-
-}  // namespace
-
 void TfrmPedWebService::showPage(ui::PageControl& pages, ui::Page& page) {
     if (pages.activePage() == &page) return;
     pages.setActivePage(page);
@@ -46,7 +38,7 @@ void TfrmPedWebService::lockNumberEdit(bool locked) {
 
 void TfrmPedWebService::Vd_WebService(bool required) {
     if (!cdsPedidoWeb.editing()) return;
-    data::Field& number = field(cdsPedidoWeb, "NRSEQWEBSERVICE");
+    data::Field& number = cdsPedidoWebNRSEQWEBSERVICE;
     const bool blank = host::IsBlank(number.asString());
     try {
         if (blank && required) host::RaiseUserError(host::CatalogText(msgPadrao, msg::Cd_inf));
@@ -65,10 +57,10 @@ void TfrmPedWebService::Vd_WebService(bool required) {
 }
 
 void TfrmPedWebService::cdsPedidoWebBeforePost(data::ClientDataSet&) {
-    if (field(cdsPedidoWeb, "IDUTTABELAAUX").asString().empty())
-        field(cdsPedidoWeb, "IDUTTABELAAUX").setAsString("N");
+    if (cdsPedidoWebIDUTTABELAAUX.asString().empty())
+        cdsPedidoWebIDUTTABELAAUX.setAsString("N");
     Vd_WebService(true);
-    if (host::IsBlank(field(cdsPedidoWeb, "DSWEBSERVICE").asString())) {
+    if (host::IsBlank(cdsPedidoWebDSWEBSERVICE.asString())) {
         focusOn(dbeDSWEBSERVICE);
         host::RaiseUserError(host::CatalogText(msgPadrao, msg::Nm_inf));
     }
@@ -78,8 +70,8 @@ void TfrmPedWebService::cdsPedidoWebBeforePost(data::ClientDataSet&) {
     Vd_TbPr(true);
     Vd_MoPg();
     Vd_Oper();
-    if (field(cdsPedidoWeb, "IDTIPOPEDIDOWEB").asString().empty())
-        field(cdsPedidoWeb, "IDTIPOPEDIDOWEB").setAsString("1");
+    if (cdsPedidoWebIDTIPOPEDIDOWEB.asString().empty())
+        cdsPedidoWebIDTIPOPEDIDOWEB.setAsString("1");
 }
 
 void TfrmPedWebService::cdsPedidoWebAfterPost(data::ClientDataSet&) {
@@ -127,7 +119,7 @@ void TfrmPedWebService::cdsPedidoWebAfterInsert(data::ClientDataSet&) {
 
 void TfrmPedWebService::showOrderType() {
     ui::SuspendHandler keep(rdgTpPedidoWeb.onClick);
-    const std::string kind = field(cdsPedidoWeb, "IDTIPOPEDIDOWEB").asString();
+    const std::string kind = cdsPedidoWebIDTIPOPEDIDOWEB.asString();
     if (kind == "1")
         rdgTpPedidoWeb.setItemIndex(1);
     else if (kind == "2")
@@ -144,7 +136,7 @@ void TfrmPedWebService::cdsPedidoWebAfterOpen(data::ClientDataSet&) {
 }
 
 void TfrmPedWebService::setOrderTypeFromGroup() {
-    data::Field& kind = field(cdsPedidoWeb, "IDTIPOPEDIDOWEB");
+    data::Field& kind = cdsPedidoWebIDTIPOPEDIDOWEB;
     if (rdgTpPedidoWeb.itemIndex() == 0)
         kind.setAsString("2");
     else if (rdgTpPedidoWeb.itemIndex() == 1)
@@ -168,8 +160,7 @@ void TfrmPedWebService::dbeNRSEQWEBSERVICEExit(ui::Control&) {
 }
 
 void TfrmPedWebService::dbgPadraoColExit(ui::Control&) {
-    const data::Field* selected = dbgPadrao.selectedField();
-    if (selected && selected->name() == "NRSEQWEBSERVICE") Vd_WebService(false);
+    if (dbgPadrao.selectedField() == &cdsPedidoWebNRSEQWEBSERVICE) Vd_WebService(false);
 }
 
 }  // namespace pedweb::screens

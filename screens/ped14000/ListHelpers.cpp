@@ -3,9 +3,8 @@
 
 namespace pedweb::screens::lists {
 
-bool selectedIs(const ui::DBGrid& grid, std::string_view field) {
-    const data::Field* f = grid.selectedField();
-    return f && f->name() == field;
+bool selectedIs(const ui::DBGrid& grid, const data::Field& field) {
+    return grid.selectedField() == &field;
 }
 
 std::string yesNoText(const host::TMessageCatalog& catalog, const data::ClientDataSet& list,

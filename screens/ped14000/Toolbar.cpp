@@ -162,8 +162,8 @@ void TfrmPedWebService::HabilitaCampos() {
     const std::string name = field ? field->name() : std::string();
     const DataSetState state = dtsModPedWeb.state();
     const bool open = state == DataSetState::Browse || state == DataSetState::Edit;
-    const bool hasMode = !host::IsBlank(cdsModPedWeb.fieldByName("CDMODPGTO").asString());
-    const bool hasReceipt = !host::IsBlank(cdsModPedWeb.fieldByName("CDTIPORECE").asString());
+    const bool hasMode = !host::IsBlank(cdsModPedWebCDMODPGTO.asString());
+    const bool hasReceipt = !host::IsBlank(cdsModPedWebCDTIPORECE.asString());
     bool editable = true;
     if (name == "CDTIPORECE" || name == "CDFORMPGTO")
         editable = open && hasMode;

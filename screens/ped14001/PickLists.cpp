@@ -40,7 +40,7 @@ void TfrmCadAuto::readProducts() {
 
 void TfrmCadAuto::sbtProdClick(ui::Control&) {
     readProducts();
-    cdsProd.fieldByName("IDMARCADO").setVisible(true);
+    cdsProdIDMARCADO.setVisible(true);
     host::PickList(dtsProd, "CDPRODUTO", host::CatalogText(msgPadrao, msg::Produto), false,
                    Cli_ped14001::stProd);
 }
@@ -48,22 +48,22 @@ void TfrmCadAuto::sbtProdClick(ui::Control&) {
 // The range lookups offer the same products without the mark column.
 void TfrmCadAuto::btpPesqProdInicialBeforePesq(ui::LookupButton&, bool&) {
     readProducts();
-    cdsProd.fieldByName("IDMARCADO").setVisible(false);
+    cdsProdIDMARCADO.setVisible(false);
 }
 
 void TfrmCadAuto::btpPesqProdFinalBeforePesq(ui::LookupButton&, bool&) {
     readProducts();
-    cdsProd.fieldByName("IDMARCADO").setVisible(false);
+    cdsProdIDMARCADO.setVisible(false);
 }
 
 void TfrmCadAuto::btpPesqProdInicialAfterPesq(ui::LookupButton&) {
-    medProdIni.setText(cdsProd.fieldByName("CDARVPROD").asString());
-    edtNmProdIni.setText(cdsProd.fieldByName("NMPRODUTO").asString());
+    medProdIni.setText(cdsProdCDARVPROD.asString());
+    edtNmProdIni.setText(cdsProdNMPRODUTO.asString());
 }
 
 void TfrmCadAuto::btpPesqProdFinalAfterPesq(ui::LookupButton&) {
-    medProdFin.setText(cdsProd.fieldByName("CDARVPROD").asString());
-    edtNmProdFin.setText(cdsProd.fieldByName("NMPRODUTO").asString());
+    medProdFin.setText(cdsProdCDARVPROD.asString());
+    edtNmProdFin.setText(cdsProdNMPRODUTO.asString());
 }
 
 }  // namespace pedweb::screens

@@ -21,19 +21,78 @@ namespace msg14001 = pedweb::screens::ped14001::msg;
 
 namespace {
 
-// Each screen's binding table binds exactly the events it declares, each
-// once (a second binding of one event fails at creation).
-template <class Screen>
-class ScreenBindingTest : public ::testing::Test {};
-using Screens = ::testing::Types<TfrmPedWebService, pedweb::screens::TfrmCadAuto>;
-TYPED_TEST_SUITE(ScreenBindingTest, Screens);
+// The events each screen's form declares, as "component.Event" (a field's
+// events under its data set's and its own names run together): the wiring
+// the screen must have, exactly, whatever its binding table looks like.
+const std::set<std::string> kPed14000Events{
+        "netWebService.BeforeConnect", "pgcPadrao.OnChange", "pgcDados.OnChange",
+        "pgcProdutos.OnChange", "pgcPedidos.OnChange", "mnuMeta.OnClick", "mnuProdutos.OnClick",
+        "sbtImprimir.OnClick", "sbtCadAuto.OnClick", "mnuCadAuto.OnClick",
+        "dtsPadrao.OnStateChange", "cdsPedidoWeb.AfterOpen", "cdsPedidoWeb.AfterInsert",
+        "cdsPedidoWeb.BeforePost", "cdsPedidoWeb.AfterPost", "cdsPedidoWeb.AfterCancel",
+        "cdsPedidoWeb.AfterDelete", "cdsPedidoWeb.AfterScroll", "cdsVdPedWeb.AfterPost",
+        "cdsVdPedWeb.AfterDelete", "cdsPedidoWebIDTIPOPEDIDOWEB.OnSetText",
+        "rdgTpPedidoWeb.OnClick", "dbeNRSEQWEBSERVICE.OnExit", "dbgPadrao.OnColExit",
+        "dbgClieAux.OnColExit", "dbgProdAux.OnColExit", "dbgPed.OnColExit", "dbgItem.OnColExit",
+        "btnFili.OnBeforePesq", "btnFili.OnAfterPesq", "btnVend.OnBeforePesq",
+        "btnVend.OnAfterPesq", "btnTipoOper.OnBeforePesq", "btnTipoOper.OnAfterPesq",
+        "btnPrcBase.OnBeforePesq", "btnPrcBase.OnAfterPesq", "btnModPgto.OnBeforePesq",
+        "btnModPgto.OnAfterPesq", "btnOperador.OnBeforePesq", "btnOperador.OnAfterPesq",
+        "dbeCDFILIAL.OnChange", "dbeCDFILIAL.OnExit", "dbeCDVENDEDOR.OnChange",
+        "dbeCDVENDEDOR.OnExit", "dbeCDTIPOOPERWEB.OnChange", "dbeCDTIPOOPERWEB.OnExit",
+        "dbeCDPRECOBASE.OnChange", "dbeCDPRECOBASE.OnExit", "dbeCDMODPGTO.OnChange",
+        "dbeCDMODPGTO.OnExit", "dbeCDOPERADOR.OnChange", "dbeCDOPERADOR.OnExit",
+        "cdsCliePedWeb.AfterInsert", "cdsCliePedWeb.AfterEdit", "cdsCliePedWeb.BeforePost",
+        "cdsCliePedWeb.AfterPost", "cdsCliePedWeb.AfterDelete", "cdsVdCliePedWeb.AfterInsert",
+        "cdsVdCliePedWeb.BeforePost", "cdsVdCliePedWeb.AfterPost",
+        "cdsVdCliePedWeb.AfterDelete", "cdsCliePedWebNRINSJURCLIE.OnChange",
+        "cdsCliePedWebNRINSJURCLIE.OnGetText", "cdsVdCliePedWebNRINSJURCLIE.OnGetText",
+        "cdsClienteNRINSJURCLIE.OnGetText", "cdsCliePedWebIDATUALIZADO.OnGetText",
+        "cdsCliePedWebIDATUALIZADO.OnSetText", "cdsVdCliePedWebIDATUALIZADO.OnGetText",
+        "cdsVdCliePedWebIDATUALIZADO.OnSetText", "dtsCliePedWeb.OnStateChange",
+        "dbgCliente.OnColEnter", "dbgCliente.OnColExit", "dbgCliente.OnEditButtonClick",
+        "dbgCliente.OnKeyDown", "dbgCliente.OnKeyPress", "dbgClieAux.OnKeyDown",
+        "dbgClieAux.OnKeyPress", "dbgProduto.OnKeyDown", "dbgProduto.OnKeyPress",
+        "dbgProdAux.OnKeyDown", "dbgProdAux.OnKeyPress", "dbgMod.OnKeyDown", "dbgPed.OnKeyDown",
+        "dbgPed.OnKeyPress", "dbgItem.OnKeyDown", "dbgItem.OnKeyPress",
+        "cdsProdPedWeb.AfterInsert", "cdsProdPedWeb.BeforePost", "cdsProdPedWeb.AfterPost",
+        "cdsProdPedWeb.AfterDelete", "cdsVdProdPedWeb.AfterPost", "cdsVdProdPedWeb.AfterDelete",
+        "cdsProdPedWebCDARVPROD.OnChange", "cdsProdPedWebIDATUALIZADO.OnGetText",
+        "cdsProdPedWebIDATUALIZADO.OnSetText", "cdsVdProdPedWebIDATUALIZADO.OnGetText",
+        "cdsVdProdPedWebIDATUALIZADO.OnSetText", "dtsProdPedWeb.OnStateChange",
+        "dbgProduto.OnColExit", "dbgProduto.OnEditButtonClick", "cdsFotoPedWeb.AfterInsert",
+        "cdsFotoPedWeb.BeforePost", "cdsFotoPedWeb.AfterPost", "cdsFotoPedWeb.AfterDelete",
+        "cdsFotoPedWebIDFOTOPRINC.OnGetText", "cdsFotoPedWebIDFOTOPRINC.OnSetText",
+        "dtsFotoPedWeb.OnStateChange", "dbgFoto.OnColExit", "dbgFoto.OnKeyPress",
+        "cdsModPedWeb.AfterInsert", "cdsModPedWeb.BeforePost", "cdsModPedWeb.AfterPost",
+        "cdsModPedWeb.AfterDelete", "cdsModPedWeb.AfterScroll", "cdsVdModPedWeb.AfterPost",
+        "cdsVdModPedWeb.AfterDelete", "cdsModPedWebCDMODPGTO.OnChange",
+        "cdsModPedWebCDTIPORECE.OnChange", "cdsModPedWebCDFORMPGTO.OnChange",
+        "dtsModPedWeb.OnStateChange", "dbgMod.OnColEnter", "dbgMod.OnColExit",
+        "dbgMod.OnEditButtonClick", "dbgMod.OnKeyPress", "dtsVdModPedWeb.OnStateChange",
+        "dtsPedPedWeb.OnStateChange", "dtsItemPedWeb.OnStateChange",
+        "cdsPedPedWebNRINSJURCLIE.OnGetText",
+};
 
-TYPED_TEST(ScreenBindingTest, EveryDeclaredEventHasExactlyOneBinding) {
-    TypeParam screen;
-    const auto& declared = TypeParam::declaredEvents();
-    std::set<std::string> unique(declared.begin(), declared.end());
-    EXPECT_EQ(unique.size(), declared.size()) << "an event is declared twice";
-    EXPECT_EQ(unique, screen.boundEvents());
+const std::set<std::string> kPed14001Events{
+        "frmCadAuto.OnActivate", "medWeb.OnChange", "medPreco.OnChange", "btnWeb.OnBeforePesq",
+        "btnWeb.OnAfterPesq", "btnPreco.OnBeforePesq", "btnPreco.OnAfterPesq",
+        "chbClie.OnClick", "rbtTCliente.OnClick", "rbtLCliente.OnClick",
+        "rbtLCliente.OnKeyDown", "sbtCliente.OnClick", "chbMod.OnClick", "rbtTMod.OnClick",
+        "rbtLMod.OnClick", "rbtLMod.OnKeyDown", "sbtMod.OnClick", "chbProd.OnClick",
+        "grbProd.OnExit", "rbtTProd.OnClick", "rbtIntervalo.OnClick", "medProdIni.OnChange",
+        "medProdIni.OnExit", "btpPesqProdInicial.OnBeforePesq",
+        "btpPesqProdInicial.OnAfterPesq", "medProdFin.OnChange", "medProdFin.OnExit",
+        "btpPesqProdFinal.OnBeforePesq", "btpPesqProdFinal.OnAfterPesq", "rbtLProd.OnClick",
+        "rbtLProd.OnKeyDown", "sbtProd.OnClick", "sbtConfirma.OnClick",
+        "cdsClienteNRINSJURCLIE.OnGetText",
+};
+
+// A binding table binds each declared event once (a second binding fails
+// when the screen is made) and nothing else.
+TEST(ScreenBinding, EachScreenBindsExactlyTheEventsItsFormDeclares) {
+    EXPECT_EQ(TfrmPedWebService().boundEvents(), kPed14000Events);
+    EXPECT_EQ(pedweb::screens::TfrmCadAuto().boundEvents(), kPed14001Events);
 }
 
 TEST(Ped14000Definition, CatalogueHoldsTheBarredProductText) {
