@@ -32,6 +32,11 @@ inline constexpr SealedColumn kWebServiceSecret{"PEDIDOWEB", "DSSENHACIFRADA",
 inline constexpr SealedColumn kClientPassword{"WSCLIENTE", "CDSENHACIFRADA",
                                               detail::kWebServiceClientKeys};
 
-inline constexpr std::array kSealedColumns{kWebServiceSecret, kClientPassword};
+// The secret a web service's shop signs its webhook deliveries with, made
+// and read by the connector.
+inline constexpr SealedColumn kWebhookSecret{"WSSINCWEBHOOK", "DSSEGREDOCIFRADO",
+                                             detail::kWebServiceKeys};
+
+inline constexpr std::array kSealedColumns{kWebServiceSecret, kClientPassword, kWebhookSecret};
 
 }  // namespace pedweb::store

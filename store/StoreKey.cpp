@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Migrations.h"
 #include "SealedColumns.h"
 
 namespace pedweb::store {
@@ -26,6 +27,10 @@ struct StoredSecret {
 std::vector<StoredSecret> storedSecrets(sql::SqlConnection& db) {
     std::vector<StoredSecret> found;
     for (const SealedColumn& column : kSealedColumns) {
+        // A store not yet brought up to date may lack a table of a later
+        // step (its key is checked before it is migrated): none of its
+        // secrets are there.
+        if (!tableExists(db, column.table)) continue;
         std::string sql = "SELECT " + std::string(column.column);
         for (const auto key : column.keys) sql += ", " + std::string(key);
         sql += " FROM " + std::string(column.table) + " WHERE " + std::string(column.column) +

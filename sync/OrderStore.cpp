@@ -17,6 +17,16 @@ std::string padded(int n, std::size_t width) {
     return std::string(s.size() < width ? width - s.size() : 0, '0') + s;
 }
 
+// The lock that stores one web service's orders one at a time: PostgreSQL
+// takes it by number (a SQLite write transaction excludes every other
+// writer already). FNV-1a of the web service's number, apart from the
+// other locks of the store by its high bits.
+std::int64_t orderLockOf(const std::string& webService) {
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : webService) hash = (hash ^ c) * 16777619u;
+    return static_cast<std::int64_t>(0x7065644f52000000LL | hash);  // "pedOR"
+}
+
 std::string lowerAscii(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -242,13 +252,18 @@ struct StoredOrder {
 std::optional<StoredOrder> findStored(sql::SqlConnection& db, const WebServiceRecord& ws,
                                       const std::string& siteId) {
     auto row = db.prepare(
-        "SELECT CDFILIAL, NRPEDIDO, IDSITPEDIDO, DTALTSITE, DSHASHSITE, IDSITSITE, DSSITSITE FROM "
-        "WSPEDIDO"
-        " WHERE NRSEQWEBSERVICE = ? AND CDPEDEXTERNO = ?");
+        "SELECT CDFILIAL, NRPEDIDO, IDSITPEDIDO, DTALTSITE, DSHASHSITE, IDSITSITE, DSSITSITE"
+        "  FROM WSPEDIDO WHERE NRSEQWEBSERVICE = ? AND CDPEDEXTERNO = ?");
     row->bindAll({ws.number, siteId});
     if (!row->step()) return std::nullopt;
     return StoredOrder{textAt(*row, 0), textAt(*row, 1), textAt(*row, 2), textAt(*row, 4),
                        textAt(*row, 5), textAt(*row, 6), dateAt(*row, 3)};
+}
+
+// Older than the version stored (a late delivery): the stored one stands.
+bool older(const Arrival& a, const StoredOrder& stored) {
+    return stored.seen && a.order.modified &&
+           TimeZone::utc().instantOf(*stored.seen) > *a.order.modified;
 }
 
 // Nothing new since it was stored: the same stamp (or none given), the
@@ -363,7 +378,12 @@ OrderStore::Result OrderStore::store(const Json& json) {
     result.modified = o.modified;
     Matcher match(db_, ws_);
     sql::SqlTransaction tx(db_);
+    db_.lockUntilTransactionEnds(orderLockOf(ws_.number));
     if (const auto stored = findStored(db_, ws_, o.siteId)) {
+        if (older(arrival, *stored)) {
+            result.outcome = Outcome::Older;
+            return result;
+        }
         if (unchanged(arrival, *stored)) return result;
         OrderRows rows(db_, ws_, stored->branch, stored->nr);
         result.problem = applyChange(rows, match, arrival, *stored);

@@ -9,7 +9,9 @@
 #     module reaches the program or the module's screens and frame; the
 #     adapters and the command line reach no program's code; the store
 #     reaches neither the server nor the shop connector, and these two
-#     reach each other only through the store;
+#     reach each other only through the store (but for the connector's
+#     webhook listener, sync/listener, which is served by the server's
+#     HTTP layer);
 #   - any file names a platform header by a second name, from the source
 #     tree ("platform/..."): the platform's headers are named from platform/
 #     ("protocol/...", "data/...", "ui/...", "host/...", "adapters/..."),
@@ -35,11 +37,14 @@ set(module_layers platform/protocol platform/data platform/ui platform/host fram
 # module layer, screens included.
 set(module_entries frame/ModuleEntry.cpp)
 # The layers outside the module, each with what it may never reach.
-set(outer_layers platform/adapters platform/cli store server sync)
-set(forbidden_platform/adapters app frame screens store server sync)
-set(forbidden_platform/cli app frame screens store server sync)
-set(forbidden_store app frame screens server sync)
-set(forbidden_server app frame screens sync)
+# The connector's webhook listener is the one part of it served by the
+# server's HTTP layer; the rest of the connector reaches only the store.
+set(outer_layers platform/adapters platform/cli store server sync/listener sync)
+set(forbidden_platform/adapters app frame screens store server sync/listener sync)
+set(forbidden_platform/cli app frame screens store server sync/listener sync)
+set(forbidden_store app frame screens server sync/listener sync)
+set(forbidden_server app frame screens sync/listener sync)
+set(forbidden_sync/listener app frame screens)
 set(forbidden_sync app frame screens server)
 # Qt, HTTP and SQL headers, by name.
 set(foreign_header_regex

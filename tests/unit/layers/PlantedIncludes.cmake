@@ -23,6 +23,9 @@ function(write_clean_tree root)
   file(WRITE "${root}/server/Main.cpp"
        "#include <sqlite3.h>\n#include \"data/Value.h\"\n#include \"store/Lease.h\"\n")
   file(WRITE "${root}/sync/Run.cpp" "#include \"store/Pool.h\"\n")
+  file(WRITE "${root}/sync/listener/Listener.h"
+       "#pragma once\n#include \"server/Main.cpp\"\n#include \"store/Pool.h\"\n")
+  file(WRITE "${root}/sync/Main.cpp" "#include \"listener/Listener.h\"\n")
   file(WRITE "${root}/platform/adapters/qt/View.h" "#pragma once\n#include \"ui/Control.h\"\n")
   file(WRITE "${root}/app/Main.cpp" "#include \"adapters/qt/View.h\"\n#include \"server/Main.cpp\"\n")
 endfunction()
@@ -63,6 +66,7 @@ set(cases
     "server-includes-screens|server/Methods.cpp|#include \"screens/Screen.h\""
     "server-includes-the-connector|server/Runs.cpp|#include \"sync/Run.cpp\""
     "connector-includes-the-server|sync/Store.cpp|#include \"server/Main.cpp\""
+    "server-includes-the-listener|server/Hooks.cpp|#include \"sync/listener/Listener.h\""
     "store-includes-the-server|store/Key.cpp|#include \"server/Main.cpp\""
     "store-includes-the-connector|store/Runs.cpp|#include \"sync/Run.cpp\""
     "adapter-includes-the-store|platform/adapters/qt/Keys.cpp|#include \"store/Pool.h\""
