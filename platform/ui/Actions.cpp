@@ -244,20 +244,22 @@ void pressKey(Control& control, std::string_view keyText) {
     auto stroke = parseKeyStroke(keyText);
     if (!enter(control)) return;
     Form& f = formOf(control);
-    // Select-all is the focused text's before any menu entry's Ctrl+A.
-    const bool selectAll = stroke->key == 'A' && stroke->shift.ctrl && !stroke->shift.shift &&
-                           !stroke->shift.alt;
-    if (Control* focused = f.focusedControl(); selectAll && focused) {
-        bool selected = false;
-        f.dispatch([&] { selected = focused->selectAllText(); });
-        if (selected) return;
-    }
+    // The screen's menu shortcuts come first, as the screen shows them
+    // (Ctrl+A is Cadastro Automático while that entry can be used).
     if (MenuItem* item = shortcutItem(f, *stroke)) {
         f.dispatch([&] { item->click(); });
         return;
     }
     Control* target = f.focusedControl();
     if (!target) return;
+    // Otherwise Ctrl+A selects the focused text.
+    const bool selectAll = stroke->key == 'A' && stroke->shift.ctrl && !stroke->shift.shift &&
+                           !stroke->shift.alt;
+    if (selectAll) {
+        bool selected = false;
+        f.dispatch([&] { selected = target->selectAllText(); });
+        if (selected) return;
+    }
     KeyCode key = stroke->key;
     if (target->onKeyDown && !f.dispatch([&] { target->onKeyDown(*target, key, stroke->shift); }))
         return;
