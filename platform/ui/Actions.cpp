@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/ActionError.h"
+#include "ui/Buttons.h"
 #include "ui/Choices.h"
 #include "ui/DBGrid.h"
 #include "ui/Form.h"
@@ -80,6 +81,10 @@ MenuItem* shortcutItem(Form& f, const KeyStroke& stroke) {
 bool isLineEdit(const Control& c) {
     const std::string_view k = c.kind();
     return k == "edit" || k == "maskedit" || k == "dbedit";
+}
+
+bool isButton(const Control& c) {
+    return dynamic_cast<const Button*>(&c) || dynamic_cast<const ToolbarButton*>(&c);
 }
 
 // Ctrl+PageDown / Ctrl+PageUp (and Ctrl+Tab outside a grid): the next or
@@ -212,7 +217,7 @@ void checkNavigate(const Navigator& navigator, NavButton button) {
 
 void click(Control& control) {
     checkClick(control);
-    if (control.acceptsFocus() && !enter(control)) return;
+    if (control.focusOnClick() && !enter(control)) return;
     formOf(control).dispatch([&] { control.click(); });
 }
 
@@ -266,6 +271,13 @@ void pressKey(Control& control, std::string_view keyText) {
     if (key == keys::None) return;
     const ShiftState& mods = stroke->shift;
     const bool plain = !mods.ctrl && !mods.alt && !mods.shift;
+    // A button, check box or radio button with the focus: Space presses
+    // it, and Enter a button too.
+    if (plain && target->clickable() &&
+        (key == keys::Space || (key == keys::Enter && isButton(*target)))) {
+        f.dispatch([&] { target->click(); });
+        return;
+    }
     // The screen's own keys, where the focused control has no use for them.
     if (plain && key == keys::Enter && (f.enterButton() || isLineEdit(*target))) {
         Control* button = f.enterButton();

@@ -210,6 +210,45 @@ TEST_F(ScreenNavigationTest, PagesHelpAndCloseAreReachedWithTheKeyboard) {
     EXPECT_TRUE(s.driver.ok({{"op", "screens"}})["screens"].empty());
 }
 
+// Operação → Dados reaches the data page and each of its sub-pages without
+// the tabs: the page is shown, its list read once for the current record,
+// the keyboard is on its grid; the entries are off while the page cannot
+// be picked (a record being typed, the photos without a product row).
+TEST_F(ScreenNavigationTest, OperacaoMenuShowsTheDataPageAndEachSubPage) {
+    struct Entry {
+        const char* item;
+        const char* pageControl;
+        const char* page;
+        const char* grid;
+        pedweb::protocol::Method read;
+    };
+    for (Entry e : {Entry{"mnuDadosModalidade", "pgcDados", "tshModPgto", "dbgMod", remote::GetModPedWeb},
+                    Entry{"mnuDadosClientes", "pgcDados", "tshCliente", "dbgCliente", remote::GetCliePedWeb},
+                    Entry{"mnuDadosProdutos", "pgcProdutos", "tshProd", "dbgProduto", remote::GetProdPedWeb},
+                    Entry{"mnuDadosFotos", "pgcProdutos", "tshFoto", "dbgFoto", remote::GetFotoPedWeb},
+                    Entry{"mnuDadosPedidos", "pgcPedidos", "tshPed", "dbgPed", remote::GetPedPedWeb},
+                    Entry{"mnuDadosItens", "pgcPedidos", "tshItem", "dbgItem", remote::GetItemPedWeb}}) {
+        SCOPED_TRACE(e.item);
+        s.click("mnuMeta");  // from the list page each time
+        s.driver.log();
+        s.click(e.item);
+        EXPECT_EQ(s.activePage("pgcPadrao"), "tshDados");
+        EXPECT_EQ(s.activePage(e.pageControl), e.page);
+        EXPECT_EQ(s.focused(), e.grid);
+        const json log = s.driver.log();
+        EXPECT_EQ(ScreenSession::calls(log, e.read).size(), 1u) << log.dump();
+        EXPECT_EQ(ScreenSession::calls(log, e.read).at(0).at(0), "0001");
+    }
+    s.click("mnuMeta");
+    s.click("sbtIncluir");
+    for (const char* off : {"mnuDados", "mnuDadosClientes", "mnuDadosFotos"})
+        EXPECT_FALSE(s.enabled(off)) << off;
+    s.driver.request({{"op", "click"}, {"control", "mnuDadosClientes"}});
+    EXPECT_EQ(s.activePage("pgcPadrao"), "tshFormulario");
+    s.answer({{"op", "click"}, {"control", "sbtCancelar"}}, "Yes");
+    EXPECT_TRUE(s.enabled("mnuDadosClientes"));
+}
+
 // Ctrl+A is the screen's Cadastro Automático wherever that entry can be
 // used: from a grid whose cell can be edited and from a form edit; only
 // while a record is being typed (the entry off) does it select the text.
