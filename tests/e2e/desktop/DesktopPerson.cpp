@@ -60,6 +60,10 @@ ui::Form& DesktopPerson::screen() const {
     return *form;
 }
 
+ui::Form* DesktopPerson::findScreen(const std::string& screenClass) const {
+    return session_->application().findScreen(screenClass);
+}
+
 data::ClientDataSet& DesktopPerson::dataSet(const std::string& name) const {
     auto* registry = dynamic_cast<host::DataSetRegistry*>(&screen());
     data::ClientDataSet* ds = registry ? registry->findDataSet(name) : nullptr;
