@@ -126,7 +126,9 @@ void DesktopPerson::type(const QString& text) {
 }
 
 void DesktopPerson::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QWidget* target = focused();
+    // An open menu has the keyboard.
+    QWidget* target = QApplication::activePopupWidget();
+    if (!target) target = focused();
     if (!target) throw std::runtime_error("nothing has the keyboard focus");
     QTest::keyClick(target, key, modifiers);
     settle();

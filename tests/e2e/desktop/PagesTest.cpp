@@ -2,6 +2,7 @@
 // tree opens its page when clicked while enabled; a disabled tab refuses.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QTabWidget>
@@ -89,6 +90,37 @@ TEST_F(DesktopPagesTest, DisabledTabsRefuseTheClickWhileARecordIsNew) {
         person.clickTab("pgcPadrao", index);
         EXPECT_EQ(main.activePage()->name(), "tshFormulario");
         EXPECT_EQ(tabs.currentWidget()->objectName(), "tshFormulario");
+    }
+}
+
+// Operação by keyboard: Alt+O, D, then a sub-page's letter shows the data
+// page on that sub-page with the keyboard on its grid; the separator above
+// Dados is a line, with no text.
+TEST_F(DesktopPagesTest, OperacaoMenuReachesTheDataSubPagesByKeyboard) {
+    auto* separator = person.window().findChild<QAction*>("N1");
+    ASSERT_NE(separator, nullptr);
+    EXPECT_TRUE(separator->isSeparator());
+    EXPECT_TRUE(separator->text().isEmpty()) << separator->text().toStdString();
+    struct Entry {
+        Qt::Key letter;
+        const char* pageControl;
+        const char* page;
+        const char* grid;
+    };
+    for (Entry e : {Entry{Qt::Key_M, "pgcDados", "tshModPgto", "dbgMod"},
+                    Entry{Qt::Key_P, "pgcProdutos", "tshProd", "dbgProduto"},
+                    Entry{Qt::Key_F, "pgcProdutos", "tshFoto", "dbgFoto"},
+                    Entry{Qt::Key_I, "pgcPedidos", "tshItem", "dbgItem"}}) {
+        SCOPED_TRACE(e.page);
+        person.key(Qt::Key_O, Qt::AltModifier);
+        person.key(Qt::Key_D);
+        person.key(e.letter);
+        auto& pages = dynamic_cast<ui::PageControl&>(*form.findControl(e.pageControl));
+        EXPECT_EQ(pages.activePage()->name(), e.page);
+        EXPECT_EQ(person.widget<QTabWidget>(e.pageControl).currentWidget()->objectName().toStdString(),
+                  e.page);
+        ASSERT_NE(person.focused(), nullptr);
+        EXPECT_EQ(person.focused()->objectName().toStdString(), e.grid);
     }
 }
 

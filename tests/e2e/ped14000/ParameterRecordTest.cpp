@@ -405,4 +405,19 @@ INSTANTIATE_TEST_SUITE_P(
                       EditEndCase{"PostFromTheList", false, false, "tshPadrao", "0001"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A new record shows the order type its post will store ("Pedido", "1"),
+// whatever the record the user came from showed: the group never shows a
+// choice that is not the one saved.
+TEST_F(ParameterRecordTest, NewRecordShowsTheOrderTypeItIsStoredWith) {
+    s.cell("dbgPadrao", 1, "DSWEBSERVICE");  // 0002, a quote: "Orçamento"
+    ASSERT_EQ(s.driver.inspect("rdgTpPedidoWeb")["index"], 0);
+    startNew("8", "Loja Nova");
+    EXPECT_EQ(s.driver.inspect("rdgTpPedidoWeb")["index"], 1);
+    EXPECT_EQ(s.current("cdsPedidoWeb")["IDTIPOPEDIDOWEB"], nullptr);  // set at the post
+    s.click("sbtConfirmar");
+    EXPECT_EQ(s.current("cdsPedidoWeb")["NRSEQWEBSERVICE"], "0008");
+    EXPECT_EQ(s.current("cdsPedidoWeb")["IDTIPOPEDIDOWEB"], "1");
+    EXPECT_EQ(s.driver.inspect("rdgTpPedidoWeb")["index"], 1);
+}
+
 }  // namespace
