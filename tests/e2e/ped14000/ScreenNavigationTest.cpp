@@ -249,6 +249,21 @@ TEST_F(ScreenNavigationTest, OperacaoMenuShowsTheDataPageAndEachSubPage) {
     EXPECT_TRUE(s.enabled("mnuDadosClientes"));
 }
 
+// A menu entry that changes the page never leaves the keyboard on a
+// control of the page it hid: it lands on one a person can use, so the
+// next shortcut works.
+TEST_F(ScreenNavigationTest, KeyboardStaysInSightWhenAMenuEntryChangesThePage) {
+    for (const char* entry : {"mnuProdutos", "mnuMeta"}) {
+        SCOPED_TRACE(entry);
+        s.click("mnuDadosModalidade");
+        ASSERT_EQ(s.focused(), "dbgMod");
+        s.click(entry);
+        const std::string now = s.focused();
+        ASSERT_FALSE(now.empty());
+        EXPECT_TRUE(s.driver.inspect(now)["usable"].get<bool>()) << now;
+    }
+}
+
 // Ctrl+A is the screen's Cadastro Automático wherever that entry can be
 // used: from a grid whose cell can be edited and from a form edit; only
 // while a record is being typed (the entry off) does it select the text.
