@@ -83,6 +83,14 @@ bool isLineEdit(const Control& c) {
     return k == "edit" || k == "maskedit" || k == "dbedit";
 }
 
+// The usable lookup button whose edit is c, if any.
+LookupButton* lookupBeside(const Form& f, const Control& c) {
+    for (Control* each : f.controls())
+        if (auto* b = dynamic_cast<LookupButton*>(each); b && b->associate() == &c && b->usable())
+            return b;
+    return nullptr;
+}
+
 bool isButton(const Control& c) {
     return dynamic_cast<const Button*>(&c) || dynamic_cast<const ToolbarButton*>(&c);
 }
@@ -271,6 +279,14 @@ void pressKey(Control& control, std::string_view keyText) {
     if (key == keys::None) return;
     const ShiftState& mods = stroke->shift;
     const bool plain = !mods.ctrl && !mods.alt && !mods.shift;
+    // Ctrl+Enter in a code edit presses the lookup button beside it, as in
+    // a grid it presses the selected cell's ellipsis button.
+    if (key == keys::Enter && mods.ctrl && !mods.alt && !mods.shift) {
+        if (LookupButton* lookup = lookupBeside(f, *target)) {
+            f.dispatch([&] { lookup->click(); });
+            return;
+        }
+    }
     // A button, check box or radio button with the focus: Space presses
     // it, and Enter a button too.
     if (plain && target->clickable() &&

@@ -165,6 +165,20 @@ TEST_F(ParameterRecordTest, LookupPickFillsCodeAndDescriptionAndStartsAnEdit) {
     EXPECT_EQ(sql[0]["query"], "qryFili");
 }
 
+// Ctrl+Enter in a code edit of the form is its lookup button, for the
+// keyboard; the keyboard stays in the edit.
+TEST_F(ParameterRecordTest, CtrlEnterInACodeEditOpensItsLookup) {
+    s.click("mnuProdutos");
+    for (auto [edit, title] : {std::pair{"dbeCDFILIAL", "Filial"}, std::pair{"dbeCDMODPGTO", "Modalidade de Pagamento"}}) {
+        SCOPED_TRACE(edit);
+        json ev = s.driver.requestUntilEvent({{"op", "key"}, {"control", edit}, {"key", "Ctrl+Enter"}});
+        ASSERT_EQ(ev.value("kind", ""), "lookup") << ev.dump();
+        EXPECT_EQ(ev["title"], title);
+        s.driver.ok({{"op", "dialog"}, {"cancel", true}});
+        EXPECT_EQ(s.focused(), edit);
+    }
+}
+
 TEST_F(ParameterRecordTest, ChangedPriceTableWithProductsAsksAndDeletesOnlyOnYes) {
     s.click("mnuProdutos");
     s.clear("dbeCDPRECOBASE");

@@ -320,8 +320,9 @@ TEST_F(TabOrderTest, FirstClickFocusesAndTabGoesRoundTheUsableControls) {
 }
 
 // A lookup or search button reached with Tab is pressed with Space or
-// Enter (Enter there is the button's, not Confirmar's); a click on one
-// leaves the keyboard where it was.
+// Enter (Enter there is the button's, not Confirmar's); Ctrl+Enter in a code
+// edit presses its lookup button; a click on one leaves the keyboard where
+// it was.
 TEST_F(TabOrderTest, ButtonsReachedByTabArePressedWithSpaceAndEnter) {
     focus("medWeb");
     on({{"op", "key"}, {"control", "medWeb"}, {"key", "Tab"}});
@@ -334,6 +335,10 @@ TEST_F(TabOrderTest, ButtonsReachedByTabArePressedWithSpaceAndEnter) {
         EXPECT_TRUE(dialogOpen());
         EXPECT_EQ(focused(), "btnWeb");
     }
+    json byKey = openingDialog({{"op", "key"}, {"control", "medWeb"}, {"key", "Ctrl+Enter"}});
+    EXPECT_EQ(byKey.value("kind", ""), "lookup") << byKey.dump();  // Ctrl+Enter in the code edit
+    answer({{"cancel", true}});
+    EXPECT_EQ(focused(), "medWeb");
     click("rbtLCliente");
     focus("medPreco");
     json ev = openingDialog({{"op", "click"}, {"control", "btnPreco"}});
