@@ -1,23 +1,50 @@
 #pragma once
-// The HTTP face of the server: POST /rpc and GET /health. Connections are
-// served by an event loop that a few threads run; a request read whole is
-// called on the thread that read it while one of a fixed number of call
-// slots is free, and waits in line otherwise. Idle or trickling clients cost
-// a connection and never a thread, and the loop has threads beyond the
-// slots, so replies keep being sent while every slot is busy. Every phase of
-// a request has a deadline and every part of it a bound, and a refused
-// request closes its connection.
+// The HTTP faces of the server: POST /rpc and GET /health for the hosts,
+// with the routes a program built on it adds (the shop connector's
+// webhooks), and GET /metrics on an address of its own for monitoring.
+// Connections are served by an event loop that a few threads run; a
+// request read whole is called on the thread that read it while one of a
+// fixed number of call slots is free, and waits in line otherwise. Idle or
+// trickling clients cost a connection and never a thread, and the loop has
+// threads beyond the slots, so replies keep being sent while every slot is
+// busy. Every phase of a request has a deadline and every part of it a
+// bound, and a refused request closes its connection.
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Authentication.h"
-#include "ConnectionPool.h"
 #include "Dispatcher.h"
 #include "Metrics.h"
+#include "store/ConnectionPool.h"
 
 namespace pedweb::server {
+
+// A request on a route of its own (HttpOptions::routes), read whole.
+struct RouteRequest {
+    std::string_view path;
+    // A header's value by name ("" when absent).
+    std::function<std::string_view(std::string_view name)> header;
+    std::string_view body;  // raw, as it came
+    std::string_view peer;
+};
+struct RouteAnswer {
+    int status = 200;
+    std::string body;  // JSON; "" sends none
+    std::string note;  // what was done, for the request log
+};
+// POST requests whose path starts with `prefix` go to `handle` instead of
+// the RPC: no bearer token is asked of them (the handler checks what they
+// carry), and they are read, bounded and timed like any other request,
+// called in a call slot like any call and logged with their answer.
+struct Route {
+    std::string prefix;
+    std::function<RouteAnswer(const RouteRequest&)> handle;
+};
 
 struct HttpOptions {
     std::string host = "127.0.0.1";
@@ -47,6 +74,8 @@ struct HttpOptions {
     std::string tlsCertFile;
     std::string tlsKeyFile;
     Metrics* metrics = nullptr;  // threads busy with a request, when given
+    std::vector<Route> routes;
+    bool serveRpc = true;  // false: /rpc is not served (404)
 
     std::size_t peerShare() const {
         if (maxConnectionsPerPeer) return maxConnectionsPerPeer;
@@ -56,7 +85,14 @@ struct HttpOptions {
 
 class HttpServer {
   public:
-    HttpServer(Dispatcher& dispatcher, ConnectionPool& pool, RequestLog& log, HttpOptions options);
+    // The hosts' face: POST /rpc and GET /health.
+    HttpServer(Dispatcher& dispatcher, store::ConnectionPool& pool, RequestLog& log,
+               HttpOptions options);
+    // The metrics' face, on an address of its own: GET /metrics only, the
+    // text of `metrics`; with `tokens`, a scrape must bring one of them
+    // ("Authorization: Bearer") and one without is answered 401 and counted.
+    // Its refusals are not written in the request log.
+    HttpServer(Metrics& metrics, std::shared_ptr<const TokenSet> tokens, HttpOptions options);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

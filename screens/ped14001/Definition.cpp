@@ -1,26 +1,32 @@
 // The screen definition of PED14001: controls, data sets, the product
 // query and the message catalogue.
 #include "../Cli_ped14001.h"
+#include "Messages.h"
 
 namespace pedweb::screens {
 
 using data::FieldDef;
+using data::FieldLook;
 using data::FieldType;
 
 namespace {
 
-FieldDef text(const char* name, int size, const char* label = "", bool visible = true) {
-    return {
-        .name = name, .type = FieldType::Text, .size = size, .label = label, .visible = visible};
+FieldDef text(const char* name, int size) {
+    return {.name = name, .type = FieldType::Text, .size = size};
+}
+
+FieldLook look(const char* column, const char* label, bool visible = true) {
+    return {.column = column, .label = label, .visible = visible};
 }
 
 // Prices show as money: two decimals ("89,40").
-FieldDef number(const char* name, const char* label) {
-    return {.name = name, .type = FieldType::Float, .label = label, .displayFormat = "###0.00"};
+FieldLook money(const char* column, const char* label) {
+    return {.column = column, .label = label, .displayFormat = "###0.00"};
 }
 
-FieldDef moment(const char* name, const char* label) {
-    return {.name = name, .type = FieldType::DateTime, .label = label, .visible = false};
+// Validity dates are kept but not shown.
+FieldLook moment(const char* column, const char* label) {
+    return {.column = column, .label = label, .visible = false};
 }
 
 template <class T>
@@ -50,10 +56,13 @@ ui::Edit& display(ui::Control& parent, const char* name, int left, int top, int 
     return e;
 }
 
+// Lookup and search buttons: Tab reaches them, Space or Enter press them,
+// so the dialog is used without a mouse.
 ui::LookupButton& lookup(ui::Control& parent, const char* name, int left, int top) {
     auto& b = placed<ui::LookupButton>(parent, name, left, top, 21, 21);
     b.setGlyph("pesquisar");
     b.setHint("Pesquisar");
+    b.setKeyboardReachable(true);
     return b;
 }
 
@@ -62,6 +71,7 @@ ui::ToolbarButton& search(ui::Control& parent, const char* name, int left, int t
     b.setGlyph("pesquisar");
     b.setHint("Pesquisar");
     b.setEnabled(false);
+    b.setKeyboardReachable(true);
     return b;
 }
 
@@ -164,34 +174,20 @@ std::array<ui::Control*, 6> TfrmCadAuto::rangeControls() {
 }
 
 void TfrmCadAuto::defineDataSets() {
-    for (FieldDef def :
-         {text("NRSEQWEBSERVICE", 4, "Número"), text("DSWEBSERVICE", 50, "Web-Service"),
-          text("CDPRECOBASE", 2, "Código"), text("DSPRECOBASE", 30, "Tabela de Preço")})
-        cdsPedidoWeb.addField(def);
-
-    cdsPreco.addField(text("CDPRECOBASE", 2, "Código"));
-    cdsPreco.addField(text("DSPRECOBASE", 30, "Tabela de Preço"));
-
-    for (FieldDef def :
-         {text("IDMARCADO", 1), text("CDCLIENTE", 21, "", false),
-          text("IDTPIJURCLIE", 1, "", false), text("NRINSJURCLIE", 20, "Inscrição Jurídica"),
-          text("NMRAZSOCCLIE", 50, "Cliente"), text("NMFANTCLIE", 50, "Nome Fantasia"),
-          text("DSEMAILCLIE", 100, "E-mail"), text("DSENDECLIE", 50, "Endereço"),
-          text("IDCLIEATIV", 1, "", false)})
-        cdsCliente.addField(def);
-
-    for (FieldDef def :
-         {text("IDMARCADO", 1), text("CDPRODUTO", 10, "", false),
-          text("CDARVPROD", 20, "Cód. Produto"), text("NMPRODUTO", 50, "Produto"),
-          text("SGUNIDADE", 10, "UN", false), number("VRITEPREBASE", "Vr. Produto"),
-          moment("DTINIVALIPB", "Val. Inicial"), moment("DTFIMVALIPB", "Val. Final"),
-          number("VRTOTALPROMO", "Vr. Promoção"), moment("DTINIPROMO", "Val. Inicial"),
-          moment("DTFINPROMO", "Val. Final"), text("DSOBSNUTR", 1000, "Resumo")})
-        cdsProd.addField(def);
-
-    cdsMod.addField(text("IDMARCADO", 1));
-    cdsMod.addField(text("CDMODPGTO", 5, "Código"));
-    cdsMod.addField(text("DSMODPGTO", 100, "Modalidade de Pagamento"));
+    cdsPedidoWeb.setLooks({look("NRSEQWEBSERVICE", "Número"), look("DSWEBSERVICE", "Web-Service"),
+                           look("CDPRECOBASE", "Código"), look("DSPRECOBASE", "Tabela de Preço")});
+    cdsPreco.setLooks({look("CDPRECOBASE", "Código"), look("DSPRECOBASE", "Tabela de Preço")});
+    cdsCliente.setLooks({look("CDCLIENTE", "", false), look("IDTPIJURCLIE", "", false),
+                         look("NRINSJURCLIE", "Inscrição Jurídica"), look("NMRAZSOCCLIE", "Cliente"),
+                         look("NMFANTCLIE", "Nome Fantasia"), look("DSEMAILCLIE", "E-mail"),
+                         look("DSENDECLIE", "Endereço"), look("IDCLIEATIV", "", false)});
+    cdsProd.setLooks({look("CDPRODUTO", "", false), look("CDARVPROD", "Cód. Produto"),
+                      look("NMPRODUTO", "Produto"), look("SGUNIDADE", "UN", false),
+                      money("VRITEPREBASE", "Vr. Produto"), moment("DTINIVALIPB", "Val. Inicial"),
+                      moment("DTFIMVALIPB", "Val. Final"), money("VRTOTALPROMO", "Vr. Promoção"),
+                      moment("DTINIPROMO", "Val. Inicial"), moment("DTFINPROMO", "Val. Final"),
+                      look("DSOBSNUTR", "Resumo")});
+    cdsMod.setLooks({look("CDMODPGTO", "Código"), look("DSMODPGTO", "Modalidade de Pagamento")});
 
     for (auto* ds : {&cdsPedidoWeb, &cdsPreco, &cdsCliente, &cdsProd, &cdsMod})
         registerDataSet(*ds);
@@ -208,24 +204,7 @@ void TfrmCadAuto::defineQuery() {
 }
 
 void TfrmCadAuto::defineCatalog() {
-    for (const char* line : {
-             "WEB_N_INF|Web Service deve ser informado.",
-             "PRECO_N_INF|Tabela de preço deve ser informada.",
-             "CLIE_N_INF|Cliente deve ser informado.",
-             "MOD_N_INF|Modalidade de Pagamento deve ser informada.",
-             "PROD_N_INF|Produto deve ser informado.",
-             "ProdIni_Inf|Produto inicial deve ser informado.",
-             "ProdFin_inf|Produto final deve ser informado.",
-             "ProdIni<ProdFin|Produto inicial deve ser menor ou igual ao produto final.",
-             "CAD_N_INF|Ao menos um cadastro automático deve ser selecionado.",
-             "Sucesso|Cadastrado com sucesso.",
-             "CLIE_N_CAD|Não há clientes cadastrados",
-             "PROD_N_CAD|Não há produtos cadastrados.",
-             "MOD_N_CAD|Não há modalidades de pagamento cadastradas.",
-             "Prod_Cad|Produto não cadastrado.",
-             "Produto|Produto",
-         })
-        msgPadrao.addLine(line);
+    for (const host::Message& message : ped14001::msg::kAll) msgPadrao.add(message);
 }
 
 }  // namespace pedweb::screens

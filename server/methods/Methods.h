@@ -53,9 +53,4 @@ std::string clienteSql(std::string_view dialect, const std::string& filter);
 std::string cliePedWebSql(const std::string& filter);
 const TableMap& clientTable();
 
-// Every table that keeps sealed secrets.
-inline std::vector<const TableMap*> tablesWithSecrets() {
-    return {&pedidoWebTable(), &clientTable()};
-}
-
 }  // namespace pedweb::server::methods
