@@ -13,7 +13,9 @@ namespace {
 
 constexpr int kPageSize = 100;
 
-std::string siteIdOf(const Json& order) {
+// How an order is named in the sync log: its site id as sent, cut to fit,
+// even when it is not one the store could keep.
+std::string orderLabelOf(const Json& order) {
     if (!order.is_object() || !order.contains("id")) return "?";
     const Json& id = order["id"];
     if (id.is_number_integer()) return std::to_string(id.get<long long>());
@@ -80,7 +82,7 @@ PullOutcome pullOrders(StepContext& ctx, const OrderWindow& window, OrderStore& 
             ctx.log.error("pedido do site " + dropped.id, "não gravado: " + dropped.why);
         for (const Json& order : reply.body) {
             if (order.is_null()) continue;  // left out above
-            const std::string object = "pedido do site " + siteIdOf(order);
+            const std::string object = "pedido do site " + orderLabelOf(order);
             try {
                 const OrderStore::Result stored = store.store(order);
                 if (stored.modified && (!outcome.latestChange || *stored.modified > *outcome.latestChange))
