@@ -23,13 +23,12 @@
 #include "WebServiceRecord.h"
 #include "adapters/http/WebAddress.h"
 #include "adapters/sql/SqlConnection.h"
+#include "cli/CommandLine.h"
 #include "listener/WebhookListener.h"
-#include "server/Authentication.h"
-#include "server/CommandLine.h"
-#include "server/Schema.h"
-#include "server/SecretBox.h"
-#include "server/StoreSetup.h"
 #include "pedweb/Version.h"
+#include "store/Schema.h"
+#include "store/SecretBox.h"
+#include "store/StoreSetup.h"
 
 namespace {
 
@@ -38,6 +37,9 @@ using namespace pedweb;
 // Exit status of a start refused for want of the store's key (the service
 // manager does not restart on it), as for pedweb-server.
 constexpr int kRefused = 78;
+
+// How soon webhook subscriptions refused are tried again between runs.
+constexpr std::chrono::seconds kSubscribeRetry{5};
 
 enum class Mode { None, Once, Interval, Status, Test, SetStatuses };
 // What the command line asks to be shown instead of running.
@@ -242,7 +244,7 @@ void checkListener(Options& o) {
     if (o.mode != Mode::Interval)
         usageError("--listen vai com --interval (as execuções trazem o que os webhooks perderem)");
     if (o.tlsCert.empty() != o.tlsKey.empty()) usageError("--tls-cert e --tls-key vão juntos");
-    const bool loopback = server::isLoopbackAddress(o.listen->host);
+    const bool loopback = sync::listensOnLoopback(*o.listen);
     if (!loopback && o.tlsCert.empty() && !o.insecureNetwork)
         usageError("escutar em " + o.listen->host + " exige TLS (--tls-cert e --tls-key) ou --insecure-network");
     if (o.publicUrl.empty() && (o.listen->host == "0.0.0.0" || o.listen->host == "::"))
@@ -329,7 +331,7 @@ class StopSignals {
     std::thread watcher_;
 };
 
-int runAll(sql::SqlConnection& db, const server::SecretBox& secrets, const Options& o) {
+int runAll(sql::SqlConnection& db, const store::SecretBox& secrets, const Options& o) {
     const auto outcomes = sync::runOnce(db, secrets, o.run, std::cout);
     int code = 0;
     for (const auto& outcome : outcomes) {
@@ -352,10 +354,10 @@ int main(int argc, char** argv) {
     try {
         const auto secrets = [&] {
             try {
-                return server::SecretBox::fromKeyFile(options->keyFile);
-            } catch (const server::SecretError& e) {
+                return store::SecretBox::fromKeyFile(options->keyFile);
+            } catch (const store::SecretError& e) {
                 // A key file missing, unreadable or of the wrong form.
-                throw server::StartRefused(e.what());
+                throw store::StartRefused(e.what());
             }
         }();
         // The connector works on a store the server made; it never makes one.
@@ -364,9 +366,9 @@ int main(int argc, char** argv) {
             throw std::runtime_error("o banco " + options->db.substr(7) +
                                      " não existe; crie-o com pedweb-server --init");
         auto db = sql::openConnection(options->db);
-        server::migrate(*db);
+        store::migrate(*db);
         // Nothing stored is opened or sealed under a key that is not the store's.
-        server::requireStoreKey(*db, secrets, options->keyFile);
+        store::requireStoreKey(*db, secrets, options->keyFile);
         switch (options->mode) {
             case Mode::Status:
                 sync::writeStatus(*db, std::cout);
@@ -404,24 +406,43 @@ int main(int argc, char** argv) {
                     std::cout << "webhooks recebidos em " << options->listen->host << ":" << listener->port()
                               << ", pela loja em " << publicUrl << "/webhooks/NÚMERO" << std::endl;
                 }
+                // True when every web service is subscribed.
+                auto subscribe = [&] {
+                    if (!listener) return true;
+                    const auto records = sync::loadWebServices(*db, secrets, options->run.only);
+                    const int subscribed = sync::subscribeAll(*db, secrets, options->run, publicUrl, std::cout);
+                    std::cout.flush();
+                    return subscribed == static_cast<int>(records.size());
+                };
                 for (;;) {
                     // The store may have been re-keyed since the last run.
-                    server::requireStoreKey(*db, secrets, options->keyFile);
+                    store::requireStoreKey(*db, secrets, options->keyFile);
                     // A webhook the shop disabled after failed deliveries
                     // is made active again.
-                    if (listener) sync::subscribeAll(*db, secrets, options->run, publicUrl, std::cout);
+                    bool subscribed = subscribe();
                     runAll(*db, secrets, *options);
                     // Each run's outcome is in the log; being stopped is no
-                    // failure of the service.
-                    if (stop.requested() || stop.waitFor(std::chrono::seconds(options->interval)))
-                        return 0;
+                    // failure of the service. Subscriptions refused (a
+                    // balancer that does not yet send the shop's ping
+                    // here, a shop away) are tried again meanwhile.
+                    const auto next = std::chrono::steady_clock::now() + std::chrono::seconds(options->interval);
+                    for (auto left = next - std::chrono::steady_clock::now(); left.count() > 0;
+                         left = next - std::chrono::steady_clock::now()) {
+                        const auto wait = subscribed ? left : std::min<std::chrono::steady_clock::duration>(left, kSubscribeRetry);
+                        if (stop.requested() ||
+                            stop.waitFor(std::chrono::duration_cast<std::chrono::milliseconds>(wait) +
+                                         std::chrono::milliseconds(1)))
+                            return 0;
+                        if (!subscribed && std::chrono::steady_clock::now() < next) subscribed = subscribe();
+                    }
+                    if (stop.requested()) return 0;
                 }
             }
             case Mode::None:
                 break;
         }
         return 2;
-    } catch (const server::StartRefused& e) {
+    } catch (const store::StartRefused& e) {
         std::cerr << "pedweb-sync: " << e.what() << std::endl;
         return kRefused;
     } catch (const std::exception& e) {
