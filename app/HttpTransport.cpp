@@ -8,6 +8,12 @@ namespace pedweb::hostapp {
 
 namespace {
 
+bool carriesChange(const std::vector<host::RemoteArg>& args) {
+    return std::any_of(args.begin(), args.end(), [](const host::RemoteArg& a) {
+        return std::holds_alternative<data::Delta>(a);
+    });
+}
+
 class HttpTransport : public host::RemoteTransport {
 public:
     explicit HttpTransport(http::RpcClientOptions options) : client_(std::move(options)) {}
@@ -30,13 +36,14 @@ public:
             // A change sent and never answered may be in the store or not:
             // the user must not take the old values on the screen as the
             // server's word.
-            if (std::any_of(args.begin(), args.end(), [](const host::RemoteArg& a) {
-                    return std::holds_alternative<data::Delta>(a);
-                }))
-                throw http::NoReplyError(std::string(e.what()) +
-                                         " A alteração pode ou não ter sido gravada no servidor: "
-                                         "consulte o registro de novo antes de repeti-la.");
-            throw;
+            throw host::UnansweredCall(e.what(), carriesChange(args));
+        } catch (const http::ReplyCutError& e) {
+            // The same for a reply cut short: the server had begun to answer,
+            // so a change was most likely carried out, but its word was lost.
+            const bool change = carriesChange(args);
+            throw host::UnansweredCall(
+                change ? std::string(e.what()) : std::string(e.what()) + " Nada dela foi carregado.",
+                change);
         }
         return reply;  // TransportError (server unreachable) propagates
     }
