@@ -1,6 +1,8 @@
 #include "RemoteProtocol.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "host/Services.h"
 
@@ -19,6 +21,19 @@ host::ServerReply callChecked(host::TServerConnection& connection,
     return connection.call(std::string(method.name), args);
 }
 
+// A new read that had to wait this long found the server stalled (stopped,
+// or swamped): the change it left unanswered may have been waiting in it too,
+// and a server that resumes may answer the read before it carries out the
+// change. The change is then given a moment to land and the list read once
+// more.
+constexpr std::chrono::milliseconds kStalledRead{1000};
+constexpr std::chrono::milliseconds kLandingTime{500};
+
+data::DataPacket readBy(host::TServerConnection& connection,
+                        const host::TServerConnection::LoadedBy& read) {
+    return host::CheckServerResult(connection.call(read.method, read.args), true, 0);
+}
+
 // A change went unanswered, so the server may hold it or not: the data set
 // is read again as it was last loaded, the cursor back on the row it stood
 // on, and the user is told which of the two the screen now shows.
@@ -31,8 +46,13 @@ host::ServerReply callChecked(host::TServerConnection& connection,
     std::string outcome;
     try {
         host::BusyScope busy(connection.services(), kBusyRead);
-        dataSet.loadPacket(
-            host::CheckServerResult(connection.call(read.method, read.args), true, 0));
+        const auto started = std::chrono::steady_clock::now();
+        data::DataPacket packet = readBy(connection, read);
+        if (std::chrono::steady_clock::now() - started >= kStalledRead) {
+            std::this_thread::sleep_for(kLandingTime);
+            packet = readBy(connection, read);
+        }
+        dataSet.loadPacket(std::move(packet));
         if (row > 0 && dataSet.recordCount() > 0)
             dataSet.moveTo(std::min(row, dataSet.recordCount() - 1));
         outcome = "; o registro foi lido de novo e a tela mostra o que o servidor tem agora: "

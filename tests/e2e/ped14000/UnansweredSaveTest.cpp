@@ -3,7 +3,9 @@
 // again and shows what the server holds, and says the save may or may not
 // have been applied.
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "CallRelay.h"
 #include "ScreenSession.h"
@@ -21,6 +23,7 @@ struct LostSaveCase {
     bool applied;  // the server holds the change
     bool shown;    // the screen shows the change
     const char* told;
+    int reads = 1;  // of the list after the save
 };
 
 void PrintTo(const LostSaveCase& c, std::ostream* os) { *os << c.name; }
@@ -54,7 +57,17 @@ TEST_P(UnansweredSaveTest, TheScreenShowsWhatTheServerHolds) {
 
     relay.loseNext(std::string(remote::SetPedidoWeb.name), c.loss, c.serverStaysDown);
     s.driver.log();
-    s.click("sbtConfirmar");
+    if (c.loss == CallRelay::Loss::Stalled) {
+        // Stopped with the save and then the new read in it, long enough for
+        // the read to find it stalled, and resumed.
+        const int click = s.driver.send({{"op", "click"}, {"control", "sbtConfirmar"}});
+        ASSERT_TRUE(relay.waitUntilHeld(2, std::chrono::seconds(20)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        relay.resume();
+        EXPECT_TRUE(s.driver.replyOf(click).value("ok", false));
+    } else {
+        s.click("sbtConfirmar");
+    }
     const json log = s.driver.log();
 
     const auto messages = ScreenSession::messages(log);
@@ -68,8 +81,9 @@ TEST_P(UnansweredSaveTest, TheScreenShowsWhatTheServerHolds) {
     // screen last read it, and nothing more.
     auto methods = ScreenSession::methods(log);
     const auto save = std::find(methods.begin(), methods.end(), remote::SetPedidoWeb.name);
-    EXPECT_EQ(std::vector<std::string>(save, methods.end()),
-              ScreenSession::named({remote::SetPedidoWeb, remote::GetPedidoWeb}));
+    std::vector<std::string> expected = ScreenSession::named({remote::SetPedidoWeb});
+    expected.insert(expected.end(), c.reads, std::string(remote::GetPedidoWeb.name));
+    EXPECT_EQ(std::vector<std::string>(save, methods.end()), expected);
     EXPECT_EQ(ScreenSession::calls(log, remote::GetPedidoWeb).at(0), json::array({"T"}));
     EXPECT_TRUE(ScreenSession::busyHidden(log));
 
@@ -94,7 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
         LostSaveCase{"HungPastTheDeadline", CallRelay::Loss::Held, false, "não respondeu em 2 s",
                      true, true, kReadAgain},
         LostSaveCase{"StaysDown", CallRelay::Loss::AfterServer, true, kClosed, true, false,
-                     "o registro não pôde ser lido de novo"}),
+                     "o registro não pôde ser lido de novo"},
+        // The resumed server answers the new read before it carries out the
+        // save: the read that found it stalled is made once more.
+        LostSaveCase{"StoppedAndResumed", CallRelay::Loss::Stalled, false, "não respondeu em 2 s",
+                     true, true, kReadAgain, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

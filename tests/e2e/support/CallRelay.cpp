@@ -68,7 +68,11 @@ CallRelay::CallRelay(int serverPort) : serverPort_(serverPort) {
 }
 
 CallRelay::~CallRelay() {
-    stopping_ = true;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
     ::shutdown(listener_, SHUT_RDWR);
     acceptor_.join();
     ::close(listener_);
@@ -89,7 +93,46 @@ CallRelay::Decision CallRelay::decide(const std::string& request) {
     if (method_.empty() || request.find("\"" + method_ + "\"") == std::string::npos) return {};
     method_.clear();
     silent_ = thenSilent_;
+    if (loss_ == Loss::Stalled) {
+        stalled_ = true;
+        answeredAfterResume_ = false;
+    }
     return {true, loss_};
+}
+
+bool CallRelay::waitUntilHeld(int count, std::chrono::milliseconds bound) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, bound, [&] { return held_ >= count; });
+}
+
+void CallRelay::resume() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stalled_ = false;
+    }
+    changed_.notify_all();
+}
+
+void CallRelay::holdWhileStalled(bool stoppedCall) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!stalled_ && !stoppedCall) return;
+    ++held_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return stopping_ || !stalled_; });
+    // Bounded: a resumed server takes the stopped call soon in any case.
+    if (stoppedCall)
+        changed_.wait_for(lock, std::chrono::seconds(5),
+                          [&] { return stopping_ || answeredAfterResume_; });
+    --held_;
+}
+
+void CallRelay::noteAnswerPassed() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (stalled_ || answeredAfterResume_) return;
+        answeredAfterResume_ = true;
+    }
+    changed_.notify_all();
 }
 
 void CallRelay::serve(int client) {
@@ -104,11 +147,18 @@ void CallRelay::serve(int client) {
     std::string pending;  // the host's bytes not yet passed on
     bool raw = false;     // not HTTP (a TLS probe): passed on as it comes
     char buffer[16384];
+    bool clientOpen = true;
     while (!stopping_) {
-        pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        // A host gone before the answer it dropped: the server still
+        // finishes the call it was given.
+        pollfd fds[2] = {{clientOpen ? client : -1, POLLIN, 0}, {server, POLLIN, 0}};
         if (::poll(fds, 2, 100) <= 0) continue;
         if (fds[0].revents) {
             const ssize_t n = ::read(client, buffer, sizeof buffer);
+            if (n <= 0 && mode == Mode::DroppingTheAnswer) {
+                clientOpen = false;
+                continue;
+            }
             if (n <= 0) break;
             if (mode == Mode::Holding) continue;
             pending.append(buffer, static_cast<std::size_t>(n));
@@ -125,12 +175,13 @@ void CallRelay::serve(int client) {
                     closing = true;
                     break;
                 }
+                holdWhileStalled(d.lost && d.loss == Loss::Stalled);
                 if (!writeAll(server, pending.data(), length)) {
                     closing = true;
                     break;
                 }
                 pending.erase(0, length);
-                if (d.lost) mode = d.loss == Loss::AfterServer ? Mode::DroppingTheAnswer : Mode::Holding;
+                if (d.lost) mode = d.loss == Loss::Held ? Mode::Holding : Mode::DroppingTheAnswer;
             }
             if (closing) break;
         }
@@ -138,7 +189,10 @@ void CallRelay::serve(int client) {
             const ssize_t n = ::read(server, buffer, sizeof buffer);
             if (n <= 0) break;
             if (mode == Mode::DroppingTheAnswer) break;  // the server has answered: it carried it out
-            if (mode == Mode::Passing && !writeAll(client, buffer, static_cast<std::size_t>(n))) break;
+            if (mode == Mode::Passing) {
+                if (!writeAll(client, buffer, static_cast<std::size_t>(n))) break;
+                noteAnswerPassed();
+            }
         }
     }
     ::close(client);

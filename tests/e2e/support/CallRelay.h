@@ -5,6 +5,8 @@
 // reaches the server, or the server carries it out and its answer never
 // comes back.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,6 +20,11 @@ class CallRelay {
         BeforeServer,  // the connection closes as the request arrives
         AfterServer,   // the server answers; the answer is dropped and the connection closed
         Held,          // the server answers; the connection stays open, silent, until the host gives up
+        // The server stops as the call arrives (SIGSTOP): nothing is passed
+        // on until resume(). Then the calls that came meanwhile go first and
+        // the stopped call once one of them is answered: an order a resumed
+        // server may well take them in.
+        Stalled,
     };
 
     explicit CallRelay(int serverPort);
@@ -32,6 +39,11 @@ class CallRelay {
     // `thenSilent`: every call after it is lost before the server too, as
     // when the server stays down.
     void loseNext(const std::string& method, Loss loss, bool thenSilent = false);
+    // While stalled: waits until `count` requests are held (false when they
+    // are not within `bound`).
+    bool waitUntilHeld(int count, std::chrono::milliseconds bound);
+    // Ends the stall.
+    void resume();
 
   private:
     struct Decision {
@@ -40,6 +52,10 @@ class CallRelay {
     };
     Decision decide(const std::string& request);
     void serve(int client);
+    // A request arriving while stalled waits here for the resume; the
+    // stopped call itself also waits for a later call's answer.
+    void holdWhileStalled(bool stoppedCall);
+    void noteAnswerPassed();
 
     int serverPort_;
     int listener_ = -1;
@@ -50,6 +66,10 @@ class CallRelay {
     Loss loss_ = Loss::BeforeServer;
     bool thenSilent_ = false;
     bool silent_ = false;
+    bool stalled_ = false;
+    int held_ = 0;
+    bool answeredAfterResume_ = false;
+    std::condition_variable changed_;
     std::thread acceptor_;
     std::vector<std::thread> connections_;
 };
