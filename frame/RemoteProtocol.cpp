@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "host/HostServices.h"
 #include "host/Services.h"
 
 namespace pedweb::frame {
@@ -49,7 +50,12 @@ data::DataPacket readBy(host::TServerConnection& connection,
         const auto started = std::chrono::steady_clock::now();
         data::DataPacket packet = readBy(connection, read);
         if (std::chrono::steady_clock::now() - started >= kStalledRead) {
-            std::this_thread::sleep_for(kLandingTime);
+            // The window stays alive meanwhile, as while a call waits.
+            const auto pause = [] { std::this_thread::sleep_for(kLandingTime); };
+            if (host::HostServices* services = connection.services())
+                services->frontEnd().runCallWaiting(pause);
+            else
+                pause();
             packet = readBy(connection, read);
         }
         dataSet.loadPacket(std::move(packet));
