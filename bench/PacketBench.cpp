@@ -27,7 +27,9 @@
 #include "server/AppServer.h"
 #include "server/DocumentNumbers.h"
 #include "server/EmbeddedServer.h"
+#include "server/PacketQuery.h"
 #include "protocol/RemoteObject.h"
+#include "protocol/Replies.h"
 #include "server/methods/Methods.h"
 
 namespace {
@@ -560,6 +562,132 @@ void BM_CadAutoListed(benchmark::State& state) {
         state.counters["x_floor"] = median(times) / floor->second;
 }
 
+// A web service's clients changed in one delta (SetClieWeb): N rows of the
+// web list, their e-mail set to a new text each round.
+struct ClieWebRows {
+    std::vector<std::string> codes;
+    std::vector<std::string> mails;  // as the store holds them now
+};
+
+ClieWebRows clieWebRows(const bench::BenchStore& store, int rows) {
+    attachForWebList(store);
+    auto db = sql::openConnection(store.url());
+    auto read = db->prepare(
+        "SELECT CDCLIENTE, DSEMAILCLIE FROM WSCLIENTE WHERE NRSEQWEBSERVICE = '0002'"
+        " AND CDCLIENTE LIKE 'B%' ORDER BY CDCLIENTE LIMIT ?");
+    read->bindAll({static_cast<double>(rows)});
+    ClieWebRows out;
+    while (read->step()) {
+        out.codes.emplace_back(read->text(0));
+        out.mails.emplace_back(read->isNull(1) ? std::string() : std::string(read->text(1)));
+    }
+    return out;
+}
+
+std::string nextMail(const std::string& mail, int round) {
+    return mail.substr(0, mail.find('#')) + "#" + std::to_string(round);
+}
+
+// Its floor: the statement the delta's updates run, prepared once and run
+// per row in one bare transaction.
+void BM_ClieWebFloor(benchmark::State& state) {
+    auto& store = storeFor(100000);
+    auto rows = clieWebRows(store, static_cast<int>(state.range(0)));
+    sqlite3* db = openBenchStore(store);
+    sqlite3_exec(db, sql::sqliteSettingsPragmas({}).c_str(), nullptr, nullptr, nullptr);
+    const char* sql =
+        "UPDATE WSCLIENTE SET DSEMAILCLIE = ?, DTULTALTCLIE = ?, IDATUALIZADO = ?"
+        " WHERE NRSEQWEBSERVICE IS ? AND CDCLIENTE IS ? AND DSEMAILCLIE IS ?";
+    std::vector<double> times;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        const auto start = std::chrono::steady_clock::now();
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        const std::string now = data::DateTime::now().toIso();
+        for (std::size_t i = 0; i < rows.codes.size(); ++i) {
+            const std::string next = nextMail(rows.mails[i], round);
+            sqlite3_bind_text(stmt, 1, next.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, 2, now.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 3, "N", 1, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 4, "0002", 4, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 5, rows.codes[i].c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 6, rows.mails[i].c_str(), -1, SQLITE_STATIC);
+            if (sqlite3_step(stmt) != SQLITE_DONE || sqlite3_changes(db) != 1) {
+                state.SkipWithError("update");
+                break;
+            }
+            sqlite3_reset(stmt);
+            rows.mails[i] = next;
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    sqlite3_close(db);
+    floorMs()[-2000000 - static_cast<int>(state.range(0))] = median(times);
+}
+
+// The same rows changed through the RPC client: one SetClieWeb with a delta
+// of N updates, as the screen saves an edited grid.
+void BM_ClieWebDelta(benchmark::State& state) {
+    auto& store = storeFor(100000);
+    auto rows = clieWebRows(store, static_cast<int>(state.range(0)));
+    server::EmbeddedServerOptions o;
+    o.database = store.path;
+    o.key = server::SecretBox::Key{};
+    server::EmbeddedServer server(o);
+    http::RpcClientOptions co;
+    co.port = server.port();
+    co.token = server.token();
+    co.serverName = std::string(protocol::kServerName);
+    co.serverGuid = std::string(protocol::kServerGuid);
+    http::RpcClient client(co);
+    // Each change carries the whole row as the list gave it, as the
+    // screen's data set sends it.
+    const auto list = *client
+                           .call("GetCliePedWeb",
+                                 {data::Value(std::string("0002")), data::Value(std::string("T"))})
+                           .packet;
+    std::map<std::string, std::size_t> rowOf;
+    for (std::size_t r = 0; r < list.rows.size(); ++r)
+        rowOf[std::get<std::string>(list.rows[r][0])] = r;
+    const int mailField = server::fieldIndex(list.fields, "DSEMAILCLIE");
+    std::vector<double> times;
+    int round = 1000;  // other texts than the floor's
+    for (auto _ : state) {
+        ++round;
+        state.PauseTiming();
+        data::Delta delta{list.fields, {}};
+        std::vector<std::string> next;
+        for (std::size_t i = 0; i < rows.codes.size(); ++i) {
+            next.push_back(nextMail(rows.mails[i], round));
+            data::NamedValues old;
+            const auto& row = list.rows[rowOf.at(rows.codes[i])];
+            for (std::size_t f = 0; f < list.fields.size(); ++f)
+                old.emplace_back(list.fields[f].name, static_cast<int>(f) == mailField
+                                                          ? data::Value(rows.mails[i])
+                                                          : row[f]);
+            delta.changes.push_back(
+                {data::ChangeOp::Update, std::move(old), {{"DSEMAILCLIE", next.back()}}});
+        }
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        client.call("SetClieWeb", {delta});
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        rows.mails = std::move(next);
+    }
+    const auto floor = floorMs().find(-2000000 - static_cast<int>(state.range(0)));
+    if (floor != floorMs().end() && floor->second > 0)
+        state.counters["x_floor"] = median(times) / floor->second;
+}
+
 }  // namespace
 
 BENCHMARK(BM_Floor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -589,6 +717,8 @@ BENCHMARK(BM_CadAutoFloor)
     ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CadAutoListed)
     ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClieWebFloor)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClieWebDelta)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleRowWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NoOpCall)->Unit(benchmark::kMicrosecond);
 
