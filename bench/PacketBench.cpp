@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -640,6 +641,12 @@ void BM_ClieWebDelta(benchmark::State& state) {
     server::EmbeddedServerOptions o;
     o.database = store.path;
     o.key = server::SecretBox::Key{};
+    // With the request log on, as pedweb-server runs by default.
+    std::ofstream log;
+    if (state.range(1)) {
+        log.open("/dev/null");
+        o.log = &log;
+    }
     server::EmbeddedServer server(o);
     http::RpcClientOptions co;
     co.port = server.port();
@@ -684,6 +691,7 @@ void BM_ClieWebDelta(benchmark::State& state) {
         rows.mails = std::move(next);
     }
     const auto floor = floorMs().find(-2000000 - static_cast<int>(state.range(0)));
+    state.counters["ms"] = median(times);
     if (floor != floorMs().end() && floor->second > 0)
         state.counters["x_floor"] = median(times) / floor->second;
 }
@@ -718,7 +726,11 @@ BENCHMARK(BM_CadAutoFloor)
 BENCHMARK(BM_CadAutoListed)
     ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ClieWebFloor)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClieWebDelta)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClieWebDelta)
+    ->ArgNames({"rows", "log"})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleRowWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NoOpCall)->Unit(benchmark::kMicrosecond);
 
