@@ -152,8 +152,8 @@ void TfrmPedWebService::dtsModPedWebStateChange(data::DataSource&) {
     const bool open = browsingOrEditing(dtsModPedWeb);
     if (!open || !host::IsBlank(cdsModPedWebCDMODPGTO.asString())) {
         const auto button = open ? ui::ColumnButton::Ellipsis : ui::ColumnButton::None;
-        for (const char* field : {"CDTIPORECE", "CDFORMPGTO"})
-            dbgMod.column(host::GridColumnIndex(dbgMod, field)).setButton(button);
+        for (const data::Field* field : {&cdsModPedWebCDTIPORECE, &cdsModPedWebCDFORMPGTO})
+            dbgMod.column(host::GridColumnIndex(dbgMod, field->name())).setButton(button);
     }
     HabilitaCampos();
     ControlButtons(dtsModPedWeb);

@@ -159,15 +159,14 @@ void TfrmPedWebService::sbtImprimirClick(ui::Control&) {
 
 void TfrmPedWebService::HabilitaCampos() {
     const data::Field* field = dbgMod.selectedField();
-    const std::string name = field ? field->name() : std::string();
     const DataSetState state = dtsModPedWeb.state();
     const bool open = state == DataSetState::Browse || state == DataSetState::Edit;
     const bool hasMode = !host::IsBlank(cdsModPedWebCDMODPGTO.asString());
     const bool hasReceipt = !host::IsBlank(cdsModPedWebCDTIPORECE.asString());
     bool editable = true;
-    if (name == "CDTIPORECE" || name == "CDFORMPGTO")
+    if (field == &cdsModPedWebCDTIPORECE || field == &cdsModPedWebCDFORMPGTO)
         editable = open && hasMode;
-    else if (name == "VRTAXAADMI" || name == "NRDIASADMI")
+    else if (field == &cdsModPedWebVRTAXAADMI || field == &cdsModPedWebNRDIASADMI)
         editable = open && hasMode && hasReceipt;
     dbgMod.setOption(ui::GridOption::Editing, editable);
 }
