@@ -21,6 +21,7 @@
 
 #include "BenchStore.h"
 #include "RawHttp.h"
+#include "adapters/http/ArrivingReply.h"
 #include "adapters/http/JsonCodec.h"
 #include "adapters/http/RpcClient.h"
 #include "adapters/sql/SqliteConnection.h"
@@ -267,6 +268,30 @@ void BM_ReplyToDataSet(benchmark::State& state) {
 }
 
 // The same decoding over nlohmann-json, for the choice of library.
+// The same reply decoded as it arrives (ArrivingReply), handed over in the
+// pieces the HTTP client reads (16 KiB), all at once: the parser thread's
+// pace, which bounds how far behind the last byte it ends.
+void BM_ArrivingReplyToDataSet(benchmark::State& state) {
+    const std::string reply =
+        R"({"jsonrpc":"2.0","id":1,"result":{"packet":)" + packetJson(static_cast<int>(state.range(0))) + "}}";
+    for (auto _ : state) {
+        state.PauseTiming();
+        data::ClientDataSet ds("cdsCliente");
+        defineClientFields(ds);
+        state.ResumeTiming();
+        http::ArrivingReply arriving(true);
+        for (std::size_t at = 0; at < reply.size(); at += 16384)
+            arriving.take(std::string_view(reply).substr(at, 16384));
+        auto response = arriving.finish();
+        ds.loadPacket(std::move(*std::get<http::RpcResult>(response.outcome).packet));
+        benchmark::DoNotOptimize(ds.recordCount());
+        state.PauseTiming();
+        response = {};
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * reply.size()));
+}
+
 void BM_DecodeNlohmann(benchmark::State& state) {
     const std::string json = packetJson(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -718,6 +743,7 @@ BENCHMARK(BM_ReplyToDataSet)
     ->Args({100000, 0})
     ->Args({100000, 1})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrivingReplyToDataSet)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeNlohmann)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WebListFloor)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WebListEndToEnd)->Arg(100000)->Unit(benchmark::kMillisecond);
