@@ -26,13 +26,13 @@
 #include "adapters/http/RpcClient.h"
 #include "adapters/sql/SqliteConnection.h"
 #include "data/ClientDataSet.h"
-#include "server/AppServer.h"
-#include "server/DocumentNumbers.h"
-#include "server/EmbeddedServer.h"
-#include "server/PacketQuery.h"
 #include "protocol/RemoteObject.h"
 #include "protocol/Replies.h"
+#include "server/AppServer.h"
+#include "server/EmbeddedServer.h"
+#include "server/PacketQuery.h"
 #include "server/methods/Methods.h"
+#include "store/DocumentNumbers.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ void BM_ServerAlone(benchmark::State& state) {
     auto& store = storeFor(static_cast<int>(state.range(0)));
     server::EmbeddedServerOptions o;
     o.database = store.path;
-    o.key = server::SecretBox::Key{};
+    o.key = store::SecretBox::Key{};
     server::EmbeddedServer server(o);
     auto headers = bench::rpcHeaders();
     headers.emplace_back("Authorization", "Bearer " + server.token());
@@ -170,7 +170,7 @@ void BM_GetClienteEndToEnd(benchmark::State& state) {
     auto& store = storeFor(static_cast<int>(state.range(0)));
     server::EmbeddedServerOptions o;
     o.database = store.path;
-    o.key = server::SecretBox::Key{};
+    o.key = store::SecretBox::Key{};
     server::EmbeddedServer server(o);
     http::RpcClientOptions co;
     co.port = server.port();
@@ -325,7 +325,7 @@ struct WriteFixture {
     static server::EmbeddedServerOptions options() {
         server::EmbeddedServerOptions o;
         o.database = storeFor(1000).path;
-        o.key = server::SecretBox::Key{};
+        o.key = store::SecretBox::Key{};
         return o;
     }
     static http::RpcClientOptions clientOptions(int port, const std::string& token) {
@@ -453,7 +453,7 @@ void BM_WebListEndToEnd(benchmark::State& state) {
     attachForWebList(store);
     server::EmbeddedServerOptions o;
     o.database = store.path;
-    o.key = server::SecretBox::Key{};
+    o.key = store::SecretBox::Key{};
     server::EmbeddedServer server(o);
     http::RpcClientOptions co;
     co.port = server.port();
@@ -556,7 +556,7 @@ void BM_CadAutoListed(benchmark::State& state) {
     detachPicked(db);
     server::EmbeddedServerOptions o;
     o.database = store.path;
-    o.key = server::SecretBox::Key{};
+    o.key = store::SecretBox::Key{};
     server::EmbeddedServer server(o);
     http::RpcClientOptions co;
     co.port = server.port();

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "PacketQuery.h"
+#include "data/Utf8.h"
 
 namespace pedweb::server {
 namespace {
@@ -38,11 +39,8 @@ std::string shortName(std::string_view text, std::size_t most = kMaxName) {
 // bytes past the text that were only counted).
 std::string cutBytes(const std::string& text, std::size_t room, std::size_t leftOut = 0) {
     if (text.size() <= room && leftOut == 0) return text;
-    std::size_t keep = std::min(room, text.size());
-    while (keep > 0 && keep < text.size() &&
-           (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80)
-        --keep;
-    return text.substr(0, keep) + "…(+" + std::to_string(text.size() + leftOut - keep) + " bytes)";
+    const std::string kept = data::clipUtf8(text, room);
+    return kept + "…(+" + std::to_string(text.size() + leftOut - kept.size()) + " bytes)";
 }
 
 std::string shortValue(const data::Value& value) {
