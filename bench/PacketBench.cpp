@@ -665,7 +665,7 @@ void BM_ClieWebDelta(benchmark::State& state) {
     auto rows = clieWebRows(store, static_cast<int>(state.range(0)));
     server::EmbeddedServerOptions o;
     o.database = store.path;
-    o.key = server::SecretBox::Key{};
+    o.key = store::SecretBox::Key{};
     // With the request log on, as pedweb-server runs by default.
     std::ofstream log;
     if (state.range(1)) {
