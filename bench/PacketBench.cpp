@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -20,13 +21,16 @@
 
 #include "BenchStore.h"
 #include "RawHttp.h"
+#include "adapters/http/ArrivingReply.h"
 #include "adapters/http/JsonCodec.h"
 #include "adapters/http/RpcClient.h"
 #include "adapters/sql/SqliteConnection.h"
 #include "data/ClientDataSet.h"
 #include "protocol/RemoteObject.h"
+#include "protocol/Replies.h"
 #include "server/AppServer.h"
 #include "server/EmbeddedServer.h"
+#include "server/PacketQuery.h"
 #include "server/methods/Methods.h"
 #include "store/DocumentNumbers.h"
 
@@ -264,6 +268,30 @@ void BM_ReplyToDataSet(benchmark::State& state) {
 }
 
 // The same decoding over nlohmann-json, for the choice of library.
+// The same reply decoded as it arrives (ArrivingReply), handed over in the
+// pieces the HTTP client reads (16 KiB), all at once: the parser thread's
+// pace, which bounds how far behind the last byte it ends.
+void BM_ArrivingReplyToDataSet(benchmark::State& state) {
+    const std::string reply =
+        R"({"jsonrpc":"2.0","id":1,"result":{"packet":)" + packetJson(static_cast<int>(state.range(0))) + "}}";
+    for (auto _ : state) {
+        state.PauseTiming();
+        data::ClientDataSet ds("cdsCliente");
+        defineClientFields(ds);
+        state.ResumeTiming();
+        http::ArrivingReply arriving(true);
+        for (std::size_t at = 0; at < reply.size(); at += 16384)
+            arriving.take(std::string_view(reply).substr(at, 16384));
+        auto response = arriving.finish();
+        ds.loadPacket(std::move(*std::get<http::RpcResult>(response.outcome).packet));
+        benchmark::DoNotOptimize(ds.recordCount());
+        state.PauseTiming();
+        response = {};
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * reply.size()));
+}
+
 void BM_DecodeNlohmann(benchmark::State& state) {
     const std::string json = packetJson(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -560,6 +588,139 @@ void BM_CadAutoListed(benchmark::State& state) {
         state.counters["x_floor"] = median(times) / floor->second;
 }
 
+// A web service's clients changed in one delta (SetClieWeb): N rows of the
+// web list, their e-mail set to a new text each round.
+struct ClieWebRows {
+    std::vector<std::string> codes;
+    std::vector<std::string> mails;  // as the store holds them now
+};
+
+ClieWebRows clieWebRows(const bench::BenchStore& store, int rows) {
+    attachForWebList(store);
+    auto db = sql::openConnection(store.url());
+    auto read = db->prepare(
+        "SELECT CDCLIENTE, DSEMAILCLIE FROM WSCLIENTE WHERE NRSEQWEBSERVICE = '0002'"
+        " AND CDCLIENTE LIKE 'B%' ORDER BY CDCLIENTE LIMIT ?");
+    read->bindAll({static_cast<double>(rows)});
+    ClieWebRows out;
+    while (read->step()) {
+        out.codes.emplace_back(read->text(0));
+        out.mails.emplace_back(read->isNull(1) ? std::string() : std::string(read->text(1)));
+    }
+    return out;
+}
+
+std::string nextMail(const std::string& mail, int round) {
+    return mail.substr(0, mail.find('#')) + "#" + std::to_string(round);
+}
+
+// Its floor: the statement the delta's updates run, prepared once and run
+// per row in one bare transaction.
+void BM_ClieWebFloor(benchmark::State& state) {
+    auto& store = storeFor(100000);
+    auto rows = clieWebRows(store, static_cast<int>(state.range(0)));
+    sqlite3* db = openBenchStore(store);
+    sqlite3_exec(db, sql::sqliteSettingsPragmas({}).c_str(), nullptr, nullptr, nullptr);
+    const char* sql =
+        "UPDATE WSCLIENTE SET DSEMAILCLIE = ?, DTULTALTCLIE = ?, IDATUALIZADO = ?"
+        " WHERE NRSEQWEBSERVICE IS ? AND CDCLIENTE IS ? AND DSEMAILCLIE IS ?";
+    std::vector<double> times;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        const auto start = std::chrono::steady_clock::now();
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        const std::string now = data::DateTime::now().toIso();
+        for (std::size_t i = 0; i < rows.codes.size(); ++i) {
+            const std::string next = nextMail(rows.mails[i], round);
+            sqlite3_bind_text(stmt, 1, next.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, 2, now.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 3, "N", 1, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 4, "0002", 4, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 5, rows.codes[i].c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 6, rows.mails[i].c_str(), -1, SQLITE_STATIC);
+            if (sqlite3_step(stmt) != SQLITE_DONE || sqlite3_changes(db) != 1) {
+                state.SkipWithError("update");
+                break;
+            }
+            sqlite3_reset(stmt);
+            rows.mails[i] = next;
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    sqlite3_close(db);
+    floorMs()[-2000000 - static_cast<int>(state.range(0))] = median(times);
+}
+
+// The same rows changed through the RPC client: one SetClieWeb with a delta
+// of N updates, as the screen saves an edited grid.
+void BM_ClieWebDelta(benchmark::State& state) {
+    auto& store = storeFor(100000);
+    auto rows = clieWebRows(store, static_cast<int>(state.range(0)));
+    server::EmbeddedServerOptions o;
+    o.database = store.path;
+    o.key = store::SecretBox::Key{};
+    // With the request log on, as pedweb-server runs by default.
+    std::ofstream log;
+    if (state.range(1)) {
+        log.open("/dev/null");
+        o.log = &log;
+    }
+    server::EmbeddedServer server(o);
+    http::RpcClientOptions co;
+    co.port = server.port();
+    co.token = server.token();
+    co.serverName = std::string(protocol::kServerName);
+    co.serverGuid = std::string(protocol::kServerGuid);
+    http::RpcClient client(co);
+    // Each change carries the whole row as the list gave it, as the
+    // screen's data set sends it.
+    const auto list = *client
+                           .call("GetCliePedWeb",
+                                 {data::Value(std::string("0002")), data::Value(std::string("T"))})
+                           .packet;
+    std::map<std::string, std::size_t> rowOf;
+    for (std::size_t r = 0; r < list.rows.size(); ++r)
+        rowOf[std::get<std::string>(list.rows[r][0])] = r;
+    const int mailField = server::fieldIndex(list.fields, "DSEMAILCLIE");
+    std::vector<double> times;
+    int round = 1000;  // other texts than the floor's
+    for (auto _ : state) {
+        ++round;
+        state.PauseTiming();
+        data::Delta delta{list.fields, {}};
+        std::vector<std::string> next;
+        for (std::size_t i = 0; i < rows.codes.size(); ++i) {
+            next.push_back(nextMail(rows.mails[i], round));
+            data::NamedValues old;
+            const auto& row = list.rows[rowOf.at(rows.codes[i])];
+            for (std::size_t f = 0; f < list.fields.size(); ++f)
+                old.emplace_back(list.fields[f].name, static_cast<int>(f) == mailField
+                                                          ? data::Value(rows.mails[i])
+                                                          : row[f]);
+            delta.changes.push_back(
+                {data::ChangeOp::Update, std::move(old), {{"DSEMAILCLIE", next.back()}}});
+        }
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        client.call("SetClieWeb", {delta});
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        rows.mails = std::move(next);
+    }
+    const auto floor = floorMs().find(-2000000 - static_cast<int>(state.range(0)));
+    state.counters["ms"] = median(times);
+    if (floor != floorMs().end() && floor->second > 0)
+        state.counters["x_floor"] = median(times) / floor->second;
+}
+
 }  // namespace
 
 BENCHMARK(BM_Floor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -582,6 +743,7 @@ BENCHMARK(BM_ReplyToDataSet)
     ->Args({100000, 0})
     ->Args({100000, 1})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrivingReplyToDataSet)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeNlohmann)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WebListFloor)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WebListEndToEnd)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -589,6 +751,12 @@ BENCHMARK(BM_CadAutoFloor)
     ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CadAutoListed)
     ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClieWebFloor)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClieWebDelta)
+    ->ArgNames({"rows", "log"})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleRowWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NoOpCall)->Unit(benchmark::kMicrosecond);
 

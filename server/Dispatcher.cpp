@@ -96,8 +96,12 @@ http::JsonText Dispatcher::answer(const http::RpcCall& c, bool knownObject, cons
                                   const std::string& caller) {
     const auto started = std::chrono::steady_clock::now();
     const GaugeHold inFlight(metrics_ ? &metrics_->callsInFlight : nullptr);
-    LogEntry entry{peer, c.method, c.id, log_.enabled() ? RequestLog::describeParams(c.params) : "",
-                   0,    0,        {},   requestId, caller};
+    LogEntry entry{peer, c.method, c.id, {}, 0, 0, {}, requestId, caller};
+    if (log_.enabled()) {
+        auto described = RequestLog::describeParams(c.params, RequestLog::kMaxLine);
+        entry.params = std::move(described.text);
+        entry.paramsLeftOut = described.leftOut;
+    }
     std::variant<http::RpcResult, http::RpcFailure> outcome;
     // Only a call that is answered can stream its packet.
     std::optional<StreamedPacket> streamed;

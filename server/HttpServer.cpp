@@ -604,7 +604,7 @@ class Connection : public Session {
         std::pair<bhttp::status, http::JsonText> answer;
         {
             const CallSlotHold slot(shared_.calls);
-            const LoopCallHold busy(shared_.loop);
+            const LoopCallHold busy(shared_.loop, shared_.connections.load() <= 1);
             answer = call();
         }
         if (chunked_ && chunked_->started()) return endStream();

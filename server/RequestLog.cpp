@@ -35,11 +35,12 @@ std::string shortName(std::string_view text, std::size_t most = kMaxName) {
     return data::utf8Length(text) > most ? data::truncateUtf8(text, most) + "…" : std::string(text);
 }
 
-// Cut at a character boundary, saying how much was left out.
-std::string cutBytes(const std::string& text, std::size_t room) {
-    if (text.size() <= room) return text;
+// Cut at a character boundary, saying how much was left out (`leftOut`:
+// bytes past the text that were only counted).
+std::string cutBytes(const std::string& text, std::size_t room, std::size_t leftOut = 0) {
+    if (text.size() <= room && leftOut == 0) return text;
     const std::string kept = data::clipUtf8(text, room);
-    return kept + "…(+" + std::to_string(text.size() - kept.size()) + " bytes)";
+    return kept + "…(+" + std::to_string(text.size() + leftOut - kept.size()) + " bytes)";
 }
 
 std::string shortValue(const data::Value& value) {
@@ -52,16 +53,64 @@ std::string shortValue(const data::Value& value) {
     return data::valueToString(value);
 }
 
-void appendNamed(std::string& out, const data::NamedValues& values) {
-    out += '{';
-    bool first = true;
-    for (const auto& [name, value] : values) {
-        if (!first) out += ',';
-        first = false;
-        out += clean(shortName(name)) + ':' + (RequestLog::isSecretField(name) ? "***" : shortValue(value));
-    }
-    out += '}';
+// The lengths of shortName and shortValue, without making them.
+std::size_t shortNameBytes(std::string_view text) {
+    return data::utf8Length(text) > kMaxName ? data::truncateUtf8(text, kMaxName).size() + 3
+                                             : text.size();
 }
+std::size_t shortValueBytes(const data::Value& value) {
+    if (data::isNull(value)) return 4;
+    if (const auto* text = std::get_if<std::string>(&value))
+        return 2 + (data::utf8Length(*text) > kMaxText
+                        ? data::truncateUtf8(*text, kMaxText).size() + 3
+                        : text->size());
+    return data::valueToString(value).size();
+}
+
+// A description written out up to `most` bytes, counted past them.
+class Describer {
+  public:
+    explicit Describer(std::size_t most) : most_(most) {}
+    bool full() const { return out_.text.size() > most_; }
+    void put(std::string_view text) {
+        if (full())
+            out_.leftOut += text.size();
+        else
+            out_.text += text;
+    }
+    void name(std::string_view name) {
+        if (full())
+            out_.leftOut += shortNameBytes(name);
+        else
+            out_.text += clean(shortName(name));
+    }
+    void value(const data::Value& value) {
+        if (full())
+            out_.leftOut += shortValueBytes(value);
+        else
+            out_.text += shortValue(value);
+    }
+    void named(const data::NamedValues& values) {
+        put("{");
+        bool first = true;
+        for (const auto& [name, value] : values) {
+            if (!first) put(",");
+            first = false;
+            this->name(name);
+            put(":");
+            if (RequestLog::isSecretField(name))
+                put("***");
+            else
+                this->value(value);
+        }
+        put("}");
+    }
+    ParamsDescription take() { return std::move(out_); }
+
+  private:
+    std::size_t most_;
+    ParamsDescription out_;
+};
 
 }  // namespace
 
@@ -77,30 +126,36 @@ bool RequestLog::isSecretField(std::string_view name) {
 }
 
 std::string RequestLog::describeParams(const Params& params) {
-    std::string out = "[";
+    return describeParams(params, std::string::npos).text;
+}
+
+ParamsDescription RequestLog::describeParams(const Params& params, std::size_t most) {
+    Describer out(most);
+    out.put("[");
     for (std::size_t i = 0; i < params.size(); ++i) {
-        if (i) out += ',';
+        if (i) out.put(",");
         if (const auto* value = std::get_if<data::Value>(&params[i])) {
-            out += shortValue(*value);
+            out.value(*value);
             continue;
         }
         const auto& delta = std::get<data::Delta>(params[i]);
-        out += "delta(" + std::to_string(delta.changes.size()) + "):";
+        out.put("delta(" + std::to_string(delta.changes.size()) + "):");
         for (const auto& change : delta.changes) {
-            out += change.op == data::ChangeOp::Insert   ? " insert"
-                   : change.op == data::ChangeOp::Update ? " update"
-                                                         : " delete";
+            out.put(change.op == data::ChangeOp::Insert   ? " insert"
+                    : change.op == data::ChangeOp::Update ? " update"
+                                                          : " delete");
             if (!change.oldValues.empty()) {
-                out += " old";
-                appendNamed(out, change.oldValues);
+                out.put(" old");
+                out.named(change.oldValues);
             }
             if (!change.newValues.empty()) {
-                out += " new";
-                appendNamed(out, change.newValues);
+                out.put(" new");
+                out.named(change.newValues);
             }
         }
     }
-    return out + "]";
+    out.put("]");
+    return out.take();
 }
 
 std::string RequestLog::newRequestId() {
@@ -154,7 +209,7 @@ std::string RequestLog::format(const LogEntry& e, const std::string& when) {
         std::string params;
         for (int attempt = 0; attempt < 4; ++attempt) {
             params.clear();
-            field(params, "params", cutBytes(e.params, room));
+            field(params, "params", cutBytes(e.params, room, e.paramsLeftOut));
             const std::size_t total = line.size() + params.size() + cause.size();
             if (total <= kMaxLine || room == 0) break;
             room = total - kMaxLine >= room ? 0 : room - (total - kMaxLine);

@@ -28,6 +28,15 @@ struct LogEntry {
     std::string detail;  // internal cause of an internal error, for the operator
     std::string requestId;  // shared by the calls of one HTTP request
     std::string caller;     // the name of the caller's token, when it has one
+    // Bytes of the arguments' description past `params` that were counted,
+    // not written out (the line never shows them).
+    std::size_t paramsLeftOut = 0;
+};
+
+// The arguments' description up to a length, and how much more there was.
+struct ParamsDescription {
+    std::string text;
+    std::size_t leftOut = 0;
 };
 
 class RequestLog {
@@ -48,6 +57,10 @@ class RequestLog {
     static bool isSecretField(std::string_view name);
     // The arguments in short form, secrets as "***", long texts cut.
     static std::string describeParams(const Params& params);
+    // The same text for a log line: written out while it is at most `most`
+    // bytes long, the rest only counted (a delta of thousands of rows is
+    // described in full nowhere, since its line is cut anyway).
+    static ParamsDescription describeParams(const Params& params, std::size_t most);
     // A new random id for a request (16 hexadecimal digits).
     static std::string newRequestId();
     // The line written for an entry (without its end of line).

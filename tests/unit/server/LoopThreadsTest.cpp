@@ -32,7 +32,7 @@ TEST(LoopThreads, CallsHoldingTheirThreadsLeaveTheLoopServed) {
     std::atomic<int> inCall{0};
     for (int i = 0; i < 2; ++i)
         boost::asio::post(io, [&, released] {
-            const LoopCallHold hold(loop);
+            const LoopCallHold hold(loop, false);
             ++inCall;
             released.wait();
         });
@@ -41,6 +41,42 @@ TEST(LoopThreads, CallsHoldingTheirThreadsLeaveTheLoopServed) {
         std::this_thread::sleep_for(1ms);
     ASSERT_EQ(inCall, 2);  // the second call found a thread called in for it
 
+    std::promise<void> served;
+    boost::asio::post(io, [&] { served.set_value(); });
+    EXPECT_EQ(served.get_future().wait_for(5s), std::future_status::ready);
+
+    release.set_value();
+    work.reset();
+    io.stop();
+    loop.stop();
+    EXPECT_EQ(runner.wait_for(5s), std::future_status::ready);
+}
+
+// A call on the only connection calls no thread in at its start; once it
+// has run a while, one calls itself in and the loop is served beside it.
+TEST(LoopThreads, ALongCallOnTheOnlyConnectionStillLeavesTheLoopServed) {
+    boost::asio::io_context io;
+    auto work = boost::asio::make_work_guard(io);
+    LoopThreads loop(1, 2);
+    auto runner = std::async(std::launch::async, [&] { loop.run(io); });
+    std::this_thread::sleep_for(100ms);
+
+    // Short lone calls come and go, then one that holds its thread.
+    for (int i = 0; i < 50; ++i) {
+        std::promise<void> done;
+        boost::asio::post(io, [&] {
+            const LoopCallHold hold(loop, true);
+            done.set_value();
+        });
+        ASSERT_EQ(done.get_future().wait_for(5s), std::future_status::ready) << i;
+    }
+    std::promise<void> release, holding;
+    boost::asio::post(io, [&] {
+        const LoopCallHold hold(loop, true);
+        holding.set_value();
+        release.get_future().wait();
+    });
+    ASSERT_EQ(holding.get_future().wait_for(5s), std::future_status::ready);
     std::promise<void> served;
     boost::asio::post(io, [&] { served.set_value(); });
     EXPECT_EQ(served.get_future().wait_for(5s), std::future_status::ready);

@@ -48,6 +48,45 @@ TEST(RequestLogLine, SuccessCarriesNoCodeAndEmptyPartsAreMarked) {
     EXPECT_EQ(f.at("request"), "-");
 }
 
+// Arguments longer than a line are written out only as far as the line
+// shows them and counted past that: the line reads as if they had been
+// described whole.
+TEST(RequestLogLine, LongArgumentsGiveTheLineTheirWholeDescriptionWould) {
+    data::Delta delta{{{"CDCLIENTE", data::FieldType::Text, 21}}, {}};
+    for (int i = 0; i < 3000; ++i) {
+        data::DateTime when;
+        when.year = 2026, when.day = 1 + i % 28;
+        delta.changes.push_back(
+            {i % 3 ? data::ChangeOp::Update : data::ChangeOp::Delete,
+             {{"CDCLIENTE", "C" + std::to_string(i)},
+              {"NMRAZSOCCLIE", std::string(i % 50, 'x') + "ção\t" + std::to_string(i)},
+              {"CDSENHACLIE", std::string("segredo")},
+              {"VRLIMITE", i * 0.25},
+              {"DTULTALTCLIE", when},
+              {std::string(45, 'N') + "ÊOMELONGO", data::Value{}}},
+             {{"NMRAZSOCCLIE", std::string("novo")}}});
+    }
+    const struct {
+        const char* name;
+        Params params;
+    } cases[] = {
+        {"short values", {data::Value("T"), data::Value(3.5)}},
+        {"a long text", {data::Value(std::string(5000, 'a'))}},
+        {"a delta of thousands of rows", {data::Value("0001"), delta}},
+    };
+    for (const auto& c : cases) {
+        const std::string whole = RequestLog::describeParams(c.params);
+        const auto bounded = RequestLog::describeParams(c.params, RequestLog::kMaxLine);
+        EXPECT_EQ(whole.rfind(bounded.text, 0), 0u) << c.name;
+        EXPECT_EQ(bounded.text.size() + bounded.leftOut, whole.size()) << c.name;
+        LogEntry full{"p", "SetClieWeb", "1", whole, 0, 2.5, {}, "r"};
+        LogEntry cut = full;
+        cut.params = bounded.text;
+        cut.paramsLeftOut = bounded.leftOut;
+        EXPECT_EQ(RequestLog::format(cut, "t"), RequestLog::format(full, "t")) << c.name;
+    }
+}
+
 TEST(RequestLogLine, RequestIdsDiffer) {
     const std::string a = RequestLog::newRequestId(), b = RequestLog::newRequestId();
     EXPECT_EQ(a.size(), 16u);
