@@ -1,6 +1,7 @@
 // The confirmation: the selections checked in order, then the one
 // SetCadAuto request.
 #include "../Cli_ped14001.h"
+#include "Summary.h"
 #include "frame/RemoteProtocol.h"
 #include "host/CodeHelpers.h"
 #include "host/Services.h"
@@ -8,6 +9,19 @@
 namespace pedweb::screens {
 
 namespace {
+
+// The confirmation may turn a picked list into "T", "N" or "INTERVALO", and
+// may stop at any check: the "Lista" counts are shown again however it ends.
+class ListCountsShownAfter {
+  public:
+    explicit ListCountsShownAfter(TfrmCadAuto& screen) : screen_(screen) {}
+    ListCountsShownAfter(const ListCountsShownAfter&) = delete;
+    ListCountsShownAfter& operator=(const ListCountsShownAfter&) = delete;
+    ~ListCountsShownAfter() { screen_.showListCounts(); }
+
+  private:
+    TfrmCadAuto& screen_;
+};
 
 bool isPickedList(const std::string& selection) {
     return !selection.empty() && selection != "T" && selection != "N" && selection != "INTERVALO";
@@ -26,6 +40,7 @@ void TfrmCadAuto::sbtConfirmaClick(ui::Control&) {
     using Cli_ped14001::stCliente;
     using Cli_ped14001::stModalidade;
     using Cli_ped14001::stProd;
+    const ListCountsShownAfter listCounts(*this);
 
     if (host::IsBlank(medWeb.text())) fail(medWeb, "WEB_N_INF");
     if (chbProd.checked() && host::IsBlank(medPreco.text())) fail(medPreco, "PRECO_N_INF");
@@ -60,11 +75,15 @@ void TfrmCadAuto::sbtConfirmaClick(ui::Control&) {
     if (stCliente == "N" && stModalidade == "N" && stProd == "N")
         host::RaiseUserError(host::CatalogText(msgPadrao, "CAD_N_INF"));
 
-    frame::RunCommand(connection(), methods::SetCadAuto,
-                      {medWeb.text(), medPreco.text(), stCliente, stProd, stModalidade,
-                       medProdIni.text(), medProdFin.text()},
-                      true);
-    host::ShowInformation(host::CatalogText(msgPadrao, "Sucesso"));
+    const host::ReplyCounts counts =
+        frame::RunCommand(connection(), methods::SetCadAuto,
+                          {medWeb.text(), medPreco.text(), stCliente, stProd, stModalidade,
+                           medProdIni.text(), medProdFin.text()},
+                          true);
+    // The second line says what was attached and what was skipped and why.
+    const std::string summary = registrationSummary(counts, medPreco.text());
+    host::ShowInformation(host::CatalogText(msgPadrao, "Sucesso") +
+                          (summary.empty() ? "" : "\n" + summary));
     host::services().closeScreen(*this);
 }
 

@@ -42,6 +42,7 @@ void TfrmCadAuto::FormCreate(ui::Control& sender) {
     TBaseRoutineScreen::FormCreate(sender);
     applyMasks(true);
     connection();  // PED14000 must be there to lend its record and its connection
+    showListCounts();  // a list picked in an earlier opening is still in force
     data::ClientDataSet& record = Cli_ped14000::frmPedWebService->cdsPedidoWeb;
     const std::string number = currentText(record, "NRSEQWEBSERVICE");
     if (host::IsBlank(number)) return;

@@ -17,6 +17,7 @@ void TfrmCadAuto::sbtClienteClick(ui::Control&) {
     if (cdsCliente.isEmpty()) fail(rbtLCliente, "CLIE_N_CAD");
     host::PickList(dtsCliente, "CDCLIENTE", host::CatalogText(msgPadrao, "CLIENTE"), false,
                    Cli_ped14001::stCliente);
+    showListCounts();
 }
 
 void TfrmCadAuto::sbtModClick(ui::Control&) {
@@ -24,6 +25,7 @@ void TfrmCadAuto::sbtModClick(ui::Control&) {
     if (cdsMod.isEmpty()) fail(rbtLMod, "MOD_N_CAD");
     host::PickList(dtsMod, "CDMODPGTO", host::CatalogText(msgPadrao, "MODALIDADE"), false,
                    Cli_ped14001::stModalidade);
+    showListCounts();
 }
 
 // Products are always read for one price table.
@@ -38,6 +40,7 @@ void TfrmCadAuto::sbtProdClick(ui::Control&) {
     cdsProd.fieldByName("IDMARCADO").setVisible(true);
     host::PickList(dtsProd, "CDPRODUTO", host::CatalogText(msgPadrao, "PRODUTO"), false,
                    Cli_ped14001::stProd);
+    showListCounts();
 }
 
 // The range lookups offer the same products without the mark column.
