@@ -39,6 +39,14 @@ ServerRead::ServerRead(host::TServerConnection& connection, bool showBusy)
 
 void ServerRead::load(const protocol::Method& method, const std::vector<RemoteArg>& args,
                       data::ClientDataSet& target) {
+    // The same declaration, not merely an equal one: a data set made from
+    // one layout and read with a method of another is a screen's mistake
+    // even when the columns happen to agree today.
+    const protocol::Layout layout = target.layout();
+    if (method.reply.empty() || layout.data() != method.reply.data() ||
+        layout.size() != method.reply.size())
+        throw CallOutOfDeclaration(std::string(method.name) + ": " + target.name() +
+                                   " was not made from this method's reply");
     data::DataPacket packet =
         host::CheckServerResult(callChecked(connection_, method, args), true, 0);
     target.loadPacket(std::move(packet));

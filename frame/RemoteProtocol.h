@@ -16,8 +16,9 @@ namespace pedweb::frame {
 using host::RemoteArg;
 
 // A call whose arguments do not fit its method's declaration (their count,
-// or a delta where a text goes and the other way round): a fault of the
-// calling screen, found before anything is sent.
+// or a delta where a text goes and the other way round), or a read into a
+// data set whose fields were not made from the method's reply layout: a
+// fault of the calling screen, found before anything is sent.
 class CallOutOfDeclaration : public std::logic_error {
   public:
     using std::logic_error::logic_error;
@@ -30,7 +31,8 @@ inline constexpr int kBusyWrite = 1;
 
 // A read: one busy indicator (kind 6, or none) around its calls, shown by
 // the services the connection was opened through; each call checked and
-// loaded into its data set in turn. A failure hides the
+// loaded into its data set in turn, which must have been made from the
+// method's reply layout (ClientDataSet::addFields). A failure hides the
 // indicator and propagates: a data set whose load did not take place keeps
 // its content; one loaded by an earlier call of the same read keeps the new.
 class ServerRead {

@@ -12,10 +12,13 @@
 #include "host/BaseScreens.h"
 #include "host/MultiDialectQuery.h"
 #include "host/ServerConnection.h"
+#include "protocol/Replies.h"
 #include "ui/Choices.h"
 #include "ui/Edits.h"
 
 namespace pedweb::screens {
+
+namespace replies = protocol::replies;
 
 class TfrmPedWebService : public host::TBaseGridScreen {
   public:
@@ -178,26 +181,32 @@ class TfrmPedWebService : public host::TBaseGridScreen {
     // destruction; the automatic registration borrows it.
     host::TServerConnection netWebService{"netWebService"};
 
-    // Data sets, each with its data source.
-    data::ClientDataSet cdsPedidoWeb{"cdsPedidoWeb"};
-    data::ClientDataSet cdsVdPedWeb{"cdsVdPedWeb"};
-    data::ClientDataSet cdsPrecoBase{"cdsPrecoBase"};
-    data::ClientDataSet cdsCliePedWeb{"cdsCliePedWeb"};
-    data::ClientDataSet cdsVdCliePedWeb{"cdsVdCliePedWeb"};
-    data::ClientDataSet cdsClieAux{"cdsClieAux"};
-    data::ClientDataSet cdsCliente{"cdsCliente"};
-    data::ClientDataSet cdsProdPedWeb{"cdsProdPedWeb"};
-    data::ClientDataSet cdsVdProdPedWeb{"cdsVdProdPedWeb"};
-    data::ClientDataSet cdsProdAux{"cdsProdAux"};
-    data::ClientDataSet cdsProd{"cdsProd"};
-    data::ClientDataSet cdsFotoPedWeb{"cdsFotoPedWeb"};
-    data::ClientDataSet cdsSeqFoto{"cdsSeqFoto"};
-    data::ClientDataSet cdsModPedWeb{"cdsModPedWeb"};
-    data::ClientDataSet cdsVdModPedWeb{"cdsVdModPedWeb"};
-    data::ClientDataSet cdsTipoRece{"cdsTipoRece"};
-    data::ClientDataSet cdsFormPgto{"cdsFormPgto"};
-    data::ClientDataSet cdsPedPedWeb{"cdsPedPedWeb"};
-    data::ClientDataSet cdsItemPedWeb{"cdsItemPedWeb"};
+    // Data sets, each with its data source. Those the server fills are made
+    // from the layout of the reply they hold; a validation copy takes only
+    // the columns its check reads (never the list's footer).
+    data::ClientDataSet cdsPedidoWeb{"cdsPedidoWeb", replies::kWebServiceRecords};
+    data::ClientDataSet cdsVdPedWeb{"cdsVdPedWeb", replies::kWebServiceRecords,
+                                    {.only = {"NRSEQWEBSERVICE"}}};
+    data::ClientDataSet cdsPrecoBase{"cdsPrecoBase", replies::kPriceTables};
+    data::ClientDataSet cdsCliePedWeb{"cdsCliePedWeb", replies::kWebServiceClients};
+    data::ClientDataSet cdsVdCliePedWeb{"cdsVdCliePedWeb", replies::kWebServiceClients,
+                                        {.except = {"RODAPE"}}};
+    data::ClientDataSet cdsClieAux{"cdsClieAux", replies::kSiteClients};
+    data::ClientDataSet cdsCliente{"cdsCliente", replies::kClientChoices};
+    data::ClientDataSet cdsProdPedWeb{"cdsProdPedWeb", replies::kWebServiceProducts};
+    data::ClientDataSet cdsVdProdPedWeb{"cdsVdProdPedWeb", replies::kWebServiceProducts,
+                                        {.except = {"RODAPE"}}};
+    data::ClientDataSet cdsProdAux{"cdsProdAux", replies::kSiteProducts};
+    data::ClientDataSet cdsProd{"cdsProd", replies::kProductChoices};
+    data::ClientDataSet cdsFotoPedWeb{"cdsFotoPedWeb", replies::kProductPhotos};
+    data::ClientDataSet cdsSeqFoto{"cdsSeqFoto", replies::kLastPhotoNumber};
+    data::ClientDataSet cdsModPedWeb{"cdsModPedWeb", replies::kWebServicePaymentModes};
+    data::ClientDataSet cdsVdModPedWeb{"cdsVdModPedWeb", replies::kWebServicePaymentModes,
+                                       {.except = {"RODAPE"}}};
+    data::ClientDataSet cdsTipoRece{"cdsTipoRece", replies::kReceiptTypes};
+    data::ClientDataSet cdsFormPgto{"cdsFormPgto", replies::kPaymentForms};
+    data::ClientDataSet cdsPedPedWeb{"cdsPedPedWeb", replies::kReceivedOrders};
+    data::ClientDataSet cdsItemPedWeb{"cdsItemPedWeb", replies::kReceivedOrderItems};
 
     // Queries on the host database.
     host::TMultiDialectQuery qryFili{"qryFili"};

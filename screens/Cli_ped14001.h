@@ -12,12 +12,15 @@
 #include "host/BaseScreens.h"
 #include "host/MultiDialectQuery.h"
 #include "host/ServerConnection.h"
+#include "protocol/Replies.h"
 #include "ui/Buttons.h"
 #include "ui/Choices.h"
 #include "ui/Containers.h"
 #include "ui/Edits.h"
 
 namespace pedweb::screens {
+
+namespace replies = protocol::replies;
 
 // "Cadastramento Automático": attaches sets of clients, products and payment
 // modes to one web service and price table in one server request. It has no
@@ -83,11 +86,11 @@ class TfrmCadAuto : public host::TBaseRoutineScreen {
 
     // Data sets, each with its data source. cdsPedidoWeb is this screen's
     // own list of web services, not PED14000's.
-    data::ClientDataSet cdsPedidoWeb{"cdsPedidoWeb"};
-    data::ClientDataSet cdsPreco{"cdsPreco"};
-    data::ClientDataSet cdsCliente{"cdsCliente"};
-    data::ClientDataSet cdsProd{"cdsProd"};
-    data::ClientDataSet cdsMod{"cdsMod"};
+    data::ClientDataSet cdsPedidoWeb{"cdsPedidoWeb", replies::kWebServiceChoices};
+    data::ClientDataSet cdsPreco{"cdsPreco", replies::kPriceTables};
+    data::ClientDataSet cdsCliente{"cdsCliente", replies::kClientChoices};
+    data::ClientDataSet cdsProd{"cdsProd", replies::kProductChoices};
+    data::ClientDataSet cdsMod{"cdsMod", replies::kPaymentModeChoices};
     data::DataSource dtsPadrao{"dtsPadrao", &cdsPedidoWeb};
     data::DataSource dtsPreco{"dtsPreco", &cdsPreco};
     data::DataSource dtsCliente{"dtsCliente", &cdsCliente};

@@ -20,6 +20,11 @@ std::string_view stateName(DataSetState s) {
 
 ClientDataSet::ClientDataSet(std::string name) : name_(std::move(name)) {}
 
+ClientDataSet::ClientDataSet(std::string name, protocol::Layout layout, const ColumnPick& pick)
+    : name_(std::move(name)) {
+    addFields(layout, pick);
+}
+
 ClientDataSet::~ClientDataSet() {
     for (DataSource* s : sources_) s->setDataSet(nullptr);
 }
@@ -30,8 +35,51 @@ Field& ClientDataSet::addField(FieldDef def) {
                         "' aberto.");
     if (findField(def.name))
         throw DataError("O campo '" + def.name + "' já existe em '" + name_ + "'.");
+    if (!layout_.empty())
+        throw DataError("Os campos de '" + name_ + "' são os da resposta que ele recebe.");
     fields_.push_back(std::make_unique<Field>(*this, std::move(def), static_cast<int>(fields_.size())));
     return *fields_.back();
+}
+
+void ClientDataSet::addFields(protocol::Layout layout, const ColumnPick& pick) {
+    if (!fields_.empty())
+        throw DataError("O conjunto de dados '" + name_ + "' já tem campos.");
+    for (const auto* names : {&pick.only, &pick.except})
+        for (std::string_view name : *names)
+            if (!protocol::hasColumn(layout, name))
+                throw DataError("A resposta de '" + name_ + "' não tem a coluna '" +
+                                std::string(name) + "'.");
+    auto named = [](const std::vector<std::string_view>& names, std::string_view name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    for (const protocol::Column& column : layout) {
+        if (!pick.only.empty() && !named(pick.only, column.name)) continue;
+        if (named(pick.except, column.name)) continue;
+        addField({.name = std::string(column.name), .type = column.type, .size = column.size});
+    }
+    layout_ = layout;
+}
+
+void ClientDataSet::setLooks(std::initializer_list<FieldLook> looks) {
+    std::vector<const Field*> seen;
+    for (const FieldLook& look : looks) {
+        Field* field = nullptr;
+        for (const auto& f : fields_)
+            if (f->name() == look.column) field = f.get();
+        if (!field)
+            throw DataError("O conjunto de dados '" + name_ + "' não tem o campo '" +
+                            std::string(look.column) + "'.");
+        if (std::find(seen.begin(), seen.end(), field) != seen.end())
+            throw DataError("O campo '" + field->name() + "' de '" + name_ +
+                            "' foi descrito duas vezes.");
+        seen.push_back(field);
+        field->setDisplayLabel(std::string(look.label));
+        field->setVisible(look.visible);
+        field->setReadOnly(look.readOnly);
+        field->setEditMask(std::string(look.editMask));
+        field->setDisplayFormat(std::string(look.displayFormat));
+        field->setRange(look.minValue, look.maxValue);
+    }
 }
 
 Field* ClientDataSet::findField(std::string_view name) const {

@@ -3,6 +3,7 @@
 // their events, and a change log that becomes the delta the server applies.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "DataPacket.h"
 #include "Field.h"
 #include "PackedRow.h"
+#include "protocol/Columns.h"
 
 namespace pedweb::data {
 
@@ -28,11 +30,20 @@ enum class DataEvent {
     UpdateData,     // controls must write their pending editor text now
 };
 
+// Which columns of a reply's layout a data set takes: all of them, only
+// some, or all but some (a validation copy holds only what its check reads).
+struct ColumnPick {
+    std::vector<std::string_view> only = {};
+    std::vector<std::string_view> except = {};
+};
+
 class ClientDataSet {
 public:
     using Handler = std::function<void(ClientDataSet&)>;
 
     explicit ClientDataSet(std::string name = {});
+    // A data set whose fields are a reply's columns (see addFields).
+    ClientDataSet(std::string name, protocol::Layout layout, const ColumnPick& pick = {});
     ~ClientDataSet();
     ClientDataSet(const ClientDataSet&) = delete;
     ClientDataSet& operator=(const ClientDataSet&) = delete;
@@ -41,6 +52,16 @@ public:
 
     // Persistent fields; defined while the data set is inactive.
     Field& addField(FieldDef def);
+    // The fields of a reply's columns, in the layout's order, with the name,
+    // type and size the layout gives, for the columns picked. A picked name
+    // the layout does not hold is a DataError. The data set then belongs to
+    // that layout, which the reads check, and takes no other field.
+    void addFields(protocol::Layout layout, const ColumnPick& pick = {});
+    // How the fields show, as the screen describes them; a look naming a
+    // field the data set does not hold, or one field twice, is a DataError.
+    void setLooks(std::initializer_list<FieldLook> looks);
+    // The layout the fields were made from; empty for fields made one by one.
+    protocol::Layout layout() const { return layout_; }
     const std::vector<std::unique_ptr<Field>>& fields() const { return fields_; }
     Field* findField(std::string_view name) const;  // letter case ignored
     Field& fieldByName(std::string_view name) const;  // DataError when missing
@@ -172,6 +193,7 @@ private:
     std::vector<Value> emptyValues() const;
 
     std::string name_;
+    protocol::Layout layout_;
     std::vector<std::string> unplaced_;
     std::vector<std::unique_ptr<Field>> fields_;
     std::vector<Row> rows_;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "Value.h"
 
@@ -23,6 +24,19 @@ struct FieldDef {
     std::string displayFormat;
     std::optional<double> minValue;
     std::optional<double> maxValue;
+};
+
+// How a screen shows a field whose name, type and size come from a reply's
+// layout: its label, visibility, edit mask, display format and range.
+struct FieldLook {
+    std::string_view column;
+    std::string_view label = {};
+    bool visible = true;
+    bool readOnly = false;
+    std::string_view editMask = {};
+    std::string_view displayFormat = {};
+    std::optional<double> minValue = {};
+    std::optional<double> maxValue = {};
 };
 
 class Field {

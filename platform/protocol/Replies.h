@@ -1,7 +1,7 @@
 #pragma once
 // The layout of every read's reply: its columns in row order, with their
 // types and text sizes. The server writes its packets in these layouts and
-// the screens' data sets accept them; both read these declarations.
+// the screens make the fields of their data sets from them.
 #include "Columns.h"
 
 namespace pedweb::protocol::replies {

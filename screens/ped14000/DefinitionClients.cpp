@@ -9,60 +9,57 @@ using namespace def;
 
 namespace {
 
-// The fields of the client list; the validation copy differs in three.
-void clientFields(data::ClientDataSet& ds, bool copy) {
-    ds.addField(text("CDCLIENTE", 21, "", hidden));
-    ds.addField(text("IDTPIJURCLIE", 1, "", hidden));
-    ds.addField(text("NRINSJURCLIE", 20, "Inscrição Jurídica"));
-    ds.addField(text("NMRAZSOCCLIE", 50, "Cliente"));
-    ds.addField(text("NMFANTCLIE", 50, "Nome Fantasia"));
-    ds.addField(text("IDCLIEATIV", 1, "", hidden));
-    ds.addField(text("DSEMAILCLIE", 100, "E-mail"));
-    if (!copy) ds.addField(text("RODAPE", 71, "", hidden));
-    ds.addField(text("CDSENHACLIE", 200, "Senha", hidden));
-    ds.addField(text("CDVENDEDOR", 4, "Cód. Vendedor", hidden));
-    ds.addField(text("NMRAZSOCVEN", 50, "Vendedor", hidden));
-    ds.addField(text("CDMODPGTO", 5, "Cód. Modalidade", hidden));
-    ds.addField(text("NRSEQWEBSERVICE", 4, "", hidden));
-    ds.addField(text("DSMODPGTO", 100, "Modalidade", hidden));
-    ds.addField(text("CDPRECOBASE", 2, "Cód. Tabela de Preço", hidden));
-    ds.addField(text("DSPRECOBASE", 30, "Tabela de Preço", hidden));
-    if (copy)
-        ds.addField(text("CDCLIEEXTERNO", 20, "Cód. Externo", hidden));
-    else
-        ds.addField(text("CDCLIEEXTERNO", 20, "Cód. Site"));
-    ds.addField(dateTime("DTULTATUCLIE", "Última Atualização", hiddenReadOnly));
-    ds.addField(dateTime("DTULTALTCLIE", "Última Alteração", hiddenReadOnly));
-    ds.addField(text("IDATUALIZADO", 1, "Atualizado", hiddenReadOnly));
+// How the client list shows; the validation copy differs in its site code.
+void clientLooks(data::ClientDataSet& ds, bool copy) {
+    ds.setLooks({
+        look("CDCLIENTE", "", hidden),
+        look("IDTPIJURCLIE", "", hidden),
+        look("NRINSJURCLIE", "Inscrição Jurídica"),
+        look("NMRAZSOCCLIE", "Cliente"),
+        look("NMFANTCLIE", "Nome Fantasia"),
+        look("IDCLIEATIV", "", hidden),
+        look("DSEMAILCLIE", "E-mail"),
+        look("CDSENHACLIE", "Senha", hidden),
+        look("CDVENDEDOR", "Cód. Vendedor", hidden),
+        look("NMRAZSOCVEN", "Vendedor", hidden),
+        look("CDMODPGTO", "Cód. Modalidade", hidden),
+        look("NRSEQWEBSERVICE", "", hidden),
+        look("DSMODPGTO", "Modalidade", hidden),
+        look("CDPRECOBASE", "Cód. Tabela de Preço", hidden),
+        look("DSPRECOBASE", "Tabela de Preço", hidden),
+        copy ? look("CDCLIEEXTERNO", "Cód. Externo", hidden) : look("CDCLIEEXTERNO", "Cód. Site"),
+        look("DTULTATUCLIE", "Última Atualização", hiddenReadOnly),
+        look("DTULTALTCLIE", "Última Alteração", hiddenReadOnly),
+        look("IDATUALIZADO", "Atualizado", hiddenReadOnly),
+    });
 }
 
 }  // namespace
 
 void TfrmPedWebService::defineClientPage() {
-    clientFields(cdsCliePedWeb, false);
-    clientFields(cdsVdCliePedWeb, true);
-    for (data::FieldDef field : {
-             text("RODAPE", 131, "", hidden),
-             number("NRORG", "", hidden),
-             text("NRSEQWEBSERVICE", 4, "", hidden),
-             text("CDCLIENTE", 30, "Código"),
-             text("NMCLIENTE", 100, "Cliente"),
-             text("NMSOBRENOME", 100, "", hidden),
-             text("DSEMAILCLIE", 100, "E-mail"),
-         })
-        cdsClieAux.addField(field);
-    for (data::FieldDef field : {
-             text("IDMARCADO", 1, "", hidden),
-             text("CDCLIENTE", 21, "", hidden),
-             text("IDTPIJURCLIE", 1, "", hidden),
-             text("NRINSJURCLIE", 20, "Inscrição Jurídica"),
-             text("NMRAZSOCCLIE", 50, "Cliente"),
-             text("NMFANTCLIE", 50, "Nome Fantasia"),
-             text("DSEMAILCLIE", 100, "E-mail"),
-             text("DSENDECLIE", 50, "Endereço"),
-             text("IDCLIEATIV", 1, "", hidden),
-         })
-        cdsCliente.addField(field);
+    clientLooks(cdsCliePedWeb, false);
+    cdsCliePedWeb.setLooks({look("RODAPE", "", hidden)});
+    clientLooks(cdsVdCliePedWeb, true);
+    cdsClieAux.setLooks({
+        look("RODAPE", "", hidden),
+        look("NRORG", "", hidden),
+        look("NRSEQWEBSERVICE", "", hidden),
+        look("CDCLIENTE", "Código"),
+        look("NMCLIENTE", "Cliente"),
+        look("NMSOBRENOME", "", hidden),
+        look("DSEMAILCLIE", "E-mail"),
+    });
+    cdsCliente.setLooks({
+        look("IDMARCADO", "", hidden),
+        look("CDCLIENTE", "", hidden),
+        look("IDTPIJURCLIE", "", hidden),
+        look("NRINSJURCLIE", "Inscrição Jurídica"),
+        look("NMRAZSOCCLIE", "Cliente"),
+        look("NMFANTCLIE", "Nome Fantasia"),
+        look("DSEMAILCLIE", "E-mail"),
+        look("DSENDECLIE", "Endereço"),
+        look("IDCLIEATIV", "", hidden),
+    });
 
     std::vector<std::string> outerJoin{
         "SELECT C.CDCLIENTE, C.IDTPIJURCLIE, C.NRINSJURCLIE, C.NMRAZSOCCLIE, C.NMFANTCLIE, "

@@ -27,33 +27,31 @@ void TfrmPedWebService::defineToolbar() {
 }
 
 void TfrmPedWebService::defineHeaderDataSets() {
-    for (data::FieldDef field : {
-             text("NRSEQWEBSERVICE", 4, "Número", {.mask = "9999;1; "}),
-             text("DSWEBSERVICE", 50, "Web-Service"),
-             text("DSWEBSERVICEURL", 100, "URL do Domínio"),
-             text("DSCHAVECLIENTE", 100, "Chave do Consumidor", hidden),
-             text("DSSENHACLIENTE", 100, "Segredo do Consumidor", hidden),
-             text("CDPRECOBASE", 2, "", {.visible = false, .mask = "99;1; "}),
-             text("DSPRECOBASE", 30, "", hidden),
-             text("CDOPERADOR", 12, "", {.visible = false, .mask = "999999999999;1; "}),
-             text("NMOPERADOR", 40, "", hidden),
-             text("IDTIPOOPERWEB", 1, "", hidden),
-             text("CDTIPOOPERWEB", 2, "", {.visible = false, .mask = "99;1; "}),
-             text("NMTIPOOPER", 30, "", hidden),
-             text("CDFILIAL", 4, "", hidden),
-             text("NMFILIAL", 30, "", hidden),
-             text("CDVENDEDOR", 4, "", {.visible = false, .mask = "9999;1; "}),
-             text("NMRAZSOCVEN", 50, "", hidden),
-             text("CDMODPGTO", 5, "", {.visible = false, .mask = "99999;1; "}),
-             text("DSMODPGTO", 100, "", hidden),
-             text("RODAPE", 55, "", hidden),
-             text("IDUTTABELAAUX", 1, "", hidden),
-             text("IDTIPOPEDIDOWEB", 1, "", hidden),
-         })
-        cdsPedidoWeb.addField(field);
-    cdsVdPedWeb.addField(text("NRSEQWEBSERVICE", 4, "Número"));
-    cdsPrecoBase.addField(text("CDPRECOBASE", 2, "Código"));
-    cdsPrecoBase.addField(text("DSPRECOBASE", 30, "Tabela de Preço"));
+    cdsPedidoWeb.setLooks({
+        look("NRSEQWEBSERVICE", "Número", {.mask = "9999;1; "}),
+        look("DSWEBSERVICE", "Web-Service"),
+        look("DSWEBSERVICEURL", "URL do Domínio"),
+        look("DSCHAVECLIENTE", "Chave do Consumidor", hidden),
+        look("DSSENHACLIENTE", "Segredo do Consumidor", hidden),
+        look("CDPRECOBASE", "", {.visible = false, .mask = "99;1; "}),
+        look("DSPRECOBASE", "", hidden),
+        look("CDOPERADOR", "", {.visible = false, .mask = "999999999999;1; "}),
+        look("NMOPERADOR", "", hidden),
+        look("IDTIPOOPERWEB", "", hidden),
+        look("CDTIPOOPERWEB", "", {.visible = false, .mask = "99;1; "}),
+        look("NMTIPOOPER", "", hidden),
+        look("CDFILIAL", "", hidden),
+        look("NMFILIAL", "", hidden),
+        look("CDVENDEDOR", "", {.visible = false, .mask = "9999;1; "}),
+        look("NMRAZSOCVEN", "", hidden),
+        look("CDMODPGTO", "", {.visible = false, .mask = "99999;1; "}),
+        look("DSMODPGTO", "", hidden),
+        look("RODAPE", "", hidden),
+        look("IDUTTABELAAUX", "", hidden),
+        look("IDTIPOPEDIDOWEB", "", hidden),
+    });
+    cdsVdPedWeb.setLooks({look("NRSEQWEBSERVICE", "Número")});
+    cdsPrecoBase.setLooks({look("CDPRECOBASE", "Código"), look("DSPRECOBASE", "Tabela de Preço")});
     dtsPadrao.setDataSet(&cdsPedidoWeb);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Short forms for the field and grid declarations of PED14000.
+// Short forms for the field looks, query fields and grid declarations of PED14000.
 #include "data/Field.h"
 #include "ui/DBGrid.h"
 
@@ -31,12 +31,15 @@ inline data::FieldDef number(const char* name, const char* label = "", Flags f =
             .editMask = f.mask,
             .displayFormat = f.format};
 }
-inline data::FieldDef dateTime(const char* name, const char* label = "", Flags f = {}) {
-    return {.name = name,
-            .type = data::FieldType::DateTime,
+
+// How a field made from a reply's column shows.
+inline data::FieldLook look(const char* column, const char* label, Flags f = {}) {
+    return {.column = column,
             .label = label,
             .visible = f.visible,
-            .readOnly = f.readOnly};
+            .readOnly = f.readOnly,
+            .editMask = f.mask,
+            .displayFormat = f.format};
 }
 
 inline constexpr Flags hidden{.visible = false};

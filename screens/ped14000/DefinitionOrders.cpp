@@ -14,36 +14,34 @@ void TfrmPedWebService::defineOrderPage() {
     pgcDados.setActivePage(tshCliente);
     pgcProdutos.setActivePage(tshProd);
 
-    for (data::FieldDef field : {
-             text("NRSEQWEBSERVICE", 4, "", hidden),
-             text("CDFILIAL", 4, "Filial"),
-             text("NRPEDIDO", 10, "Nr. Pedido"),
-             text("CDPEDEXTERNO", 20, "Cód. Site"),
-             dateTime("DTPEDIDO", "Dt. Pedido"),
-             dateTime("DTENTPED", "Dt. Entrega"),
-             text("IDTPIJURCLIE", 1, "", hidden),
-             text("NRINSJURCLIE", 20, "Inscrição Jurídica", hidden),
-             text("NMRAZSOCCLIE", 50, "Cliente"),
-             text("RODAPE", 71, "", hidden),
-             text("IDSITPEDIDO", 1, "", hidden),
-             text("CDCLIEEXTERNO", 20, "Cód. Clie. Externo"),
-         })
-        cdsPedPedWeb.addField(field);
-    for (data::FieldDef field : {
-             text("RODAPE", 71, "", hidden),
-             text("NRSEQWEBSERVICE", 4, "", hidden),
-             text("CDFILIAL", 4, "", hidden),
-             text("NRPEDIDO", 10, "", hidden),
-             text("NRITEMPED", 10, "Nr. Item"),
-             text("CDPEDEXTERNO", 20, "", hidden),
-             text("CDITPEDEXTERNO", 20, "Cód. Site"),
-             text("CDPRODUTO", 10, "", hidden),
-             text("CDARVPROD", 20, "Cód. Produto"),
-             text("NMPRODUTO", 50, "Produto"),
-             text("CDPRODEXTERNO", 20, "Cód. Prod. Externo"),
-             text("IDSITITEMPED", 1, "", hidden),
-         })
-        cdsItemPedWeb.addField(field);
+    cdsPedPedWeb.setLooks({
+        look("NRSEQWEBSERVICE", "", hidden),
+        look("CDFILIAL", "Filial"),
+        look("NRPEDIDO", "Nr. Pedido"),
+        look("CDPEDEXTERNO", "Cód. Site"),
+        look("DTPEDIDO", "Dt. Pedido"),
+        look("DTENTPED", "Dt. Entrega"),
+        look("IDTPIJURCLIE", "", hidden),
+        look("NRINSJURCLIE", "Inscrição Jurídica", hidden),
+        look("NMRAZSOCCLIE", "Cliente"),
+        look("RODAPE", "", hidden),
+        look("IDSITPEDIDO", "", hidden),
+        look("CDCLIEEXTERNO", "Cód. Clie. Externo"),
+    });
+    cdsItemPedWeb.setLooks({
+        look("RODAPE", "", hidden),
+        look("NRSEQWEBSERVICE", "", hidden),
+        look("CDFILIAL", "", hidden),
+        look("NRPEDIDO", "", hidden),
+        look("NRITEMPED", "Nr. Item"),
+        look("CDPEDEXTERNO", "", hidden),
+        look("CDITPEDEXTERNO", "Cód. Site"),
+        look("CDPRODUTO", "", hidden),
+        look("CDARVPROD", "Cód. Produto"),
+        look("NMPRODUTO", "Produto"),
+        look("CDPRODEXTERNO", "Cód. Prod. Externo"),
+        look("IDSITITEMPED", "", hidden),
+    });
 
     tshPedidos.setCaption("Pedidos");
     pgcPedidos.setAlign(ui::Align::Client);

@@ -7,49 +7,49 @@ namespace pedweb::screens {
 using namespace def;
 
 void TfrmPedWebService::definePaymentPage() {
-    for (data::FieldDef field : {
-             text("NRSEQWEBSERVICE", 4, "", hidden),
-             text("CDMODPGTO", 5, "Cód. Modalidade", {.mask = "99999;1; "}),
-             text("DSMODPGTO", 100, "Modalidade"),
-             text("CDMODEXTERNO", 20, "Cód. Site"),
-             text("CDTIPORECE", 3, "Cód. Recebimento", {.visible = false, .mask = "999;1; "}),
-             text("NMTIPORECE", 40, "Tipo de Recebimento", hidden),
-             text("IDTIPORECE", 1, "", hidden),
-             number("VRTAXAADMI", "Taxa", {.visible = false, .format = "###0.00"}),
-             text("NRDIASADMI", 3, "Prazo(Dias)", hidden),
-             text("CDFORMPGTO", 2, "Cód. Forma de Pagamento", {.visible = false, .mask = "99;1; "}),
-             text("RODAPE", 106, "", hidden),
-             text("NMFORMPGTO", 30, "Forma de Pagamento", hidden),
-             text("IDTPFORPGTOMOD", 1, "", hidden),
-         })
-        cdsModPedWeb.addField(field);
-    cdsModPedWeb.fieldByName("VRTAXAADMI").setRange(0.0, 100.0);
-    for (data::FieldDef field : {
-             text("NRSEQWEBSERVICE", 4, "", hidden),
-             text("CDMODPGTO", 5, "Cód. Modalidade"),
-             text("DSMODPGTO", 100, "Modalidade"),
-             text("CDMODEXTERNO", 20, "Cód. Externo"),
-             text("CDTIPORECE", 3, "Cód. Recebimento", hidden),
-             text("NMTIPORECE", 40, "Tipo de Recebimento", hidden),
-             text("IDTIPORECE", 1, "", hidden),
-             number("VRTAXAADMI", "Taxa", hidden),
-             text("NRDIASADMI", 3, "Prazo", hidden),
-             text("CDFORMPGTO", 2, "Cód. Forma de Pagamento", hidden),
-             text("NMFORMPGTO", 30, "Forma de Pagamento", hidden),
-             text("IDTPFORPGTOMOD", 1, "", hidden),
-         })
-        cdsVdModPedWeb.addField(field);
-    cdsVdModPedWeb.fieldByName("VRTAXAADMI").setRange(0.0, std::nullopt);
-    for (data::FieldDef field : {
-             text("CDTIPORECE", 3, "Código"),
-             text("NMTIPORECE", 40, "Descrição"),
-             text("IDTIPORECE", 1, "Tipo", hidden),
-             number("VRTAXAADMI", "Taxa", {.format = "###0.00"}),
-             text("NRDIASADMI", 3, "Prazo(Dias)"),
-         })
-        cdsTipoRece.addField(field);
-    cdsFormPgto.addField(text("CDFORMPGTO", 2, "Código"));
-    cdsFormPgto.addField(text("NMFORMPGTO", 30, "Descrição"));
+    data::FieldLook rate = look("VRTAXAADMI", "Taxa", {.visible = false, .format = "###0.00"});
+    rate.minValue = 0.0;
+    rate.maxValue = 100.0;
+    cdsModPedWeb.setLooks({
+        look("NRSEQWEBSERVICE", "", hidden),
+        look("CDMODPGTO", "Cód. Modalidade", {.mask = "99999;1; "}),
+        look("DSMODPGTO", "Modalidade"),
+        look("CDMODEXTERNO", "Cód. Site"),
+        look("CDTIPORECE", "Cód. Recebimento", {.visible = false, .mask = "999;1; "}),
+        look("NMTIPORECE", "Tipo de Recebimento", hidden),
+        look("IDTIPORECE", "", hidden),
+        rate,
+        look("NRDIASADMI", "Prazo(Dias)", hidden),
+        look("CDFORMPGTO", "Cód. Forma de Pagamento", {.visible = false, .mask = "99;1; "}),
+        look("RODAPE", "", hidden),
+        look("NMFORMPGTO", "Forma de Pagamento", hidden),
+        look("IDTPFORPGTOMOD", "", hidden),
+    });
+    // The copy only reads a stored mode back: a rate no lower than zero.
+    data::FieldLook storedRate = look("VRTAXAADMI", "Taxa", hidden);
+    storedRate.minValue = 0.0;
+    cdsVdModPedWeb.setLooks({
+        look("NRSEQWEBSERVICE", "", hidden),
+        look("CDMODPGTO", "Cód. Modalidade"),
+        look("DSMODPGTO", "Modalidade"),
+        look("CDMODEXTERNO", "Cód. Externo"),
+        look("CDTIPORECE", "Cód. Recebimento", hidden),
+        look("NMTIPORECE", "Tipo de Recebimento", hidden),
+        look("IDTIPORECE", "", hidden),
+        storedRate,
+        look("NRDIASADMI", "Prazo", hidden),
+        look("CDFORMPGTO", "Cód. Forma de Pagamento", hidden),
+        look("NMFORMPGTO", "Forma de Pagamento", hidden),
+        look("IDTPFORPGTOMOD", "", hidden),
+    });
+    cdsTipoRece.setLooks({
+        look("CDTIPORECE", "Código"),
+        look("NMTIPORECE", "Descrição"),
+        look("IDTIPORECE", "Tipo", hidden),
+        look("VRTAXAADMI", "Taxa", {.format = "###0.00"}),
+        look("NRDIASADMI", "Prazo(Dias)"),
+    });
+    cdsFormPgto.setLooks({look("CDFORMPGTO", "Código"), look("NMFORMPGTO", "Descrição")});
 
     tshModPgto.setCaption("Modalidade");
     detailGrid(dbgMod, dtsModPedWeb, false);

@@ -10,58 +10,58 @@ namespace {
 
 constexpr Flags money{.visible = false, .format = "###0.00"};
 
-// The fields of the product list; the validation copy differs in labels,
-// formats and the footer.
-void productFields(data::ClientDataSet& ds, bool copy) {
+// How the product list shows; the validation copy differs in labels and
+// formats.
+void productLooks(data::ClientDataSet& ds, bool copy) {
     const Flags price = copy ? hidden : money;
-    ds.addField(text("NRSEQWEBSERVICE", 4, "", hidden));
-    ds.addField(text("CDPRODUTO", 10, "", hidden));
-    ds.addField(text("CDARVPROD", 20, "Cód. Produto"));
-    ds.addField(text("NMPRODUTO", 50, "Produto"));
-    ds.addField(text("SGUNIDADE", 10, "UN", hidden));
-    ds.addField(number("VRITEPREBASE", "Vr. Produto", price));
-    ds.addField(dateTime("DTINIVALIPB", "Val. Inicial", hidden));
-    ds.addField(dateTime("DTFIMVALIPB", "Val. Final", hidden));
-    if (!copy) ds.addField(text("RODAPE", 71, "", hidden));
-    ds.addField(number("VRTOTALPROMO", "Vr. Promoção", price));
-    ds.addField(dateTime("DTINIPROMO", copy ? "Val. Inicial" : "Val. Inicial Prom.", hidden));
-    ds.addField(dateTime("DTFINPROMO", copy ? "Val. Final" : "Val. Final Prom.", hidden));
-    ds.addField(text("DSDESCRICAO", 1000, "Descrição", hidden));
-    ds.addField(text("DSRESUMO", 1000, "Resumo"));
-    ds.addField(text("CDPRODEXTERNO", 20, copy ? "Cód. Externo" : "Cód. Site"));
-    ds.addField(text("IDATUALIZADO", 1, "Atualizado", hiddenReadOnly));
-    ds.addField(dateTime("DTULTATUPROD", "Última Atualização", hiddenReadOnly));
-    ds.addField(dateTime("DTULTALTPROD", "Última Alteração", hiddenReadOnly));
+    ds.setLooks({
+        look("NRSEQWEBSERVICE", "", hidden),
+        look("CDPRODUTO", "", hidden),
+        look("CDARVPROD", "Cód. Produto"),
+        look("NMPRODUTO", "Produto"),
+        look("SGUNIDADE", "UN", hidden),
+        look("VRITEPREBASE", "Vr. Produto", price),
+        look("DTINIVALIPB", "Val. Inicial", hidden),
+        look("DTFIMVALIPB", "Val. Final", hidden),
+        look("VRTOTALPROMO", "Vr. Promoção", price),
+        look("DTINIPROMO", copy ? "Val. Inicial" : "Val. Inicial Prom.", hidden),
+        look("DTFINPROMO", copy ? "Val. Final" : "Val. Final Prom.", hidden),
+        look("DSDESCRICAO", "Descrição", hidden),
+        look("DSRESUMO", "Resumo"),
+        look("CDPRODEXTERNO", copy ? "Cód. Externo" : "Cód. Site"),
+        look("IDATUALIZADO", "Atualizado", hiddenReadOnly),
+        look("DTULTATUPROD", "Última Atualização", hiddenReadOnly),
+        look("DTULTALTPROD", "Última Alteração", hiddenReadOnly),
+    });
 }
 
 }  // namespace
 
 void TfrmPedWebService::defineProductPage() {
-    productFields(cdsProdPedWeb, false);
-    productFields(cdsVdProdPedWeb, true);
-    for (data::FieldDef field : {
-             text("RODAPE", 81, "", hidden),
-             number("NRORG", "", hidden),
-             text("NRSEQWEBSERVICE", 4, "", hidden),
-             text("CDPRODUTO", 20, "Código"),
-             text("NMPRODUTO", 60, "Produto"),
-         })
-        cdsProdAux.addField(field);
-    for (data::FieldDef field : {
-             text("IDMARCADO", 1, "", hidden),
-             text("CDPRODUTO", 10, "", hidden),
-             text("CDARVPROD", 20, "Cód. Produto"),
-             text("NMPRODUTO", 50, "Produto"),
-             text("SGUNIDADE", 10, "UN", hidden),
-             number("VRITEPREBASE", "Vr. Produto", {.format = "###0.00"}),
-             dateTime("DTINIVALIPB", "Val. Inicial", hidden),
-             dateTime("DTFIMVALIPB", "Val. Final", hidden),
-             number("VRTOTALPROMO", "Vr. Promoção", {.format = "###0.00"}),
-             dateTime("DTINIPROMO", "Val. Inicial", hidden),
-             dateTime("DTFINPROMO", "Val. Final", hidden),
-             text("DSOBSNUTR", 1000, "Resumo"),
-         })
-        cdsProd.addField(field);
+    productLooks(cdsProdPedWeb, false);
+    cdsProdPedWeb.setLooks({look("RODAPE", "", hidden)});
+    productLooks(cdsVdProdPedWeb, true);
+    cdsProdAux.setLooks({
+        look("RODAPE", "", hidden),
+        look("NRORG", "", hidden),
+        look("NRSEQWEBSERVICE", "", hidden),
+        look("CDPRODUTO", "Código"),
+        look("NMPRODUTO", "Produto"),
+    });
+    cdsProd.setLooks({
+        look("IDMARCADO", "", hidden),
+        look("CDPRODUTO", "", hidden),
+        look("CDARVPROD", "Cód. Produto"),
+        look("NMPRODUTO", "Produto"),
+        look("SGUNIDADE", "UN", hidden),
+        look("VRITEPREBASE", "Vr. Produto", {.format = "###0.00"}),
+        look("DTINIVALIPB", "Val. Inicial", hidden),
+        look("DTFIMVALIPB", "Val. Final", hidden),
+        look("VRTOTALPROMO", "Vr. Promoção", {.format = "###0.00"}),
+        look("DTINIPROMO", "Val. Inicial", hidden),
+        look("DTFINPROMO", "Val. Final", hidden),
+        look("DSOBSNUTR", "Resumo"),
+    });
     qryValidaProd.setTexts({"SELECT", "   CDPRODUTO,", "   CDARVPROD,", "   NMPRODUTO", "FROM",
                             "   PRODUTO", "WHERE", "   (CDARVPROD = :P_CDARVPROD) "},
                            {}, {}, {});
@@ -104,16 +104,14 @@ void TfrmPedWebService::defineProductPage() {
     dbgProdAux.addColumn("CDPRODUTO", 80);
     dbgProdAux.addColumn("NMPRODUTO", 250);
 
-    for (data::FieldDef field : {
-             text("RODAPE", 260, "", hidden),
-             text("NRSEQWEBSERVICE", 4, "", hidden),
-             text("CDPRODUTO", 10, "", hidden),
-             text("NRSEQPROD", 4, "Seq."),
-             text("DSLINKFOTO", 255, "Link da Foto"),
-             text("IDFOTOPRINC", 1, "Principal"),
-         })
-        cdsFotoPedWeb.addField(field);
-    cdsSeqFoto.addField(number("NRSEQPROD"));
+    cdsFotoPedWeb.setLooks({
+        look("RODAPE", "", hidden),
+        look("NRSEQWEBSERVICE", "", hidden),
+        look("CDPRODUTO", "", hidden),
+        look("NRSEQPROD", "Seq."),
+        look("DSLINKFOTO", "Link da Foto"),
+        look("IDFOTOPRINC", "Principal"),
+    });
     detailGrid(dbgFoto, dtsFotoPedWeb, false);
     dbgFoto.addColumn("NRSEQPROD", 30).setReadOnly(true);
     dbgFoto.addColumn("IDFOTOPRINC", 50).setPickList({"Não", "Sim"});

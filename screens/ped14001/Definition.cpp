@@ -5,22 +5,27 @@
 namespace pedweb::screens {
 
 using data::FieldDef;
+using data::FieldLook;
 using data::FieldType;
 
 namespace {
 
-FieldDef text(const char* name, int size, const char* label = "", bool visible = true) {
-    return {
-        .name = name, .type = FieldType::Text, .size = size, .label = label, .visible = visible};
+FieldDef text(const char* name, int size) {
+    return {.name = name, .type = FieldType::Text, .size = size};
+}
+
+FieldLook look(const char* column, const char* label, bool visible = true) {
+    return {.column = column, .label = label, .visible = visible};
 }
 
 // Prices show as money: two decimals ("89,40").
-FieldDef number(const char* name, const char* label) {
-    return {.name = name, .type = FieldType::Float, .label = label, .displayFormat = "###0.00"};
+FieldLook money(const char* column, const char* label) {
+    return {.column = column, .label = label, .displayFormat = "###0.00"};
 }
 
-FieldDef moment(const char* name, const char* label) {
-    return {.name = name, .type = FieldType::DateTime, .label = label, .visible = false};
+// Validity dates are kept but not shown.
+FieldLook moment(const char* column, const char* label) {
+    return {.column = column, .label = label, .visible = false};
 }
 
 template <class T>
@@ -167,34 +172,20 @@ std::array<ui::Control*, 6> TfrmCadAuto::rangeControls() {
 }
 
 void TfrmCadAuto::defineDataSets() {
-    for (FieldDef def :
-         {text("NRSEQWEBSERVICE", 4, "Número"), text("DSWEBSERVICE", 50, "Web-Service"),
-          text("CDPRECOBASE", 2, "Código"), text("DSPRECOBASE", 30, "Tabela de Preço")})
-        cdsPedidoWeb.addField(def);
-
-    cdsPreco.addField(text("CDPRECOBASE", 2, "Código"));
-    cdsPreco.addField(text("DSPRECOBASE", 30, "Tabela de Preço"));
-
-    for (FieldDef def :
-         {text("IDMARCADO", 1), text("CDCLIENTE", 21, "", false),
-          text("IDTPIJURCLIE", 1, "", false), text("NRINSJURCLIE", 20, "Inscrição Jurídica"),
-          text("NMRAZSOCCLIE", 50, "Cliente"), text("NMFANTCLIE", 50, "Nome Fantasia"),
-          text("DSEMAILCLIE", 100, "E-mail"), text("DSENDECLIE", 50, "Endereço"),
-          text("IDCLIEATIV", 1, "", false)})
-        cdsCliente.addField(def);
-
-    for (FieldDef def :
-         {text("IDMARCADO", 1), text("CDPRODUTO", 10, "", false),
-          text("CDARVPROD", 20, "Cód. Produto"), text("NMPRODUTO", 50, "Produto"),
-          text("SGUNIDADE", 10, "UN", false), number("VRITEPREBASE", "Vr. Produto"),
-          moment("DTINIVALIPB", "Val. Inicial"), moment("DTFIMVALIPB", "Val. Final"),
-          number("VRTOTALPROMO", "Vr. Promoção"), moment("DTINIPROMO", "Val. Inicial"),
-          moment("DTFINPROMO", "Val. Final"), text("DSOBSNUTR", 1000, "Resumo")})
-        cdsProd.addField(def);
-
-    cdsMod.addField(text("IDMARCADO", 1));
-    cdsMod.addField(text("CDMODPGTO", 5, "Código"));
-    cdsMod.addField(text("DSMODPGTO", 100, "Modalidade de Pagamento"));
+    cdsPedidoWeb.setLooks({look("NRSEQWEBSERVICE", "Número"), look("DSWEBSERVICE", "Web-Service"),
+                           look("CDPRECOBASE", "Código"), look("DSPRECOBASE", "Tabela de Preço")});
+    cdsPreco.setLooks({look("CDPRECOBASE", "Código"), look("DSPRECOBASE", "Tabela de Preço")});
+    cdsCliente.setLooks({look("CDCLIENTE", "", false), look("IDTPIJURCLIE", "", false),
+                         look("NRINSJURCLIE", "Inscrição Jurídica"), look("NMRAZSOCCLIE", "Cliente"),
+                         look("NMFANTCLIE", "Nome Fantasia"), look("DSEMAILCLIE", "E-mail"),
+                         look("DSENDECLIE", "Endereço"), look("IDCLIEATIV", "", false)});
+    cdsProd.setLooks({look("CDPRODUTO", "", false), look("CDARVPROD", "Cód. Produto"),
+                      look("NMPRODUTO", "Produto"), look("SGUNIDADE", "UN", false),
+                      money("VRITEPREBASE", "Vr. Produto"), moment("DTINIVALIPB", "Val. Inicial"),
+                      moment("DTFIMVALIPB", "Val. Final"), money("VRTOTALPROMO", "Vr. Promoção"),
+                      moment("DTINIPROMO", "Val. Inicial"), moment("DTFINPROMO", "Val. Final"),
+                      look("DSOBSNUTR", "Resumo")});
+    cdsMod.setLooks({look("CDMODPGTO", "Código"), look("DSMODPGTO", "Modalidade de Pagamento")});
 
     for (auto* ds : {&cdsPedidoWeb, &cdsPreco, &cdsCliente, &cdsProd, &cdsMod})
         registerDataSet(*ds);

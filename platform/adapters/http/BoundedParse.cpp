@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "ArrivingText.h"
 #include "RapidJson.h"
 
 namespace pedweb::http::detail {
@@ -235,6 +236,11 @@ ParseOutcome parseBoundedInsitu(rapidjson::Document& doc, char* text,
                                 std::vector<data::PackedRow>* packedRows) {
     rapidjson::InsituStringStream stream(text);
     return build<kFlags | rapidjson::kParseInsituFlag>(doc, stream, nullptr, packedRows);
+}
+
+ParseOutcome parseBoundedArriving(rapidjson::Document& doc, ArrivingText& text,
+                                  std::vector<data::PackedRow>* packedRows) {
+    return build<kFlags>(doc, text, nullptr, packedRows);
 }
 
 std::string parseErrorText(const ParseOutcome& outcome) {

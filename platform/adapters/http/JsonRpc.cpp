@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "ArrivingText.h"
 #include "QuotedName.h"
 #include "RapidJson.h"
 #include "RpcErrors.h"
@@ -303,11 +304,12 @@ JsonText joinBatch(std::vector<JsonText> replies) {
     return out;
 }
 
-RpcResponse decodeResponse(std::string& body, bool packRows) {
-    detail::requireUtf8(body, "Resposta do servidor");
-    rapidjson::Document doc;
-    std::vector<data::PackedRow> packed;
-    const auto parsed = detail::parseBoundedInsitu(doc, body.data(), packRows ? &packed : nullptr);
+namespace {
+
+// The reply a parsed body holds (`packed`: its rows, when they were packed
+// by the parse).
+RpcResponse responseOf(const rapidjson::Document& doc, const detail::ParseOutcome& parsed,
+                       std::vector<data::PackedRow> packed, bool packRows) {
     if (parsed.failed())
         throw CodecError("Resposta do servidor inválida: " + detail::parseErrorText(parsed));
     if (!doc.IsObject()) throw CodecError("Resposta do servidor inválida: deve ser um objeto.");
@@ -367,6 +369,23 @@ RpcResponse decodeResponse(std::string& body, bool packRows) {
     }
     response.outcome = std::move(r);
     return response;
+}
+
+}  // namespace
+
+RpcResponse decodeResponse(std::string& body, bool packRows) {
+    detail::requireUtf8(body, "Resposta do servidor");
+    rapidjson::Document doc;
+    std::vector<data::PackedRow> packed;
+    const auto parsed = detail::parseBoundedInsitu(doc, body.data(), packRows ? &packed : nullptr);
+    return responseOf(doc, parsed, std::move(packed), packRows);
+}
+
+RpcResponse decodeArrivingResponse(detail::ArrivingText& text, bool packRows) {
+    rapidjson::Document doc;
+    std::vector<data::PackedRow> packed;
+    const auto parsed = detail::parseBoundedArriving(doc, text, packRows ? &packed : nullptr);
+    return responseOf(doc, parsed, std::move(packed), packRows);
 }
 
 }  // namespace pedweb::http

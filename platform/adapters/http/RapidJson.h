@@ -31,6 +31,8 @@
 
 namespace pedweb::http::detail {
 
+class ArrivingText;
+
 // Where the writers put their text: pieces filled in place, from a few
 // kilobytes up to a megabyte each; a full piece is closed and a new one
 // begun, so what was written is never moved or copied again.
@@ -150,6 +152,10 @@ ParseOutcome parseBoundedKeepingHugeNumbers(rapidjson::Document& doc, std::strin
 // null), and the document keeps an empty list in their place.
 ParseOutcome parseBoundedInsitu(rapidjson::Document& doc, char* text,
                                 std::vector<data::PackedRow>* packedRows = nullptr);
+// The same over a text read while it arrives (ArrivingText.h); strings are
+// copied out of it.
+ParseOutcome parseBoundedArriving(rapidjson::Document& doc, ArrivingText& text,
+                                  std::vector<data::PackedRow>* packedRows = nullptr);
 std::string parseErrorText(const ParseOutcome& outcome);
 
 // A text value or a member name, refused when it is not valid UTF-8.

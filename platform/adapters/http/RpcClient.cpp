@@ -3,8 +3,11 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <optional>
 
+#include "ArrivingReply.h"
 #include "JsonCodec.h"
 #include "VerifyingClient.h"
 
@@ -35,6 +38,13 @@ std::pair<time_t, time_t> split(Duration d) {
 // The reply's length is the peer's word, so what is set aside on it before
 // the bytes arrive is bounded.
 constexpr std::uint64_t kMostReservedAtOnce = 256u << 20;
+
+bool isChunked(const httplib::Response& head) {
+    std::string coding = head.get_header_value("Transfer-Encoding");
+    std::transform(coding.begin(), coding.end(), coding.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return coding.find("chunked") != std::string::npos;
+}
 
 // How long the question "does this port speak TLS?" may take after a
 // plain call failed.
@@ -93,13 +103,26 @@ RpcResult RpcClient::call(std::string_view method, const std::vector<RpcParam>& 
     request.headers = impl_->headers;
     request.headers.emplace("Content-Type", "application/json; charset=utf-8");
     request.body = std::move(body);
-    // The reply is read into a buffer sized from its length at once: a
-    // large packet would otherwise be copied each time the buffer grew.
+    // A reply sent in chunks is a long read the server writes as it steps:
+    // it is decoded while it arrives. Any other is read into a buffer sized
+    // from its length at once (a large packet would otherwise be copied each
+    // time the buffer grew) and decoded after its last byte.
+    std::optional<ArrivingReply> arriving;
+    request.response_handler = [&arriving, packRows = options_.packRows](
+                                   const httplib::Response& head) {
+        if (head.status == 200 && isChunked(head)) arriving.emplace(packRows);
+        return true;
+    };
     std::string replyBody;
     bool replyBegan = false;
-    request.content_receiver = [&replyBody, &replyBegan](const char* data, std::size_t size,
-                                                         std::uint64_t offset, std::uint64_t total) {
+    request.content_receiver = [&replyBody, &replyBegan, &arriving](
+                                   const char* data, std::size_t size, std::uint64_t offset,
+                                   std::uint64_t total) {
         replyBegan = true;
+        if (arriving) {
+            arriving->take({data, size});
+            return true;
+        }
         if (offset == 0 && total > 0)
             replyBody.reserve(static_cast<std::size_t>(std::min(total, kMostReservedAtOnce)));
         replyBody.append(data, size);
@@ -149,7 +172,7 @@ RpcResult RpcClient::call(std::string_view method, const std::vector<RpcParam>& 
     }
     RpcResponse response;
     try {
-        response = decodeResponse(replyBody, options_.packRows);
+        response = arriving ? arriving->finish() : decodeResponse(replyBody, options_.packRows);
     } catch (const CodecError& e) {
         throw TransportError(e.what());
     }

@@ -35,19 +35,17 @@ protected:
             };
             c->open();
         }
-        for (auto* ds : {&records, &otherRecords}) {
-            ds->addField({.name = "NRSEQWEBSERVICE", .size = 4});
-            ds->addField({.name = "DSWEBSERVICE", .size = 50});
-            ds->addField({.name = "DSWEBSERVICEURL", .size = 100});
-            ds->addField({.name = "RODAPE", .size = 55});
-        }
     }
 
     static e2e::TestServer* server;
     test::FakeFrontEnd frontEnd;
     host::Application app;
     host::TServerConnection connection, other;
-    data::ClientDataSet records{"cdsPedidoWeb"}, otherRecords{"cdsPedidoWeb"};
+    // The records with the columns these tests read and write.
+    const data::ColumnPick columns{
+        .only = {"NRSEQWEBSERVICE", "DSWEBSERVICE", "DSWEBSERVICEURL", "RODAPE"}};
+    data::ClientDataSet records{"cdsPedidoWeb", protocol::replies::kWebServiceRecords, columns};
+    data::ClientDataSet otherRecords{"cdsPedidoWeb", protocol::replies::kWebServiceRecords, columns};
 };
 
 e2e::TestServer* WireProtocolTest::server = nullptr;
@@ -91,7 +89,7 @@ TEST_F(WireProtocolTest, FailedReadLeavesTheDataSetAsItWas) {
     int count = records.recordCount();
     // A text holding a NUL character: the server refuses the call.
     const std::string withNul("T\0", 2);
-    EXPECT_THROW(frame::ReadList(connection, pedweb::methods::GetCliePedWeb, {"0001", withNul}, records),
+    EXPECT_THROW(frame::ReadList(connection, pedweb::methods::GetPedidoWeb, {withNul}, records),
                  UserError);
     EXPECT_EQ(records.recordCount(), count);
     EXPECT_EQ(frontEnd.busyShown, 0);

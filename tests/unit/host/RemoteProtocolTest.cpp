@@ -51,7 +51,6 @@ protected:
         connection.Host = services.serverHost();
         connection.Port = services.serverPort();
         connection.open(services);
-        ds.addField({.name = "CDCLIENTE", .size = 6});
         replies.push_back(packetReply({{"000001"}, {"000002"}}));
         frame::ReadList(connection, methods::GetCliePedWeb, {"0001", "T"}, ds);
         frontEnd.events.clear();
@@ -62,7 +61,7 @@ protected:
     host::TServerConnection connection;
     std::deque<host::ServerReply> replies;
     std::vector<std::string> calls;
-    data::ClientDataSet ds{"cdsCliePedWeb"};
+    data::ClientDataSet ds{"cdsCliePedWeb", protocol::replies::kWebServiceClients};
 };
 
 TEST_F(RemoteProtocolTest, FailedReadLeavesTheDataSetAndHidesTheIndicator) {
@@ -73,8 +72,7 @@ TEST_F(RemoteProtocolTest, FailedReadLeavesTheDataSetAndHidesTheIndicator) {
 }
 
 TEST_F(RemoteProtocolTest, ReadOfTwoListsKeepsTheFirstLoadWhenTheSecondFails) {
-    data::ClientDataSet aux("cdsClieAux");
-    aux.addField({.name = "CDCLIENTE", .size = 6});
+    data::ClientDataSet aux("cdsClieAux", protocol::replies::kSiteClients);
     replies.push_back(packetReply({{"000009"}}));
     replies.push_back(refusal("falhou"));
     {
@@ -161,6 +159,33 @@ TEST_F(RemoteProtocolTest, CallOutOfItsDeclarationIsRefusedBeforeItIsSent) {
     replies.push_back(packetReply({{"000009"}}));
     frame::ReadList(connection, methods::GetCliePedWeb, {"0001", data::Value{}}, ds);
     EXPECT_EQ(calls, std::vector<std::string>{"GetCliePedWeb"});
+}
+
+// A read goes only into a data set made from its method's reply: one made
+// by hand, from another reply, or from an equal copy of the right one is a
+// fault of the screen, found before the call is sent.
+TEST_F(RemoteProtocolTest, ReadIntoADataSetOfAnotherLayoutIsRefusedBeforeItIsSent) {
+    calls.clear();
+    data::ClientDataSet byHand("cdsCliePedWeb");
+    byHand.addField({.name = "CDCLIENTE", .size = 21});
+    data::ClientDataSet otherReply("cdsClieAux", protocol::replies::kSiteClients);
+    const std::vector<protocol::Column> copy(std::begin(protocol::replies::kWebServiceClients),
+                                             std::end(protocol::replies::kWebServiceClients));
+    data::ClientDataSet equalCopy("cdsCliePedWeb", copy);
+    for (data::ClientDataSet* target : {&byHand, &otherReply, &equalCopy}) {
+        EXPECT_THROW(frame::ReadList(connection, methods::GetCliePedWeb, {"0001", "T"}, *target),
+                     frame::CallOutOfDeclaration)
+            << target->name();
+        EXPECT_FALSE(target->active());
+    }
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(frontEnd.busyShown, 0);
+    // A validation copy that takes some of the reply's columns is of the reply.
+    data::ClientDataSet validation("cdsVdCliePedWeb", protocol::replies::kWebServiceClients,
+                                   {.only = {"CDCLIENTE"}});
+    replies.push_back(packetReply({{"000009"}}));
+    frame::ReadList(connection, methods::GetCliePedWeb, {"0001", "000009"}, validation);
+    EXPECT_EQ(validation.recordCount(), 1);
 }
 
 }  // namespace

@@ -65,8 +65,11 @@ class StreamedReplyTest : public ::testing::Test {
         tx.commit();
     }
 
-    http::RpcClientOptions clientOptions() const {
+    // With `packRows`, rows are decoded into a data set's form while the
+    // reply arrives, as the host reads them.
+    http::RpcClientOptions clientOptions(bool packRows = false) const {
         http::RpcClientOptions o;
+        o.packRows = packRows;
         o.port = server_->port();
         o.token = server_->token();
         o.serverName = std::string(protocol::kServerName);
@@ -100,20 +103,30 @@ TEST_F(StreamedReplyTest, LongListArrivesWholeInChunksOnAKeptConnection) {
         EXPECT_EQ(head.find("Content-Length"), std::string::npos) << head;
         EXPECT_FALSE(raw.closed());
     }
-    http::RpcClient rpc(clientOptions());
-    const auto result = rpc.call("GetCliente", {data::Value("T")});
-    ASSERT_TRUE(result.packet);
-    EXPECT_EQ(static_cast<double>(result.packet->rows.size()), activeClients());
-    // The same connection serves the next call.
-    EXPECT_EQ(rpc.call("GetCliente", {data::Value("S1")}).packet->rows.size(), 1u);
+    std::vector<std::vector<data::Value>> rowsOf[2];
+    for (const bool packRows : {false, true}) {
+        http::RpcClient rpc(clientOptions(packRows));
+        const auto result = rpc.call("GetCliente", {data::Value("T")});
+        ASSERT_TRUE(result.packet);
+        EXPECT_EQ(static_cast<double>(data::packetRowCount(*result.packet)), activeClients());
+        for (std::size_t r = 0; r < data::packetRowCount(*result.packet); ++r)
+            rowsOf[packRows].push_back(data::packetRow(*result.packet, r));
+        // The same connection serves the next call.
+        EXPECT_EQ(data::packetRowCount(*rpc.call("GetCliente", {data::Value("S1")}).packet), 1u);
+    }
+    // Decoded as they arrived, into a data set's rows: the same rows.
+    EXPECT_EQ(rowsOf[true], rowsOf[false]);
 }
 
 TEST_F(StreamedReplyTest, FaultAfterTheFirstPieceIsAFailedReadNotAShortPacket) {
     addWebServices("ZZZZ");  // the last row by code
-    http::RpcClient rpc(clientOptions());
-    EXPECT_THROW(rpc.call("GetPedidoWeb", {data::Value("T")}), http::ReplyCutError);
-    // The server goes on serving, on a new connection.
-    EXPECT_EQ(rpc.call("GetCliente", {data::Value("S1")}).packet->rows.size(), 1u);
+    for (const bool packRows : {false, true}) {
+        http::RpcClient rpc(clientOptions(packRows));
+        EXPECT_THROW(rpc.call("GetPedidoWeb", {data::Value("T")}), http::ReplyCutError)
+            << packRows;
+        // The server goes on serving, on a new connection.
+        EXPECT_EQ(data::packetRowCount(*rpc.call("GetCliente", {data::Value("S1")}).packet), 1u);
+    }
 }
 
 TEST_F(StreamedReplyTest, FaultBeforeTheFirstPieceIsStillAnRpcError) {
