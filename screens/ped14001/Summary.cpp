@@ -16,35 +16,40 @@ std::string counted(long long n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-class Parts {
+// A line per group the reply has counts for: what was attached, then each
+// skip that happened, separated by "; ".
+class Lines {
   public:
-    explicit Parts(const host::ReplyCounts& counts) : counts_(counts) {}
+    explicit Lines(const host::ReplyCounts& counts) : counts_(counts) {}
 
-    // The group's attached count, then each skip that is not zero.
     void group(const char* attached, const Noun& noun) {
         const auto n = host::replyCount(counts_, attached);
-        if (!n) return;
-        parts_.push_back(*n == 0 ? std::string(noun.none) : counted(*n, noun.one, noun.many));
+        inGroup_ = n.has_value();
+        if (!inGroup_) return;
+        std::string line = *n == 0 ? std::string(noun.none) : counted(*n, noun.one, noun.many);
+        line[0] = line[0] == 'n' ? 'N' : line[0];  // a line starts with a capital
+        lines_.push_back(std::move(line));
     }
     void skipped(const char* name, const std::string& one, const std::string& many) {
         const auto n = host::replyCount(counts_, name);
-        if (n && *n > 0) parts_.push_back(counted(*n, one.c_str(), many.c_str()));
+        if (inGroup_ && n && *n > 0) lines_.back() += "; " + counted(*n, one.c_str(), many.c_str());
     }
     std::string joined() const {
         std::string out;
-        for (const std::string& part : parts_) out += (out.empty() ? "" : "; ") + part;
+        for (const std::string& line : lines_) out += (out.empty() ? "" : "\n") + line;
         return out;
     }
 
   private:
     const host::ReplyCounts& counts_;
-    std::vector<std::string> parts_;
+    std::vector<std::string> lines_;
+    bool inGroup_ = false;
 };
 
 }  // namespace
 
 std::string registrationSummary(const host::ReplyCounts& counts, const std::string& priceTable) {
-    Parts parts(counts);
+    Lines parts(counts);
     const std::string there = "já estava no web-service", allThere = "já estavam no web-service";
     parts.group("clientsAttached",
                 {"cliente cadastrado", "clientes cadastrados", "nenhum cliente cadastrado"});

@@ -1,5 +1,5 @@
 #pragma once
-// The line under "Cadastrado com sucesso." that says what the automatic
+// The lines under "Cadastrado com sucesso." that say what the automatic
 // registration attached and what it skipped and why, from the counts of the
 // server's reply.
 #include <string>
@@ -8,8 +8,8 @@
 
 namespace pedweb::screens {
 
-// "8 produtos cadastrados; 2 sem preço na tabela 01", group by group in the
-// order of the dialog (clients, payment modes, products); empty when the
+// "8 produtos cadastrados; 2 sem preço na tabela 01": a line per group, in
+// the order of the dialog (clients, payment modes, products); empty when the
 // reply carries no counts.
 std::string registrationSummary(const host::ReplyCounts& counts, const std::string& priceTable);
 

@@ -133,7 +133,7 @@ TEST_P(SendTest, SelectionsReachSetCadAutoAsChosen) {
     const auto info = messages(log, "info");
     ASSERT_EQ(info.size(), 1u);
     EXPECT_EQ(lines(info[0]).at(0), "Cadastrado com sucesso.");
-    EXPECT_EQ(lines(info[0]).size(), 2u) << info[0];
+    EXPECT_GE(lines(info[0]).size(), 2u) << info[0];
     EXPECT_FALSE(dialogOpen());
 }
 
@@ -259,7 +259,7 @@ TEST_F(ConfirmationTest, RegistrationAttachesExactlyTheSelectedRowsOnce) {
             << log.dump();
     };
     registerOnce(true,
-                 "2 clientes cadastrados; 1 modalidade de pagamento cadastrada; "
+                 "2 clientes cadastrados\n1 modalidade de pagamento cadastrada\n"
                  "2 produtos cadastrados");
     EXPECT_EQ(attached("WSCLIENTE"), clients + 2);
     EXPECT_EQ(attached("WSPRODUTO"), products + 2);
@@ -272,9 +272,9 @@ TEST_F(ConfirmationTest, RegistrationAttachesExactlyTheSelectedRowsOnce) {
     // The same request again, with the lists still held: nothing is added.
     openDialog();
     registerOnce(false,
-                 "nenhum cliente cadastrado; 2 já estavam no web-service; "
-                 "nenhuma modalidade de pagamento cadastrada; 1 já estava no web-service; "
-                 "nenhum produto cadastrado; 2 já estavam no web-service");
+                 "Nenhum cliente cadastrado; 2 já estavam no web-service\n"
+                 "Nenhuma modalidade de pagamento cadastrada; 1 já estava no web-service\n"
+                 "Nenhum produto cadastrado; 2 já estavam no web-service");
     EXPECT_EQ(attached("WSCLIENTE"), clients + 2);
     EXPECT_EQ(attached("WSPRODUTO"), products + 2);
     EXPECT_EQ(attached("WSMODPGTO"), modes + 1);

@@ -33,16 +33,16 @@ INSTANTIATE_TEST_SUITE_P(
                      {"productsUnpriced", 1},
                      {"paymentModesAttached", 1},
                      {"paymentModesPresent", 0}},
-                    "1 cliente cadastrado; 1 já estava no web-service; 1 inativo; "
-                    "1 modalidade de pagamento cadastrada; 1 produto cadastrado; "
-                    "1 sem preço na tabela 01"},
+                    "1 cliente cadastrado; 1 já estava no web-service; 1 inativo\n"
+                    "1 modalidade de pagamento cadastrada\n"
+                    "1 produto cadastrado; 1 sem preço na tabela 01"},
         SummaryCase{"NothingNew",
                     {{"clientsAttached", 0},
                      {"clientsPresent", 5},
                      {"paymentModesAttached", 0},
                      {"paymentModesPresent", 2}},
-                    "nenhum cliente cadastrado; 5 já estavam no web-service; "
-                    "nenhuma modalidade de pagamento cadastrada; 2 já estavam no web-service"},
+                    "Nenhum cliente cadastrado; 5 já estavam no web-service\n"
+                    "Nenhuma modalidade de pagamento cadastrada; 2 já estavam no web-service"},
         SummaryCase{"ReplyWithoutCounts", {}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
