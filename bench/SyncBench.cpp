@@ -1,15 +1,21 @@
 // The shop connector's throughput against the fake shop on loopback over
 // HTTPS: products pushed (in batches of 100) and orders pulled (pages of
-// 100, two items each), in objects per second, on a fresh SQLite store.
+// 100, two items each), in objects per second, on a fresh SQLite store;
+// and webhook deliveries of new orders taken by the listener, per second,
+// with the time from a delivery's start to its order found in the store.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "FakeShop.h"
 #include "server/AppServer.h"
 #include "sync/Connector.h"
+#include "sync/listener/WebhookListener.h"
 
 namespace {
 
@@ -116,9 +122,85 @@ void BM_PullOrders(benchmark::State& state) {
                            benchmark::Counter::kIsRate);
 }
 
+Json benchOrder(long long id) {
+    Json lines = Json::array();
+    for (int k = 1; k <= 2; ++k)
+        lines.push_back({{"id", id * 10 + k}, {"product_id", 0}, {"sku", "01.02." + padded(k, 4)},
+                         {"quantity", 1}, {"price", "11.00"}, {"total", "11.00"}});
+    return {{"id", id}, {"customer_id", 0}, {"payment_method", "pix"}, {"billing", {{"cpf", "52998224725"}}},
+            {"total", "22.00"}, {"line_items", lines}};
+}
+
+// Each iteration: `senders` shops at once each place kDeliveries new
+// orders one after another, each delivered by its webhook on a new
+// connection (as the shop makes them). The latency is from a delivery's
+// start until its order is read back from the store on the sender's own
+// connection.
+void BM_WebhookDeliveries(benchmark::State& state) {
+    constexpr int kDeliveries = 100;
+    const int senders = static_cast<int>(state.range(0));
+    const bool tls = state.range(1) != 0;
+    Bench bench(2);
+    sync::ListenOptions listen;
+    if (tls) {
+        listen.tlsCertFile = sync::testing::TestCertificates::shared().certFile.string();
+        listen.tlsKeyFile = sync::testing::TestCertificates::shared().keyFile.string();
+    }
+    sync::WebhookListener listener("sqlite:" + bench.path.string(), bench.secrets, listen, nullptr);
+    const std::string base =
+        std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(listener.port());
+    sync::RunOptions options;
+    options.transport.caFile = sync::testing::TestCertificates::shared().caFile.string();
+    std::ostringstream progress;
+    if (sync::subscribeAll(*bench.db, bench.secrets, options, base, progress) != 1) {
+        state.SkipWithError(progress.str().c_str());
+        return;
+    }
+    std::vector<double> latencies;
+    std::atomic<long long> nextId{500000};
+    for (auto _ : state) {
+        std::vector<std::thread> threads;
+        std::vector<std::vector<double>> each(static_cast<std::size_t>(senders));
+        std::atomic<bool> failed{false};
+        for (int t = 0; t < senders; ++t)
+            threads.emplace_back([&, t] {
+                auto db = sql::openConnection("sqlite:" + bench.path.string());
+                for (int n = 0; n < kDeliveries; ++n) {
+                    const long long id = nextId++;
+                    const auto start = std::chrono::steady_clock::now();
+                    // The fake shop delivers as it files the order.
+                    bench.shop->addOrder(benchOrder(id));
+                    const bool found = !data::isNull(db->scalar(
+                        "SELECT NRPEDIDO FROM WSPEDIDO WHERE CDPEDEXTERNO = ?", {std::to_string(id)}));
+                    each[static_cast<std::size_t>(t)].push_back(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                    if (!found) failed = true;
+                }
+            });
+        for (auto& thread : threads) thread.join();
+        if (failed) state.SkipWithError("uma entrega não gravou o pedido");
+        for (const auto& times : each) latencies.insert(latencies.end(), times.begin(), times.end());
+    }
+    std::sort(latencies.begin(), latencies.end());
+    auto at = [&](double q) {
+        return latencies.empty() ? 0.0 : latencies[static_cast<std::size_t>(q * static_cast<double>(latencies.size() - 1))];
+    };
+    state.counters["webhooks_per_second"] =
+        benchmark::Counter(static_cast<double>(senders * kDeliveries) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+    state.counters["stored_ms_p50"] = at(0.5);
+    state.counters["stored_ms_p95"] = at(0.95);
+    state.counters["stored_ms_max"] = at(1.0);
+}
+
 }  // namespace
 
 BENCHMARK(BM_PushProducts)->Arg(250)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PullOrders)->Arg(120)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Senders at once, and TLS on the listener.
+BENCHMARK(BM_WebhookDeliveries)
+    ->Args({1, 0})->Args({4, 0})->Args({1, 1})->Args({4, 1})
+    ->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -25,9 +25,7 @@ class TfrmPedWebService : public host::TBaseGridScreen {
     TfrmPedWebService();
     ~TfrmPedWebService() override;
 
-    // Every event the screen declares, as "component.Event", and what the
-    // binding table bound; the two must be the same set.
-    static const std::vector<std::string_view>& declaredEvents();
+    // What the binding table bound, as "component.Event".
     const std::set<std::string>& boundEvents() const { return boundEvents_; }
 
     // Lifecycle.
@@ -208,6 +206,96 @@ class TfrmPedWebService : public host::TBaseGridScreen {
     data::ClientDataSet cdsPedPedWeb{"cdsPedPedWeb", replies::kReceivedOrders};
     data::ClientDataSet cdsItemPedWeb{"cdsItemPedWeb", replies::kReceivedOrderItems};
 
+    // The fields the code reads, writes or binds, each found once when the
+    // screen is made: a name its data set's layout lacks stops the screen
+    // from being made, instead of failing when the line that uses it runs.
+    data::Field& cdsPedidoWebNRSEQWEBSERVICE{cdsPedidoWeb.fieldByName("NRSEQWEBSERVICE")};
+    data::Field& cdsPedidoWebDSWEBSERVICE{cdsPedidoWeb.fieldByName("DSWEBSERVICE")};
+    data::Field& cdsPedidoWebCDFILIAL{cdsPedidoWeb.fieldByName("CDFILIAL")};
+    data::Field& cdsPedidoWebCDVENDEDOR{cdsPedidoWeb.fieldByName("CDVENDEDOR")};
+    data::Field& cdsPedidoWebIDTIPOOPERWEB{cdsPedidoWeb.fieldByName("IDTIPOOPERWEB")};
+    data::Field& cdsPedidoWebCDTIPOOPERWEB{cdsPedidoWeb.fieldByName("CDTIPOOPERWEB")};
+    data::Field& cdsPedidoWebCDPRECOBASE{cdsPedidoWeb.fieldByName("CDPRECOBASE")};
+    data::Field& cdsPedidoWebDSPRECOBASE{cdsPedidoWeb.fieldByName("DSPRECOBASE")};
+    data::Field& cdsPedidoWebCDMODPGTO{cdsPedidoWeb.fieldByName("CDMODPGTO")};
+    data::Field& cdsPedidoWebCDOPERADOR{cdsPedidoWeb.fieldByName("CDOPERADOR")};
+    data::Field& cdsPedidoWebIDUTTABELAAUX{cdsPedidoWeb.fieldByName("IDUTTABELAAUX")};
+    data::Field& cdsPedidoWebIDTIPOPEDIDOWEB{cdsPedidoWeb.fieldByName("IDTIPOPEDIDOWEB")};
+    data::Field& cdsPrecoBaseCDPRECOBASE{cdsPrecoBase.fieldByName("CDPRECOBASE")};
+    data::Field& cdsPrecoBaseDSPRECOBASE{cdsPrecoBase.fieldByName("DSPRECOBASE")};
+    data::Field& cdsCliePedWebNRSEQWEBSERVICE{cdsCliePedWeb.fieldByName("NRSEQWEBSERVICE")};
+    data::Field& cdsCliePedWebCDCLIENTE{cdsCliePedWeb.fieldByName("CDCLIENTE")};
+    data::Field& cdsCliePedWebIDTPIJURCLIE{cdsCliePedWeb.fieldByName("IDTPIJURCLIE")};
+    data::Field& cdsCliePedWebNRINSJURCLIE{cdsCliePedWeb.fieldByName("NRINSJURCLIE")};
+    data::Field& cdsCliePedWebNMRAZSOCCLIE{cdsCliePedWeb.fieldByName("NMRAZSOCCLIE")};
+    data::Field& cdsCliePedWebNMFANTCLIE{cdsCliePedWeb.fieldByName("NMFANTCLIE")};
+    data::Field& cdsCliePedWebIDCLIEATIV{cdsCliePedWeb.fieldByName("IDCLIEATIV")};
+    data::Field& cdsCliePedWebDSEMAILCLIE{cdsCliePedWeb.fieldByName("DSEMAILCLIE")};
+    data::Field& cdsCliePedWebIDATUALIZADO{cdsCliePedWeb.fieldByName("IDATUALIZADO")};
+    data::Field& cdsVdCliePedWebIDTPIJURCLIE{cdsVdCliePedWeb.fieldByName("IDTPIJURCLIE")};
+    data::Field& cdsVdCliePedWebNRINSJURCLIE{cdsVdCliePedWeb.fieldByName("NRINSJURCLIE")};
+    data::Field& cdsVdCliePedWebIDATUALIZADO{cdsVdCliePedWeb.fieldByName("IDATUALIZADO")};
+    data::Field& cdsClienteCDCLIENTE{cdsCliente.fieldByName("CDCLIENTE")};
+    data::Field& cdsClienteIDTPIJURCLIE{cdsCliente.fieldByName("IDTPIJURCLIE")};
+    data::Field& cdsClienteNRINSJURCLIE{cdsCliente.fieldByName("NRINSJURCLIE")};
+    data::Field& cdsClienteNMRAZSOCCLIE{cdsCliente.fieldByName("NMRAZSOCCLIE")};
+    data::Field& cdsClienteNMFANTCLIE{cdsCliente.fieldByName("NMFANTCLIE")};
+    data::Field& cdsClienteIDCLIEATIV{cdsCliente.fieldByName("IDCLIEATIV")};
+    data::Field& cdsClienteDSEMAILCLIE{cdsCliente.fieldByName("DSEMAILCLIE")};
+    data::Field& cdsProdPedWebNRSEQWEBSERVICE{cdsProdPedWeb.fieldByName("NRSEQWEBSERVICE")};
+    data::Field& cdsProdPedWebCDPRODUTO{cdsProdPedWeb.fieldByName("CDPRODUTO")};
+    data::Field& cdsProdPedWebCDARVPROD{cdsProdPedWeb.fieldByName("CDARVPROD")};
+    data::Field& cdsProdPedWebNMPRODUTO{cdsProdPedWeb.fieldByName("NMPRODUTO")};
+    data::Field& cdsProdPedWebSGUNIDADE{cdsProdPedWeb.fieldByName("SGUNIDADE")};
+    data::Field& cdsProdPedWebVRITEPREBASE{cdsProdPedWeb.fieldByName("VRITEPREBASE")};
+    data::Field& cdsProdPedWebDTINIVALIPB{cdsProdPedWeb.fieldByName("DTINIVALIPB")};
+    data::Field& cdsProdPedWebDTFIMVALIPB{cdsProdPedWeb.fieldByName("DTFIMVALIPB")};
+    data::Field& cdsProdPedWebVRTOTALPROMO{cdsProdPedWeb.fieldByName("VRTOTALPROMO")};
+    data::Field& cdsProdPedWebDTINIPROMO{cdsProdPedWeb.fieldByName("DTINIPROMO")};
+    data::Field& cdsProdPedWebDTFINPROMO{cdsProdPedWeb.fieldByName("DTFINPROMO")};
+    data::Field& cdsProdPedWebDSRESUMO{cdsProdPedWeb.fieldByName("DSRESUMO")};
+    data::Field& cdsProdPedWebIDATUALIZADO{cdsProdPedWeb.fieldByName("IDATUALIZADO")};
+    data::Field& cdsVdProdPedWebCDPRODUTO{cdsVdProdPedWeb.fieldByName("CDPRODUTO")};
+    data::Field& cdsVdProdPedWebIDATUALIZADO{cdsVdProdPedWeb.fieldByName("IDATUALIZADO")};
+    data::Field& cdsProdCDPRODUTO{cdsProd.fieldByName("CDPRODUTO")};
+    data::Field& cdsProdCDARVPROD{cdsProd.fieldByName("CDARVPROD")};
+    data::Field& cdsProdNMPRODUTO{cdsProd.fieldByName("NMPRODUTO")};
+    data::Field& cdsProdSGUNIDADE{cdsProd.fieldByName("SGUNIDADE")};
+    data::Field& cdsProdVRITEPREBASE{cdsProd.fieldByName("VRITEPREBASE")};
+    data::Field& cdsProdDTINIVALIPB{cdsProd.fieldByName("DTINIVALIPB")};
+    data::Field& cdsProdDTFIMVALIPB{cdsProd.fieldByName("DTFIMVALIPB")};
+    data::Field& cdsProdVRTOTALPROMO{cdsProd.fieldByName("VRTOTALPROMO")};
+    data::Field& cdsProdDTINIPROMO{cdsProd.fieldByName("DTINIPROMO")};
+    data::Field& cdsProdDTFINPROMO{cdsProd.fieldByName("DTFINPROMO")};
+    data::Field& cdsProdDSOBSNUTR{cdsProd.fieldByName("DSOBSNUTR")};
+    data::Field& cdsFotoPedWebNRSEQWEBSERVICE{cdsFotoPedWeb.fieldByName("NRSEQWEBSERVICE")};
+    data::Field& cdsFotoPedWebCDPRODUTO{cdsFotoPedWeb.fieldByName("CDPRODUTO")};
+    data::Field& cdsFotoPedWebNRSEQPROD{cdsFotoPedWeb.fieldByName("NRSEQPROD")};
+    data::Field& cdsFotoPedWebDSLINKFOTO{cdsFotoPedWeb.fieldByName("DSLINKFOTO")};
+    data::Field& cdsFotoPedWebIDFOTOPRINC{cdsFotoPedWeb.fieldByName("IDFOTOPRINC")};
+    data::Field& cdsSeqFotoNRSEQPROD{cdsSeqFoto.fieldByName("NRSEQPROD")};
+    data::Field& cdsModPedWebNRSEQWEBSERVICE{cdsModPedWeb.fieldByName("NRSEQWEBSERVICE")};
+    data::Field& cdsModPedWebCDMODPGTO{cdsModPedWeb.fieldByName("CDMODPGTO")};
+    data::Field& cdsModPedWebDSMODPGTO{cdsModPedWeb.fieldByName("DSMODPGTO")};
+    data::Field& cdsModPedWebCDTIPORECE{cdsModPedWeb.fieldByName("CDTIPORECE")};
+    data::Field& cdsModPedWebNMTIPORECE{cdsModPedWeb.fieldByName("NMTIPORECE")};
+    data::Field& cdsModPedWebIDTIPORECE{cdsModPedWeb.fieldByName("IDTIPORECE")};
+    data::Field& cdsModPedWebVRTAXAADMI{cdsModPedWeb.fieldByName("VRTAXAADMI")};
+    data::Field& cdsModPedWebNRDIASADMI{cdsModPedWeb.fieldByName("NRDIASADMI")};
+    data::Field& cdsModPedWebCDFORMPGTO{cdsModPedWeb.fieldByName("CDFORMPGTO")};
+    data::Field& cdsModPedWebNMFORMPGTO{cdsModPedWeb.fieldByName("NMFORMPGTO")};
+    data::Field& cdsTipoReceCDTIPORECE{cdsTipoRece.fieldByName("CDTIPORECE")};
+    data::Field& cdsTipoReceNMTIPORECE{cdsTipoRece.fieldByName("NMTIPORECE")};
+    data::Field& cdsTipoReceIDTIPORECE{cdsTipoRece.fieldByName("IDTIPORECE")};
+    data::Field& cdsTipoReceVRTAXAADMI{cdsTipoRece.fieldByName("VRTAXAADMI")};
+    data::Field& cdsTipoReceNRDIASADMI{cdsTipoRece.fieldByName("NRDIASADMI")};
+    data::Field& cdsFormPgtoCDFORMPGTO{cdsFormPgto.fieldByName("CDFORMPGTO")};
+    data::Field& cdsFormPgtoNMFORMPGTO{cdsFormPgto.fieldByName("NMFORMPGTO")};
+    data::Field& cdsPedPedWebNRPEDIDO{cdsPedPedWeb.fieldByName("NRPEDIDO")};
+    data::Field& cdsPedPedWebIDTPIJURCLIE{cdsPedPedWeb.fieldByName("IDTPIJURCLIE")};
+    data::Field& cdsPedPedWebNRINSJURCLIE{cdsPedPedWeb.fieldByName("NRINSJURCLIE")};
+    data::Field& cdsItemPedWebCDARVPROD{cdsItemPedWeb.fieldByName("CDARVPROD")};
+
     // Queries on the host database.
     host::TMultiDialectQuery qryFili{"qryFili"};
     host::TMultiDialectQuery qryVend{"qryVend"};
@@ -316,8 +404,7 @@ class TfrmPedWebService : public host::TBaseGridScreen {
     void showOrderType();
     void setOrderTypeFromGroup();
     void fixedListButtons(data::DataSource& source);
-    void focusModField(const char* field);
-    std::string modText(const char* field) const;
+    void focusModField(const data::Field& field);
 
     // Switches a page from code and runs its page control's change event,
     // as a person's selection would.
@@ -327,20 +414,20 @@ class TfrmPedWebService : public host::TBaseGridScreen {
 
     // One code check of the form page.
     struct CodeCheck {
-        const char* codeField;
+        data::Field& code;
         int width;
         ui::DBEdit& codeEdit;
         host::TMultiDialectQuery& query;
         std::function<void(const std::string& code)> setParams;
-        const char* errorKey;
+        host::MessageKey errorKey;
         const char* descField;
         ui::DBEdit& descEdit;
         std::function<void()> found = {};  // more to copy from the row found
     };
     void checkCode(const CodeCheck& check);
     void openAll(host::TMultiDialectQuery& query, const char* param);
-    void copyPick(data::ClientDataSet& from, const char* codeField, ui::DBEdit& codeEdit,
-                  const char* descField, ui::DBEdit& descEdit);
+    void copyPick(const data::Field& code, ui::DBEdit& codeEdit, const data::Field& desc,
+                  ui::DBEdit& descEdit);
     void clearDescription(ui::DBEdit& descEdit);
 
     std::set<std::string> boundEvents_;

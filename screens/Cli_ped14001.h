@@ -30,8 +30,7 @@ class TfrmCadAuto : public host::TBaseRoutineScreen {
     TfrmCadAuto();
     ~TfrmCadAuto() override;
 
-    // The events the screen declares, and those its binding table bound.
-    static const std::vector<std::string_view>& declaredEvents();
+    // What the binding table bound, as "component.Event".
     const std::set<std::string>& boundEvents() const { return boundEvents_; }
 
     // Lifecycle.
@@ -91,6 +90,20 @@ class TfrmCadAuto : public host::TBaseRoutineScreen {
     data::ClientDataSet cdsCliente{"cdsCliente", replies::kClientChoices};
     data::ClientDataSet cdsProd{"cdsProd", replies::kProductChoices};
     data::ClientDataSet cdsMod{"cdsMod", replies::kPaymentModeChoices};
+
+    // The fields the code reads, writes or binds, each found once when the
+    // screen is made.
+    data::Field& cdsPedidoWebNRSEQWEBSERVICE{cdsPedidoWeb.fieldByName("NRSEQWEBSERVICE")};
+    data::Field& cdsPedidoWebDSWEBSERVICE{cdsPedidoWeb.fieldByName("DSWEBSERVICE")};
+    data::Field& cdsPedidoWebCDPRECOBASE{cdsPedidoWeb.fieldByName("CDPRECOBASE")};
+    data::Field& cdsPedidoWebDSPRECOBASE{cdsPedidoWeb.fieldByName("DSPRECOBASE")};
+    data::Field& cdsPrecoCDPRECOBASE{cdsPreco.fieldByName("CDPRECOBASE")};
+    data::Field& cdsPrecoDSPRECOBASE{cdsPreco.fieldByName("DSPRECOBASE")};
+    data::Field& cdsClienteIDTPIJURCLIE{cdsCliente.fieldByName("IDTPIJURCLIE")};
+    data::Field& cdsClienteNRINSJURCLIE{cdsCliente.fieldByName("NRINSJURCLIE")};
+    data::Field& cdsProdIDMARCADO{cdsProd.fieldByName("IDMARCADO")};
+    data::Field& cdsProdCDARVPROD{cdsProd.fieldByName("CDARVPROD")};
+    data::Field& cdsProdNMPRODUTO{cdsProd.fieldByName("NMPRODUTO")};
     data::DataSource dtsPadrao{"dtsPadrao", &cdsPedidoWeb};
     data::DataSource dtsPreco{"dtsPreco", &cdsPreco};
     data::DataSource dtsCliente{"dtsCliente", &cdsCliente};
@@ -152,12 +165,13 @@ class TfrmCadAuto : public host::TBaseRoutineScreen {
     host::TServerConnection& connection() const;
     // Steps 1 to 3 of the product pick list: the price table's products.
     void readProducts();
-    [[noreturn]] void fail(ui::Control& focusTo, const char* key);
+    [[noreturn]] void fail(ui::Control& focusTo, host::MessageKey key);
     // Enabling after a group's check box changed.
     void groupChecked(ui::CheckBox& box, ui::GroupBox& group,
                       void (TfrmCadAuto::*radio)(ui::Control&));
     // The "Lista" branch of a selection: a picked list stays, anything else is emptied and refused.
-    void requirePickedList(std::string& selection, ui::RadioButton& listButton, const char* key);
+    void requirePickedList(std::string& selection, ui::RadioButton& listButton,
+                           host::MessageKey key);
 
     std::set<std::string> boundEvents_;
 };

@@ -61,6 +61,13 @@ std::vector<ConnectorRuns> readConnectorRuns(sql::SqlConnection& db) {
         "SELECT NRSEQWEBSERVICE, COUNT(*) FROM WSSINCERRO"
         " WHERE IDNIVEL IS NULL OR IDNIVEL <> 'A' GROUP BY NRSEQWEBSERVICE");
     while (errors->step()) entry(*errors).errors = countAt(*errors, 1);
+    auto hooks = db.prepare("SELECT NRSEQWEBSERVICE, NRRECEBIDO, NRRECUSADO, NRGRAVADO FROM WSSINCWEBHOOK");
+    while (hooks->step()) {
+        ConnectorRuns& runs = entry(*hooks);
+        runs.webhooksReceived = countAt(*hooks, 1);
+        runs.webhooksRefused = countAt(*hooks, 2);
+        runs.webhooksStored = countAt(*hooks, 3);
+    }
     tx.commit();
     std::vector<ConnectorRuns> out;
     for (auto& [ws, runs] : found) out.push_back(std::move(runs));

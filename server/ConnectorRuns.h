@@ -18,6 +18,10 @@ struct ConnectorRuns {
     // End of the last successful run, in seconds since the epoch (the log
     // keeps the connector's local time).
     std::optional<long long> lastSuccess;
+    // Webhook deliveries the connector's listener took for it, when it
+    // subscribed: received, refused (unsigned or wrongly signed) and
+    // stored as a new or changed order.
+    std::optional<long long> webhooksReceived, webhooksRefused, webhooksStored;
 };
 
 // Every web-service record, and every web service the log still names,

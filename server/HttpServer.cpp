@@ -378,6 +378,7 @@ class Connection : public Session {
     void waitRequest() {
         if (shared_.stopping) return closeNow();
         phase_ = Phase::Idle;
+        route_ = nullptr;
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(options().maxHeaderBytes));
         parser_->body_limit(options().maxBodyBytes);
@@ -461,7 +462,13 @@ class Connection : public Session {
 
         path_ = std::string(path);
         caller_.clear();
-        if (path == "/rpc" && req.method() == bhttp::verb::post) {
+        route_ = routeOf(path);
+        if (route_) {
+            if (req.method() != bhttp::verb::post) return refuse(bhttp::status::method_not_allowed);
+            if (!lengths) return refuse(bhttp::status::length_required);
+        } else if (path == "/rpc" && !options().serveRpc) {
+            return refuse(bhttp::status::not_found);
+        } else if (path == "/rpc" && req.method() == bhttp::verb::post) {
             if (!lengths) return refuse(bhttp::status::length_required);
             if (!startsWithNoCase(sv(req[bhttp::field::content_type]),
                                   "application/json"))
@@ -491,6 +498,34 @@ class Connection : public Session {
                                       });
         }
         startBody();
+    }
+
+    const Route* routeOf(std::string_view path) const {
+        for (const Route& route : options().routes)
+            if (!route.prefix.empty() && route.handle && path.substr(0, route.prefix.size()) == route.prefix)
+                return &route;
+        return nullptr;
+    }
+
+    // A request of a route of its own: its handler's answer, or 500 (with
+    // the cause in the log) when it throws.
+    std::pair<bhttp::status, http::JsonText> callRoute() {
+        auto& req = parser_->get();
+        RouteAnswer answer;
+        try {
+            const auto header = [&req](std::string_view name) {
+                return sv(req[beast::string_view(name.data(), name.size())]);
+            };
+            answer = route_->handle({path_, header, req.body(), peer_});
+        } catch (const std::exception& e) {
+            answer = {500, "{\"status\":\"erro\"}"};
+            shared_.log.record({peer_, {}, {}, what_, 500, 0, std::string("exceção na rota: ") + e.what()});
+        }
+        if (answer.status >= 400)
+            shared_.log.record({peer_, {}, {}, what_, answer.status, 0, "recusado pela rota"});
+        std::string().swap(req.body());
+        if (answer.status < 100 || answer.status > 599) answer.status = 500;
+        return {static_cast<bhttp::status>(answer.status), http::JsonText(std::move(answer.body))};
     }
 
     // A wrong or missing token: refused at once the first few times from an
@@ -555,6 +590,7 @@ class Connection : public Session {
     std::pair<bhttp::status, http::JsonText> call() {
         const GaugeHold busy(options().metrics ? &options().metrics->busyWorkers : nullptr);
         auto& req = parser_->get();
+        if (route_) return callRoute();
         if (path_ == "/health") {
             // "read-only": the store answers but refuses writes (a
             // standby after a failover, a file no longer writable).
@@ -617,7 +653,8 @@ class Connection : public Session {
         response_.emplace(status, version);
         if (!body.empty()) response_->set(bhttp::field::content_type, kJson);
         if (status == bhttp::status::method_not_allowed) response_->set(bhttp::field::allow, "POST");
-        if (status == bhttp::status::unauthorized) response_->set(bhttp::field::www_authenticate, "Bearer");
+        if (status == bhttp::status::unauthorized && !route_)
+            response_->set(bhttp::field::www_authenticate, "Bearer");
         response_->body() = std::move(body);
         response_->keep_alive(keep);
         response_->prepare_payload();
@@ -705,6 +742,7 @@ class Connection : public Session {
     std::size_t served_ = 0;
     std::string what_;  // method and path, for the log
     std::string path_;
+    const Route* route_ = nullptr;  // the request's own route, when it has one
     std::string caller_;  // the name of the token the request came with
     asio::steady_timer pause_;  // before refusing a wrong token
     bool handshaking_ = false;

@@ -1,5 +1,6 @@
 #pragma once
-// The HTTP face of the server: POST /rpc and GET /health. Connections are
+// The HTTP face of the server: POST /rpc and GET /health, and the routes a
+// program built on it adds (the shop connector's webhooks). Connections are
 // served by an event loop that a few threads run; a request read whole is
 // called on the thread that read it while one of a fixed number of call
 // slots is free, and waits in line otherwise. Idle or trickling clients cost
@@ -9,8 +10,11 @@
 // request closes its connection.
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Authentication.h"
 #include "ConnectionPool.h"
@@ -18,6 +22,27 @@
 #include "Metrics.h"
 
 namespace pedweb::server {
+
+// A request on a route of its own (HttpOptions::routes), read whole.
+struct RouteRequest {
+    std::string_view path;
+    // A header's value by name ("" when absent).
+    std::function<std::string_view(std::string_view name)> header;
+    std::string_view body;  // raw, as it came
+    std::string_view peer;
+};
+struct RouteAnswer {
+    int status = 200;
+    std::string body;  // JSON; "" sends none
+};
+// POST requests whose path starts with `prefix` go to `handle` instead of
+// the RPC: no bearer token is asked of them (the handler checks what they
+// carry), and they are read, bounded and timed like any other request and
+// called in a call slot like any call.
+struct Route {
+    std::string prefix;
+    std::function<RouteAnswer(const RouteRequest&)> handle;
+};
 
 struct HttpOptions {
     std::string host = "127.0.0.1";
@@ -47,6 +72,8 @@ struct HttpOptions {
     std::string tlsCertFile;
     std::string tlsKeyFile;
     Metrics* metrics = nullptr;  // threads busy with a request, when given
+    std::vector<Route> routes;
+    bool serveRpc = true;  // false: /rpc is not served (404)
 
     std::size_t peerShare() const {
         if (maxConnectionsPerPeer) return maxConnectionsPerPeer;

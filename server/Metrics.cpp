@@ -68,6 +68,15 @@ void renderConnectorRuns(std::string& out, const std::function<std::vector<Conne
     perService("pedweb_sync_last_success_timestamp_seconds", "gauge",
                "End of the last successful connector run, per web service.",
                [](const ConnectorRuns& r) { return r.lastSuccess; });
+    perService("pedweb_sync_webhooks_received_total", "counter",
+               "Webhook deliveries the connector's listener received, per web service.",
+               [](const ConnectorRuns& r) { return r.webhooksReceived; });
+    perService("pedweb_sync_webhooks_refused_total", "counter",
+               "Webhook deliveries refused as unsigned or wrongly signed, per web service.",
+               [](const ConnectorRuns& r) { return r.webhooksRefused; });
+    perService("pedweb_sync_webhooks_stored_total", "counter",
+               "Webhook deliveries that stored a new or changed order, per web service.",
+               [](const ConnectorRuns& r) { return r.webhooksStored; });
 }
 
 }  // namespace

@@ -352,6 +352,22 @@ ALTER TABLE WSSINCESTADO ADD COLUMN DSHASHESTOQUE VARCHAR(64);
 ALTER TABLE WSSINCERRO ADD COLUMN IDNIVEL VARCHAR(1);
 )SQL";
 
+// The shop connector's webhooks, per web service: the secret its shop signs
+// deliveries with (made by the connector, sealed like the consumer secret),
+// the delivery address its subscriptions were last made or set right for
+// with that secret, and the deliveries received, refused (unsigned or
+// wrongly signed) and stored as orders.
+constexpr std::string_view kVersion8 = R"SQL(
+CREATE TABLE WSSINCWEBHOOK (
+    NRSEQWEBSERVICE VARCHAR(4) NOT NULL PRIMARY KEY,
+    DSSEGREDOCIFRADO VARCHAR(600) NOT NULL,
+    DSURLINSCRITA VARCHAR(500),
+    NRRECEBIDO INTEGER NOT NULL DEFAULT 0,
+    NRRECUSADO INTEGER NOT NULL DEFAULT 0,
+    NRGRAVADO INTEGER NOT NULL DEFAULT 0,
+    DTULTRECEBIDO TIMESTAMP);
+)SQL";
+
 // Step i brings schema version i + 1. A new step goes at the end, with
 // what it brings in the operator's words; its statements are skipped where
 // what they create is there already (Migrations.h).
@@ -363,7 +379,8 @@ const std::vector<MigrationStep>& migrations() {
         {{}, kVersion4Postgres, "segredos selados mais longos"},
         {kVersion5, {}, "verificação da chave do banco"},
         {kVersion6, {}, "situação, endereços, encargos e valores dos pedidos da loja"},
-        {kVersion7, {}, "estoque por filial, imagens da loja e avisos do conector"}};
+        {kVersion7, {}, "estoque por filial, imagens da loja e avisos do conector"},
+        {kVersion8, {}, "webhooks da loja"}};
     return list;
 }
 

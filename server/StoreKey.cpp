@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Migrations.h"
 #include "methods/Methods.h"
 
 namespace pedweb::server {
@@ -37,6 +38,10 @@ std::vector<const ColumnMap*> keyColumns(const TableMap& table) {
 std::vector<StoredSecret> storedSecrets(sql::SqlConnection& db) {
     std::vector<StoredSecret> found;
     for (const TableMap* table : methods::tablesWithSecrets()) {
+        // A store not yet brought up to date may lack a table of a later
+        // step (its key is checked before it is migrated): none of its
+        // secrets are there.
+        if (!tableExists(db, table->table)) continue;
         const auto keys = keyColumns(*table);
         for (const auto& column : table->columns) {
             if (!isSealed(column)) continue;

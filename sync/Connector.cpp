@@ -4,6 +4,7 @@
 #include "Steps.h"
 #include "StoreRows.h"
 #include "WebServiceRecord.h"
+#include "Webhooks.h"
 
 namespace pedweb::sync {
 namespace {
@@ -99,6 +100,29 @@ std::vector<RunOutcome> runOnce(sql::SqlConnection& db, const server::SecretBox&
         outcomes.push_back(std::move(outcome));
     }
     return outcomes;
+}
+
+int subscribeAll(sql::SqlConnection& db, const server::SecretBox& secrets, const RunOptions& options,
+                 const std::string& publicBase, std::ostream& progress) {
+    int subscribed = 0;
+    for (const auto& ws : loadWebServices(db, secrets, options.only)) {
+        try {
+            ShopClient shop = clientFor(ws, options.transport);
+            const std::string url = deliveryUrl(publicBase, ws.number);
+            const std::string secret = webhookSecret(db, secrets, ws.number);
+            const bool secretIsNew = subscribedUrl(db, ws.number) != url;
+            const SubscriptionChanges changes = subscribeWebhooks(shop, url, ws.number, secret, secretIsNew);
+            if (secretIsNew) saveSubscribedUrl(db, ws.number, url);
+            if (changes.total() > 0)
+                progress << ws.number << ": webhooks em " << url << " (criados " << changes.created
+                         << ", reativados " << changes.updated << ", removidos " << changes.deleted << ")\n";
+            ++subscribed;
+        } catch (const std::exception& e) {
+            progress << ws.number << ": webhooks não inscritos (" << e.what()
+                     << "); os pedidos chegam pela consulta periódica\n";
+        }
+    }
+    return subscribed;
 }
 
 std::string testWebService(sql::SqlConnection& db, const server::SecretBox& secrets,

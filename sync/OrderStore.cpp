@@ -17,6 +17,16 @@ std::string padded(int n, std::size_t width) {
     return std::string(s.size() < width ? width - s.size() : 0, '0') + s;
 }
 
+// The lock that stores one web service's orders one at a time: PostgreSQL
+// takes it by number (a SQLite write transaction excludes every other
+// writer already). FNV-1a of the web service's number, apart from the
+// other locks of the store by its high bits.
+std::int64_t orderLockOf(const std::string& webService) {
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : webService) hash = (hash ^ c) * 16777619u;
+    return static_cast<std::int64_t>(0x7065644f52000000LL | hash);  // "pedOR"
+}
+
 std::string lowerAscii(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -225,6 +235,7 @@ OrderStore::Result OrderStore::store(const Json& json) {
         o.modified ? data::Value(TimeZone::utc().local(*o.modified)) : data::Value{};
     Matcher match(db_, ws_);
     sql::SqlTransaction tx(db_);
+    db_.lockUntilTransactionEnds(orderLockOf(ws_.number));
     auto existing = db_.prepare(
         "SELECT CDFILIAL, NRPEDIDO, IDSITPEDIDO, DTALTSITE, DSHASHSITE, IDSITSITE, DSSITSITE FROM WSPEDIDO"
         " WHERE NRSEQWEBSERVICE = ? AND CDPEDEXTERNO = ?");
@@ -235,6 +246,10 @@ OrderStore::Result OrderStore::store(const Json& json) {
         const std::string storedShopLetter = textAt(*existing, 5), storedStatus = textAt(*existing, 6);
         const auto seen = dateAt(*existing, 3);
         existing.reset();
+        if (seen && o.modified && TimeZone::utc().instantOf(*seen) > *o.modified) {
+            result.outcome = Outcome::Older;
+            return result;
+        }
         const bool sameStamp = (seen && modified == data::Value(*seen)) || data::isNull(modified);
         if (sameStamp && storedStatus == o.status && storedDigest == digest) return result;
         OrderRows rows(db_, ws_, branch, nr);

@@ -26,6 +26,7 @@ class OrderStore {
         Created,      // a new order
         Updated,      // status or content changed
         Unchanged,    // nothing new since it was last stored
+        Older,        // older than the version stored (a late delivery): left as it is
         BeforeStart,  // created before the web service's start: history, not stored
     };
     struct Result {
@@ -41,8 +42,10 @@ class OrderStore {
     // status mapping), dating orders in the ERP's zone.
     static OrderStore forWebService(sql::SqlConnection& db, const WebServiceRecord& ws, const TimeZone& zone);
 
-    // Throws OrderRefused (a value the store cannot hold; nothing stored)
-    // or std::exception from the store.
+    // Orders of one web service are stored one at a time, whichever
+    // connector or thread stores them (a poll and a webhook delivery at
+    // once). Throws OrderRefused (a value the store cannot hold; nothing
+    // stored) or std::exception from the store.
     Result store(const Json& order);
 
   private:

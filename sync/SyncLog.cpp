@@ -76,9 +76,11 @@ void writeStatus(sql::SqlConnection& db, std::ostream& out) {
         "       S.DTINICIOGMT, S.DSSITUACOES,"
         "       (SELECT C.DTCORTEGMT FROM WSSINCLOG C WHERE C.NRSEQWEBSERVICE = W.NRSEQWEBSERVICE AND C.NRSEQLOG ="
         "        (SELECT MAX(X.NRSEQLOG) FROM WSSINCLOG X"
-        "          WHERE X.NRSEQWEBSERVICE = W.NRSEQWEBSERVICE AND X.DTCORTEGMT IS NOT NULL))"
+        "          WHERE X.NRSEQWEBSERVICE = W.NRSEQWEBSERVICE AND X.DTCORTEGMT IS NOT NULL)),"
+        "       H.NRRECEBIDO, H.NRRECUSADO, H.NRGRAVADO, H.DTULTRECEBIDO, H.DSURLINSCRITA"
         "  FROM PEDIDOWEB W"
         "  LEFT JOIN WSSINCPEDIDO S ON S.NRSEQWEBSERVICE = W.NRSEQWEBSERVICE"
+        "  LEFT JOIN WSSINCWEBHOOK H ON H.NRSEQWEBSERVICE = W.NRSEQWEBSERVICE"
         "  LEFT JOIN WSSINCLOG L ON L.NRSEQWEBSERVICE = W.NRSEQWEBSERVICE AND L.NRSEQLOG ="
         "       (SELECT MAX(NRSEQLOG) FROM WSSINCLOG X WHERE X.NRSEQWEBSERVICE = W.NRSEQWEBSERVICE)"
         " ORDER BY W.NRSEQWEBSERVICE");
@@ -99,6 +101,14 @@ void writeStatus(sql::SqlConnection& db, std::ostream& out) {
             if (!services->isNull(13)) out << "; próxima leitura desde " << textAt(*services, 13) << " (UTC, loja)";
             out << "\n  situações: "
                 << (statuses.empty() ? StatusMap::defaults().text() + " (padrão)" : statuses) << "\n";
+            if (!services->isNull(14)) {
+                out << "  webhooks";
+                if (!services->isNull(18)) out << " em " << textAt(*services, 18);
+                out << ": recebidos " << textAt(*services, 14) << ", recusados " << textAt(*services, 15)
+                    << ", pedidos gravados " << textAt(*services, 16);
+                if (!services->isNull(17)) out << "; último em " << textAt(*services, 17);
+                out << "\n";
+            }
         };
         if (services->isNull(2)) {
             out << "nunca sincronizado\n";

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -21,6 +22,8 @@
 #include "TimeZone.h"
 #include "WebServiceRecord.h"
 #include "adapters/sql/SqlConnection.h"
+#include "listener/WebhookListener.h"
+#include "server/Authentication.h"
 #include "server/CommandLine.h"
 #include "server/Schema.h"
 #include "server/SecretBox.h"
@@ -45,6 +48,10 @@ struct Options {
     Show show = Show::Nothing;
     long interval = 0;
     sync::RunOptions run;
+    // The webhook listener, when --listen is given.
+    std::optional<sync::ListenOptions> listen;
+    std::string publicUrl, tlsCert, tlsKey;
+    bool insecureNetwork = false;
 };
 
 using Option = cli::Option<Options>;
@@ -161,6 +168,38 @@ const Option kOptions[] = {
          setMode(o, Mode::Test);
          o.testNumber = v.text();
      }},
+    {"--listen", "ENDEREÇO:PORTA",
+     "com --interval: recebe os webhooks da loja (pedidos em\nsegundos) neste endereço, em POST "
+     "/webhooks/NÚMERO",
+     "With --interval: receives the shop's webhooks (orders created or changed, products deleted) "
+     "on this address, at POST /webhooks/NUMBER, and subscribes to them on each shop at start and "
+     "before each run; the runs stay the safety net. An address other than loopback needs "
+     "--tls-cert and --tls-key, or --insecure-network.",
+     [](Options& o, const Value& v) {
+         sync::ListenOptions listen;
+         std::tie(listen.host, listen.port) = v.address();
+         o.listen = listen;
+     }},
+    {"--public-url", "URL",
+     "endereço pelo qual a loja alcança o --listen (padrão:\nhttp(s)://ENDEREÇO:PORTA do --listen)",
+     "The address the shop reaches the listener at (the balancer's, in a shared deployment); the "
+     "subscriptions deliver to URL/webhooks/NUMBER. By default http(s)://ADDRESS:PORT of --listen.",
+     [](Options& o, const Value& v) {
+         if (!v.text().starts_with("https://") && !v.text().starts_with("http://"))
+             throw cli::UsageError("--public-url espera https://... ou http://...");
+         o.publicUrl = v.text();
+     }},
+    {"--tls-cert", "ARQ", "certificado TLS do --listen (PEM, com a cadeia)",
+     "TLS certificate of the listener (PEM, with its chain), given with --tls-key: it then speaks "
+     "HTTPS only.",
+     [](Options& o, const Value& v) { o.tlsCert = v.text(); }},
+    {"--tls-key", "ARQ", "chave privada do certificado TLS do --listen (PEM)",
+     "Private key of the listener's TLS certificate (PEM).",
+     [](Options& o, const Value& v) { o.tlsKey = v.text(); }},
+    {"--insecure-network", "", "permite o --listen fora do loopback sem TLS",
+     "Allows the listener off loopback without TLS (behind a balancer that speaks HTTPS to the "
+     "shop, on a network the operator trusts): the orders then cross it in clear.",
+     [](Options& o, const Value&) { o.insecureNetwork = true; }},
     {"--version", "", "mostra a versão", "Prints the version.",
      [](Options& o, const Value&) { o.show = Show::Version; }},
     {"--help", "", "mostra esta ajuda", "Prints the options.",
@@ -174,6 +213,8 @@ const Option kOptions[] = {
 std::string usage() {
     return "Uso: pedweb-sync --db URL --secret-key-file ARQUIVO (--once | --interval SEGUNDOS) "
            "[opções]\n"
+           "       pedweb-sync --db URL --secret-key-file ARQUIVO --interval SEGUNDOS --listen "
+           "ENDEREÇO:PORTA [opções]\n"
            "       pedweb-sync --db URL --secret-key-file ARQUIVO --status\n"
            "       pedweb-sync --db URL --secret-key-file ARQUIVO --test NÚMERO\n"
            "       pedweb-sync --db URL --secret-key-file ARQUIVO --set-statuses NÚMERO MAPA\n\n" +
@@ -187,6 +228,30 @@ std::string usage() {
 [[noreturn]] void usageError(const std::string& message) {
     std::cerr << "pedweb-sync: " << message << "\n\n" << usage();
     std::exit(2);
+}
+
+// The listener's options go together, and off loopback it speaks TLS
+// unless the operator says the network is trusted.
+void checkListener(Options& o) {
+    if (!o.listen) {
+        if (!o.publicUrl.empty() || !o.tlsCert.empty() || !o.tlsKey.empty() || o.insecureNetwork)
+            usageError("--public-url, --tls-cert, --tls-key e --insecure-network vão com --listen");
+        return;
+    }
+    if (o.mode != Mode::Interval)
+        usageError("--listen vai com --interval (as execuções trazem o que os webhooks perderem)");
+    if (o.tlsCert.empty() != o.tlsKey.empty()) usageError("--tls-cert e --tls-key vão juntos");
+    const bool loopback = server::isLoopbackAddress(o.listen->host);
+    if (!loopback && o.tlsCert.empty() && !o.insecureNetwork)
+        usageError("escutar em " + o.listen->host + " exige TLS (--tls-cert e --tls-key) ou --insecure-network");
+    if (o.publicUrl.empty() && (o.listen->host == "0.0.0.0" || o.listen->host == "::"))
+        usageError("com --listen em todos os endereços, diga por qual a loja o alcança (--public-url)");
+    if (o.publicUrl.starts_with("http://") && !loopback && !o.insecureNetwork)
+        usageError("--public-url em http:// faria os pedidos cruzarem a rede em claro; use https:// "
+                   "ou --insecure-network");
+    o.listen->tlsCertFile = o.tlsCert;
+    o.listen->tlsKeyFile = o.tlsKey;
+    o.listen->timeZone = o.run.timeZone;
 }
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -212,6 +277,7 @@ std::optional<Options> parse(int argc, char** argv) {
     if (o.db.empty()) usageError("falta --db");
     if (o.keyFile.empty()) usageError("falta --secret-key-file");
     if (o.mode == Mode::None) usageError("falta --once, --interval, --status, --test ou --set-statuses");
+    checkListener(o);
     return o;
 }
 
@@ -309,16 +375,36 @@ int main(int argc, char** argv) {
             }
             case Mode::Once:
                 return runAll(*db, secrets, *options);
-            case Mode::Interval:
+            case Mode::Interval: {
+                // Deliveries are taken before the subscriptions are made:
+                // the shop keeps a new webhook only when its ping is answered.
+                std::unique_ptr<sync::WebhookListener> listener;
+                std::string publicUrl = options->publicUrl;
+                if (options->listen) {
+                    listener = std::make_unique<sync::WebhookListener>(options->db, secrets, *options->listen,
+                                                                       &std::cerr);
+                    if (publicUrl.empty()) {
+                        const std::string& host = options->listen->host;
+                        publicUrl = std::string(options->tlsCert.empty() ? "http://" : "https://") +
+                                    (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
+                                    std::to_string(listener->port());
+                    }
+                    std::cout << "webhooks recebidos em " << options->listen->host << ":" << listener->port()
+                              << ", pela loja em " << publicUrl << "/webhooks/NÚMERO" << std::endl;
+                }
                 for (;;) {
                     // The store may have been re-keyed since the last run.
                     server::requireStoreKey(*db, secrets, options->keyFile);
+                    // A webhook the shop disabled after failed deliveries
+                    // is made active again.
+                    if (listener) sync::subscribeAll(*db, secrets, options->run, publicUrl, std::cout);
                     runAll(*db, secrets, *options);
                     // Each run's outcome is in the log; being stopped is no
                     // failure of the service.
                     if (stop.requested() || stop.waitFor(std::chrono::seconds(options->interval)))
                         return 0;
                 }
+            }
             case Mode::None:
                 break;
         }

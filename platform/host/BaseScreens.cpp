@@ -92,29 +92,29 @@ TBaseGridScreen::TBaseGridScreen(std::string name, std::string screenClass, std:
     using Button = ui::ToolbarButton;
     using Item = ui::MenuItem;
     EventBinder<Self> bind(*this);
-    bind.onSlot(this->name(), "OnCreate", onCreate, &Self::FormCreate)
-        .onSlot(this->name(), "OnActivate", onActivate, &Self::FormActivate)
-        .onSlot(this->name(), "OnCloseQuery", onCloseQuery, &Self::FormCloseQuery)
-        .onSlot(this->name(), "OnClose", onClose, &Self::FormClose)
-        .onSlot(this->name(), "OnDestroy", onDestroy, &Self::FormDestroy)
-        .on("sbtIncluir", "OnClick", &Button::onClick, &Self::sbtIncluirClick)
-        .on("sbtAlterar", "OnClick", &Button::onClick, &Self::sbtAlterarClick)
-        .on("sbtExcluir", "OnClick", &Button::onClick, &Self::sbtExcluirClick)
-        .on("sbtProcurar", "OnClick", &Button::onClick, &Self::sbtProcurarClick)
-        .on("sbtVerificar", "OnClick", &Button::onClick, &Self::sbtVerificarClick)
-        .on("sbtConfirmar", "OnClick", &Button::onClick, &Self::sbtConfirmarClick)
-        .on("sbtCancelar", "OnClick", &Button::onClick, &Self::sbtCancelarClick)
-        .on("sbtFechar", "OnClick", &Button::onClick, &Self::sbtFecharClick)
-        .on("sbtAjuda", "OnClick", &Button::onClick, &Self::sbtAjudaClick)
-        .on("mnuIncluir", "OnClick", &Item::onClick, &Self::sbtIncluirClick)
-        .on("mnuAlterar", "OnClick", &Item::onClick, &Self::sbtAlterarClick)
-        .on("mnuExcluir", "OnClick", &Item::onClick, &Self::sbtExcluirClick)
-        .on("mnuProcurar", "OnClick", &Item::onClick, &Self::sbtProcurarClick)
-        .on("mnuVerificar", "OnClick", &Item::onClick, &Self::sbtVerificarClick)
-        .on("mnuConfirmar", "OnClick", &Item::onClick, &Self::sbtConfirmarClick)
-        .on("mnuCancelar", "OnClick", &Item::onClick, &Self::sbtCancelarClick)
-        .on("mnuFechar", "OnClick", &Item::onClick, &Self::sbtFecharClick)
-        .on("mnuAjudaTela", "OnClick", &Item::onClick, &Self::sbtAjudaClick);
+    bind.on(*this, &ui::Form::onCreate, &Self::FormCreate)
+        .on(*this, &ui::Form::onActivate, &Self::FormActivate)
+        .on(*this, &ui::Form::onCloseQuery, &Self::FormCloseQuery)
+        .on(*this, &ui::Form::onClose, &Self::FormClose)
+        .on(*this, &ui::Form::onDestroy, &Self::FormDestroy)
+        .on(sbtIncluir, &Button::onClick, &Self::sbtIncluirClick)
+        .on(sbtAlterar, &Button::onClick, &Self::sbtAlterarClick)
+        .on(sbtExcluir, &Button::onClick, &Self::sbtExcluirClick)
+        .on(sbtProcurar, &Button::onClick, &Self::sbtProcurarClick)
+        .on(sbtVerificar, &Button::onClick, &Self::sbtVerificarClick)
+        .on(sbtConfirmar, &Button::onClick, &Self::sbtConfirmarClick)
+        .on(sbtCancelar, &Button::onClick, &Self::sbtCancelarClick)
+        .on(sbtFechar, &Button::onClick, &Self::sbtFecharClick)
+        .on(sbtAjuda, &Button::onClick, &Self::sbtAjudaClick)
+        .on(mnuIncluir, &Item::onClick, &Self::sbtIncluirClick)
+        .on(mnuAlterar, &Item::onClick, &Self::sbtAlterarClick)
+        .on(mnuExcluir, &Item::onClick, &Self::sbtExcluirClick)
+        .on(mnuProcurar, &Item::onClick, &Self::sbtProcurarClick)
+        .on(mnuVerificar, &Item::onClick, &Self::sbtVerificarClick)
+        .on(mnuConfirmar, &Item::onClick, &Self::sbtConfirmarClick)
+        .on(mnuCancelar, &Item::onClick, &Self::sbtCancelarClick)
+        .on(mnuFechar, &Item::onClick, &Self::sbtFecharClick)
+        .on(mnuAjudaTela, &Item::onClick, &Self::sbtAjudaClick);
 }
 
 TBaseGridScreen::~TBaseGridScreen() { destroyControls(); }
@@ -128,7 +128,7 @@ void TBaseGridScreen::FormCloseQuery(ui::Form&, bool& canClose) {
     for (data::ClientDataSet* ds : dataSets())
         if (ds->editing()) pending.push_back(ds);
     if (pending.empty()) return;
-    if (CatalogAsk(msgMensagensPadroes, "Canc") != DialogButton::Yes) {
+    if (CatalogAsk(msgMensagensPadroes, standard::Canc) != DialogButton::Yes) {
         canClose = false;
         return;
     }
@@ -149,7 +149,7 @@ void TBaseGridScreen::sbtAlterarClick(ui::Control&) {
 }
 
 void TBaseGridScreen::sbtExcluirClick(ui::Control&) {
-    if (CatalogAsk(msgMensagensPadroes, "Excl") != DialogButton::Yes) return;
+    if (CatalogAsk(msgMensagensPadroes, standard::Excl) != DialogButton::Yes) return;
     if (auto* ds = dtsPadrao.dataSet()) ds->deleteRecord();
 }
 
@@ -164,7 +164,7 @@ void TBaseGridScreen::sbtConfirmarClick(ui::Control&) {
 }
 
 void TBaseGridScreen::sbtCancelarClick(ui::Control&) {
-    if (CatalogAsk(msgMensagensPadroes, "Canc") != DialogButton::Yes) return;
+    if (CatalogAsk(msgMensagensPadroes, standard::Canc) != DialogButton::Yes) return;
     if (auto* ds = dtsPadrao.dataSet(); ds && ds->editing()) ds->cancel();
 }
 
@@ -242,9 +242,9 @@ TBaseRoutineScreen::TBaseRoutineScreen(std::string name, std::string screenClass
     setKeyButtons(&sbtConfirma, &sbtFechar);
 
     EventBinder<TBaseRoutineScreen> bind(*this);
-    bind.onSlot(this->name(), "OnCreate", onCreate, &TBaseRoutineScreen::FormCreate)
-        .onSlot(this->name(), "OnClose", onClose, &TBaseRoutineScreen::FormClose)
-        .on("sbtFechar", "OnClick", &ui::ToolbarButton::onClick, &TBaseRoutineScreen::sbtFecharClick);
+    bind.on(*this, &ui::Form::onCreate, &TBaseRoutineScreen::FormCreate)
+        .on(*this, &ui::Form::onClose, &TBaseRoutineScreen::FormClose)
+        .on(sbtFechar, &ui::ToolbarButton::onClick, &TBaseRoutineScreen::sbtFecharClick);
 }
 
 TBaseRoutineScreen::~TBaseRoutineScreen() { destroyControls(); }

@@ -1,14 +1,36 @@
 #pragma once
-// One checked table from events to a screen's handlers. Each entry names a
-// control of the form (or another component) and one of its events; a name
-// the form does not hold, a control of another kind, or an event bound
-// twice fails at once, when the screen is created.
+// One checked table from events to a screen's handlers. Each row names a
+// component of the screen (a control, the form, a data set, a field, a data
+// source, the connection) by the member that holds it, and one of its
+// event slots by the slot's member:
+//
+//   bind.on(sbtIncluir, &ui::ToolbarButton::onClick, &Screen::sbtIncluirClick)
+//
+// so that a name cannot be misspelt nor a control be of another kind: the
+// program does not build. What is left to check at run time is that no
+// event is bound twice, which fails when the screen is created. The table
+// records what it bound as "component.Event" (for a field, the data set's
+// and the field's names run together, "cdsClienteNRINSJURCLIE.OnGetText"),
+// which is how the screens' declarations name their events.
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
+#include "ServerConnection.h"
+#include "data/ClientDataSet.h"
+#include "data/DataSource.h"
+#include "data/Field.h"
+#include "ui/Buttons.h"
+#include "ui/Choices.h"
+#include "ui/DBGrid.h"
+#include "ui/Edits.h"
 #include "ui/Form.h"
+#include "ui/Menus.h"
+#include "ui/PageControl.h"
 
 namespace pedweb::host {
 
@@ -17,60 +39,110 @@ public:
     using std::logic_error::logic_error;
 };
 
+namespace binding {
+
+// An event slot and the name the declarations give it.
+template <class Owner, class Slot>
+struct NamedSlot {
+    Slot Owner::*member;
+    std::string_view name;
+};
+template <class Owner, class Slot>
+NamedSlot(Slot Owner::*, std::string_view) -> NamedSlot<Owner, Slot>;
+
+// Every event slot a screen may bind.
+inline constexpr auto kSlots = std::make_tuple(
+    NamedSlot{&ui::Control::onEnter, "OnEnter"}, NamedSlot{&ui::Control::onExit, "OnExit"},
+    NamedSlot{&ui::Control::onKeyDown, "OnKeyDown"},
+    NamedSlot{&ui::Control::onKeyPress, "OnKeyPress"},
+    NamedSlot{&ui::Button::onClick, "OnClick"}, NamedSlot{&ui::ToolbarButton::onClick, "OnClick"},
+    NamedSlot{&ui::CheckBox::onClick, "OnClick"}, NamedSlot{&ui::RadioButton::onClick, "OnClick"},
+    NamedSlot{&ui::RadioGroup::onClick, "OnClick"}, NamedSlot{&ui::MenuItem::onClick, "OnClick"},
+    NamedSlot{&ui::LookupButton::onBeforePesq, "OnBeforePesq"},
+    NamedSlot{&ui::LookupButton::onAfterPesq, "OnAfterPesq"},
+    NamedSlot{&ui::Edit::onChange, "OnChange"}, NamedSlot{&ui::PageControl::onChange, "OnChange"},
+    NamedSlot{&ui::DBGrid::onColEnter, "OnColEnter"},
+    NamedSlot{&ui::DBGrid::onColExit, "OnColExit"},
+    NamedSlot{&ui::DBGrid::onEditButtonClick, "OnEditButtonClick"},
+    NamedSlot{&ui::Form::onCreate, "OnCreate"}, NamedSlot{&ui::Form::onActivate, "OnActivate"},
+    NamedSlot{&ui::Form::onDeactivate, "OnDeactivate"},
+    NamedSlot{&ui::Form::onDestroy, "OnDestroy"},
+    NamedSlot{&ui::Form::onCloseQuery, "OnCloseQuery"}, NamedSlot{&ui::Form::onClose, "OnClose"},
+    NamedSlot{&data::ClientDataSet::beforeOpen, "BeforeOpen"},
+    NamedSlot{&data::ClientDataSet::afterOpen, "AfterOpen"},
+    NamedSlot{&data::ClientDataSet::beforeClose, "BeforeClose"},
+    NamedSlot{&data::ClientDataSet::afterClose, "AfterClose"},
+    NamedSlot{&data::ClientDataSet::beforeScroll, "BeforeScroll"},
+    NamedSlot{&data::ClientDataSet::afterScroll, "AfterScroll"},
+    NamedSlot{&data::ClientDataSet::beforeInsert, "BeforeInsert"},
+    NamedSlot{&data::ClientDataSet::afterInsert, "AfterInsert"},
+    NamedSlot{&data::ClientDataSet::beforeEdit, "BeforeEdit"},
+    NamedSlot{&data::ClientDataSet::afterEdit, "AfterEdit"},
+    NamedSlot{&data::ClientDataSet::beforePost, "BeforePost"},
+    NamedSlot{&data::ClientDataSet::afterPost, "AfterPost"},
+    NamedSlot{&data::ClientDataSet::beforeCancel, "BeforeCancel"},
+    NamedSlot{&data::ClientDataSet::afterCancel, "AfterCancel"},
+    NamedSlot{&data::ClientDataSet::beforeDelete, "BeforeDelete"},
+    NamedSlot{&data::ClientDataSet::afterDelete, "AfterDelete"},
+    NamedSlot{&data::Field::onGetText, "OnGetText"},
+    NamedSlot{&data::Field::onSetText, "OnSetText"}, NamedSlot{&data::Field::onChange, "OnChange"},
+    NamedSlot{&data::DataSource::onStateChange, "OnStateChange"},
+    NamedSlot{&data::DataSource::onDataChange, "OnDataChange"},
+    NamedSlot{&TServerConnection::BeforeConnect, "BeforeConnect"});
+
+// The declared name of a slot; a slot missing from the list above is a
+// fault of the platform, found when the screen is created.
+template <class Owner, class Slot>
+std::string_view eventName(Slot Owner::*slot) {
+    std::string_view name;
+    std::apply(
+        [&](const auto&... named) {
+            auto match = [&](const auto& candidate) {
+                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(candidate.member)>,
+                                             Slot Owner::*>) {
+                    if (name.empty() && candidate.member == slot) name = candidate.name;
+                }
+            };
+            (match(named), ...);
+        },
+        kSlots);
+    if (name.empty()) throw BindingError("evento sem nome na tabela de eventos");
+    return name;
+}
+
+inline std::string componentName(const data::Field& field) {
+    return field.dataSet().name() + field.name();
+}
+template <class Component>
+std::string componentName(const Component& component) {
+    return std::string(component.name());
+}
+
+}  // namespace binding
+
 template <class Screen>
 class EventBinder {
 public:
     explicit EventBinder(Screen& screen) : screen_(screen) {}
 
-    // on<ui::ToolbarButton>("sbtIncluir", "OnClick", &ui::ToolbarButton::onClick,
-    //                       &Screen::sbtIncluirClick)
-    template <class ControlT, class Slot, class Handler>
-    EventBinder& on(std::string_view control, std::string_view event, Slot ControlT::*slot,
-                    Handler handler) {
-        auto* c = dynamic_cast<ControlT*>(screen_.findControl(control));
-        if (!c)
-            throw BindingError("controle inexistente ou de outro tipo: " + std::string(control));
-        claim(std::string(control) + "." + std::string(event));
-        c->*slot = forward(handler);
+    // The component's slot runs the screen's member handler with the
+    // event's arguments.
+    template <class Component, class Owner, class Slot, class Handler>
+    EventBinder& on(Component& component, Slot Owner::*slot, Handler handler) {
+        static_assert(std::is_base_of_v<Owner, Component>,
+                      "the event slot is not one of this component's");
+        claim(binding::componentName(component) + "." + std::string(binding::eventName(slot)));
+        component.*slot = forward(handler);
         return *this;
     }
 
-    // An event of a component that is not a control (data sets, fields,
-    // data sources, the connection).
-    template <class Slot, class Handler>
-    EventBinder& onSlot(std::string_view component, std::string_view event, Slot& slot,
-                        Handler handler) {
-        claim(std::string(component) + "." + std::string(event));
-        slot = forward(handler);
-        return *this;
-    }
-
-    // An event of a named component that is not a control (a data set, a
-    // data source, the connection), keyed by the component's own name:
-    // onEvent(cdsPedidoWeb, "AfterOpen", &data::ClientDataSet::afterOpen, &Screen::...)
-    template <class Component, class Member, class Handler>
-    EventBinder& onEvent(Component& component, std::string_view event, Member member,
-                         Handler handler) {
-        return onSlot(component.name(), event, component.*member, handler);
-    }
-
-    // An event of one of a data set's fields, keyed by the data set's name
-    // followed by the field's.
-    template <class DataSet, class Member, class Handler>
-    EventBinder& onField(DataSet& dataSet, const std::string& field, std::string_view event,
-                         Member member, Handler handler) {
-        auto& f = dataSet.fieldByName(field);
-        return onSlot(dataSet.name() + f.name(), event, f.*member, handler);
-    }
-
-    // "control.Event" for everything bound, for the screens' own checks.
+    // "component.Event" for everything bound, for the screens' own checks.
     const std::set<std::string>& bound() const { return bound_; }
 
 private:
     void claim(const std::string& key) {
         if (!bound_.insert(key).second) throw BindingError("evento ligado duas vezes: " + key);
     }
-    // Member handlers run on the screen with the event's arguments.
     template <class Handler>
     auto forward(Handler handler) {
         return [s = &screen_, handler](auto&&... args) {

@@ -9,6 +9,15 @@ TMessageCatalog::TMessageCatalog(std::string name, std::initializer_list<std::st
     for (auto line : lines) addLine(line);
 }
 
+TMessageCatalog::TMessageCatalog(std::string name, std::span<const Message> messages)
+    : name_(std::move(name)) {
+    for (const Message& message : messages) add(message);
+}
+
+void TMessageCatalog::add(const Message& message) {
+    entries_.emplace_back(std::string(message.key.name), std::string(message.text));
+}
+
 void TMessageCatalog::addLine(std::string_view line) {
     auto bar = line.find('|');
     if (bar == std::string_view::npos) return;
@@ -21,21 +30,13 @@ std::optional<std::string> TMessageCatalog::find(std::string_view key) const {
     return std::nullopt;
 }
 
-std::string CatalogText(const TMessageCatalog& catalog, std::string_view key) {
-    return catalog.find(key).value_or(std::string(key));
+std::string CatalogText(const TMessageCatalog& catalog, MessageKey key) {
+    return catalog.find(key.name).value_or(std::string(key.name));
 }
 
 const TMessageCatalog& StandardMessages() {
-    static const TMessageCatalog standard{
-        "msgMensagensPadroes",
-        {
-            "Excl|Confirma a exclusão do registro?",
-            "Canc|Confirma o cancelamento das alterações?",
-            "Sim|Sim",
-            "Não|Não",
-            "Conf|Confirma a gravação do registro?",
-        }};
-    return standard;
+    static const TMessageCatalog catalog{"msgMensagensPadroes", standard::kAll};
+    return catalog;
 }
 
 }  // namespace pedweb::host

@@ -51,13 +51,13 @@ HostServices& services() {
 
 void RaiseUserError(const std::string& text, bool /*raise*/) { throw UserError(text); }
 
-DialogButton CatalogAsk(const TMessageCatalog& catalog, std::string_view key,
+DialogButton CatalogAsk(const TMessageCatalog& catalog, MessageKey key,
                         const std::string& /*dialogKind*/, const std::vector<DialogButton>& buttons,
                         int /*helpContext*/) {
     return services().frontEnd().ask("Confirmação", CatalogText(catalog, key), buttons);
 }
 
-DialogButton CatalogAskWithDetail(const TMessageCatalog& catalog, std::string_view key,
+DialogButton CatalogAskWithDetail(const TMessageCatalog& catalog, MessageKey key,
                                   const std::string& detail) {
     return services().frontEnd().ask("Confirmação", CatalogText(catalog, key) + "\n" + detail,
                                      {DialogButton::Yes, DialogButton::No});

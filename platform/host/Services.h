@@ -21,14 +21,14 @@ namespace pedweb::host {
 [[noreturn]] void RaiseUserError(const std::string& text, bool raise = true);
 
 // Asks the key's text with the given buttons; returns the button pressed.
-DialogButton CatalogAsk(const TMessageCatalog& catalog, std::string_view key,
+DialogButton CatalogAsk(const TMessageCatalog& catalog, MessageKey key,
                         const std::string& dialogKind = "Confirmation",
                         const std::vector<DialogButton>& buttons = {DialogButton::Yes,
                                                                     DialogButton::No},
                         int helpContext = 0);
 
 // The same question (Sim / Não) with a second line saying what it means here.
-DialogButton CatalogAskWithDetail(const TMessageCatalog& catalog, std::string_view key,
+DialogButton CatalogAskWithDetail(const TMessageCatalog& catalog, MessageKey key,
                                   const std::string& detail);
 
 void ShowInformation(const std::string& text);

@@ -7,8 +7,13 @@
 #include "host/CodeHelpers.h"
 #include "host/Services.h"
 #include "ui/EditMask.h"
+#include "Messages.h"
 
 namespace pedweb::screens {
+
+namespace {
+namespace msg = ped14000::msg;
+}  // namespace
 
 using Cli_ped14000::stCdClie;
 using Cli_ped14000::stIns;
@@ -16,12 +21,9 @@ using data::DataSetState;
 
 namespace {
 
-constexpr const char* kNumber = "NRINSJURCLIE";
-
 // The registration number as the mask of its person type shows it.
-std::string maskedNumber(const data::ClientDataSet& ds) {
-    return ui::formatMaskText(host::PersonDocumentMask(ds.fieldByName("IDTPIJURCLIE").asString()),
-                              ds.fieldByName(kNumber).asString());
+std::string maskedNumber(const data::Field& personType, const data::Field& number) {
+    return ui::formatMaskText(host::PersonDocumentMask(personType.asString()), number.asString());
 }
 
 }  // namespace
@@ -29,55 +31,56 @@ std::string maskedNumber(const data::ClientDataSet& ds) {
 void TfrmPedWebService::Vd_Cliente(bool required) {
     if (!cdsCliePedWeb.editing()) return;
     data::ClientDataSet& row = cdsCliePedWeb;
-    stIns = row.fieldByName(kNumber).asString();
-    stCdClie = row.fieldByName("CDCLIENTE").asString();
+    data::Field& code = cdsCliePedWebCDCLIENTE;
+    stIns = cdsCliePedWebNRINSJURCLIE.asString();
+    stCdClie = code.asString();
     host::NormalizeDocument(stIns);
-    const bool blank = host::IsBlank(row.fieldByName(kNumber).asString());
+    const bool blank = host::IsBlank(cdsCliePedWebNRINSJURCLIE.asString());
     try {
-        if (blank && required) host::RaiseUserError(host::CatalogText(msgPadrao, "Cliente_inf"));
+        if (blank && required) host::RaiseUserError(host::CatalogText(msgPadrao, msg::Cliente_inf));
         if (blank) return;
-        if (host::IsBlank(row.fieldByName("CDCLIENTE").asString())) {
+        if (host::IsBlank(code.asString())) {
             qryCdCliente.Close();
             qryCdCliente.ParamByName("P_NRINSJURCLIE").setAsString(stIns);
             qryCdCliente.Open();
             if (qryCdCliente.IsEmpty())
-                host::RaiseUserError(host::CatalogText(msgPadrao, "Cliente_N_cad"));
-            row.fieldByName("CDCLIENTE")
-                .setAsString(qryCdCliente.FieldByName("CDCLIENTE").asString());
-            for (const char* name : {"IDTPIJURCLIE", "NMRAZSOCCLIE", "NMFANTCLIE", "DSEMAILCLIE"}) {
-                data::Field& target = row.fieldByName(name);
-                if (host::IsBlank(target.asString()))
-                    target.setAsString(qryCdCliente.FieldByName(name).asString());
+                host::RaiseUserError(host::CatalogText(msgPadrao, msg::Cliente_N_cad));
+            code.setAsString(qryCdCliente.FieldByName("CDCLIENTE").asString());
+            for (data::Field* target : {&cdsCliePedWebIDTPIJURCLIE, &cdsCliePedWebNMRAZSOCCLIE,
+                                        &cdsCliePedWebNMFANTCLIE, &cdsCliePedWebDSEMAILCLIE}) {
+                if (host::IsBlank(target->asString()))
+                    target->setAsString(qryCdCliente.FieldByName(target->name()).asString());
             }
         }
         if (row.state() == DataSetState::Insert) {
             frame::ReadList(netWebService, methods::GetCliePedWeb,
-                            {nrSeq(), row.fieldByName("CDCLIENTE").asString()}, cdsVdCliePedWeb);
+                            {nrSeq(), code.asString()}, cdsVdCliePedWeb);
             if (!cdsVdCliePedWeb.isEmpty())
-                host::RaiseUserError(host::CatalogText(msgPadrao, "Cliente_cad"));
+                host::RaiseUserError(host::CatalogText(msgPadrao, msg::Cliente_cad));
         }
     } catch (...) {
         focusOn(dbgCliente);
-        if (!lists::selectedIs(dbgCliente, kNumber)) dbgCliente.setSelectedField(kNumber);
+        if (!lists::selectedIs(dbgCliente, cdsCliePedWebNRINSJURCLIE))
+            dbgCliente.setSelectedField(cdsCliePedWebNRINSJURCLIE.name());
         throw;
     }
 }
 
 void TfrmPedWebService::cdsCliePedWebBeforePost(data::ClientDataSet&) {
     Vd_Cliente(true);
-    cdsCliePedWeb.fieldByName("NRSEQWEBSERVICE").setAsString(nrSeq());
+    cdsCliePedWebNRSEQWEBSERVICE.setAsString(nrSeq());
 }
 
 void TfrmPedWebService::cdsCliePedWebAfterInsert(data::ClientDataSet&) {
     stIns.clear();
     stCdClie.clear();
     setFocus(dbgCliente);
-    dbgCliente.setSelectedField(kNumber);
+    dbgCliente.setSelectedField(cdsCliePedWebNRINSJURCLIE.name());
 }
 
 void TfrmPedWebService::cdsCliePedWebAfterEdit(data::ClientDataSet&) {
-    stIns = cdsCliePedWeb.fieldByName(kNumber).asString();
-    stCdClie = cdsCliePedWeb.fieldByName("CDCLIENTE").asString();
+    stIns = cdsCliePedWebNRINSJURCLIE.asString();
+    stCdClie = cdsCliePedWebCDCLIENTE.asString();
 }
 
 void TfrmPedWebService::cdsCliePedWebAfterPost(data::ClientDataSet&) {
@@ -94,21 +97,23 @@ void TfrmPedWebService::cdsCliePedWebAfterDelete(data::ClientDataSet&) {
 }
 
 void TfrmPedWebService::cdsCliePedWebNRINSJURCLIEChange(data::Field&) {
-    cdsCliePedWeb.fieldByName("NMRAZSOCCLIE").clear();
-    cdsCliePedWeb.fieldByName("CDCLIENTE").clear();
+    cdsCliePedWebNMRAZSOCCLIE.clear();
+    cdsCliePedWebCDCLIENTE.clear();
 }
 
+// The list's and its validation copy's.
 void TfrmPedWebService::cdsCliePedWebNRINSJURCLIEGetText(data::Field& field, std::string& text,
                                                          bool) {
-    text = maskedNumber(field.dataSet());
+    const bool copy = &field == &cdsVdCliePedWebNRINSJURCLIE;
+    text = maskedNumber(copy ? cdsVdCliePedWebIDTPIJURCLIE : cdsCliePedWebIDTPIJURCLIE, field);
 }
 
 void TfrmPedWebService::cdsClienteNRINSJURCLIEGetText(data::Field&, std::string& text, bool) {
-    text = maskedNumber(cdsCliente);
+    text = maskedNumber(cdsClienteIDTPIJURCLIE, cdsClienteNRINSJURCLIE);
 }
 
 void TfrmPedWebService::cdsPedPedWebNRINSJURCLIEGetText(data::Field&, std::string& text, bool) {
-    text = maskedNumber(cdsPedPedWeb);
+    text = maskedNumber(cdsPedPedWebIDTPIJURCLIE, cdsPedPedWebNRINSJURCLIE);
 }
 
 void TfrmPedWebService::cdsCliePedWebIDATUALIZADOGetText(data::Field& field, std::string& text,
@@ -126,29 +131,34 @@ void TfrmPedWebService::dtsCliePedWebStateChange(data::DataSource&) {
 }
 
 void TfrmPedWebService::dbgClienteColEnter(ui::Control&) {
-    if (lists::selectedIs(dbgCliente, kNumber))
-        cdsCliePedWeb.fieldByName(kNumber).setEditMask(host::PersonDocumentMask("I"));
+    if (lists::selectedIs(dbgCliente, cdsCliePedWebNRINSJURCLIE))
+        cdsCliePedWebNRINSJURCLIE.setEditMask(host::PersonDocumentMask("I"));
 }
 
 void TfrmPedWebService::dbgClienteColExit(ui::Control&) {
-    if (!lists::selectedIs(dbgCliente, kNumber)) return;
+    if (!lists::selectedIs(dbgCliente, cdsCliePedWebNRINSJURCLIE)) return;
     Vd_Cliente(false);
-    cdsCliePedWeb.fieldByName(kNumber).setEditMask(
-        host::PersonDocumentMask(cdsCliePedWeb.fieldByName("IDTPIJURCLIE").asString()));
+    cdsCliePedWebNRINSJURCLIE.setEditMask(
+        host::PersonDocumentMask(cdsCliePedWebIDTPIJURCLIE.asString()));
 }
 
 void TfrmPedWebService::dbgClienteEditButtonClick(ui::Control&) {
-    if (!lists::selectedIs(dbgCliente, kNumber)) return;
+    if (!lists::selectedIs(dbgCliente, cdsCliePedWebNRINSJURCLIE)) return;
     frame::ReadList(netWebService, methods::GetCliente, {"T"}, cdsCliente);
-    if (!host::LookupDialog(dtsCliente, host::CatalogText(msgPadrao, "CDCLIENTE"), false, true))
+    if (!host::LookupDialog(dtsCliente, host::CatalogText(msgPadrao, msg::titles::CDCLIENTE), false, true))
         return;
     if (cdsCliePedWeb.state() == DataSetState::Browse) cdsCliePedWeb.edit();
     // A picked client keeps its code and name: the number's change handler
     // would clear them.
-    ui::SuspendHandler keep(cdsCliePedWeb.fieldByName(kNumber).onChange);
-    for (const char* name : {"CDCLIENTE", "IDTPIJURCLIE", kNumber, "NMRAZSOCCLIE", "NMFANTCLIE",
-                             "IDCLIEATIV", "DSEMAILCLIE"})
-        cdsCliePedWeb.fieldByName(name).setValue(cdsCliente.fieldByName(name).value());
+    ui::SuspendHandler keep(cdsCliePedWebNRINSJURCLIE.onChange);
+    for (auto [to, from] : {std::pair{&cdsCliePedWebCDCLIENTE, &cdsClienteCDCLIENTE},
+                            {&cdsCliePedWebIDTPIJURCLIE, &cdsClienteIDTPIJURCLIE},
+                            {&cdsCliePedWebNRINSJURCLIE, &cdsClienteNRINSJURCLIE},
+                            {&cdsCliePedWebNMRAZSOCCLIE, &cdsClienteNMRAZSOCCLIE},
+                            {&cdsCliePedWebNMFANTCLIE, &cdsClienteNMFANTCLIE},
+                            {&cdsCliePedWebIDCLIEATIV, &cdsClienteIDCLIEATIV},
+                            {&cdsCliePedWebDSEMAILCLIE, &cdsClienteDSEMAILCLIE}})
+        to->setValue(from->value());
 }
 
 }  // namespace pedweb::screens

@@ -2,6 +2,7 @@
 // their list grid, and the screen's message catalogue.
 #include "../Cli_ped14000.h"
 #include "DefinitionHelpers.h"
+#include "Messages.h"
 
 namespace pedweb::screens {
 
@@ -63,40 +64,7 @@ void TfrmPedWebService::defineListGrid() {
 }
 
 void TfrmPedWebService::defineCatalog() {
-    for (const char* line : {
-             "Cd_inf|Código deve ser informado.",
-             "Web_cad|Web Service já cadastrado.",
-             "Nm_inf|Nome deve ser informado.",
-             "Excl|Confirma exclusão?",
-             "Fili_N_cad|Filial não cadastrada.",
-             "Vend_N_cad|Vendedor não cadastrado.",
-             "TpOper_N_cad|Tipo de operação não cadastrado.",
-             "Preco_N_cad|Tabela de preço não cadastrada.",
-             "Mod_N_cad|Modalidade de pagamento não cadastrada.",
-             "Oper_N_cad|Operador não cadastrado.",
-             "Alt_PrBase_S_N|A alteração da tabela de preço fará com que o preço dos produtos "
-             "associados a este web-service mude, ou não aparecerão mais caso não tenham. "
-             "Deseja apagar os produtos?",
-             "Cliente_inf|Cliente deve ser informado.",
-             "Cliente_N_cad|Cliente não cadastrado.",
-             "Cliente_cad|Cliente já cadastrado.",
-             "Sim|Sim",
-             "Não|Não",
-             "Prod_inf|Código deve ser informado.",
-             "Prod_cad|Produto não cadastrado.",
-             "Prod_ja_cad|Produto já cadastrado.",
-             "PrBs_N_inf|Tabela de Preço deve ser informada.",
-             "Prod|Produto|Não há produto cadastrado.",
-             "Mod_inf|Modalidade de Pagamento deve ser informada.",
-             "Mod_ja_cad|Modalidade de Pagamento já cadastrada.",
-             "Mod_Conf|Confirme a inclusão da modalidade de pagamento.",
-             "TipoRece_inf|Tipo de Recebimento deve ser informado.",
-             "TipoRece_N_cad|Tipo de Recebimento não cadastrado.",
-             "FormPgto_N_cad|Forma de Pagamento não cadastrada.",
-             "Taxa_<_0|A Taxa não pode ser menor do que zero.",
-             "Prazo_<_0|O Prazo (Dias) não pode ser menor do que zero.",
-         })
-        msgPadrao.addLine(line);
+    for (const host::Message& message : ped14000::msg::kAll) msgPadrao.add(message);
 }
 
 }  // namespace pedweb::screens

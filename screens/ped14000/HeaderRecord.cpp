@@ -5,18 +5,15 @@
 #include "frame/RemoteProtocol.h"
 #include "host/CodeHelpers.h"
 #include "host/Services.h"
+#include "Messages.h"
 
 namespace pedweb::screens {
 
-using data::DataSetState;
-
 namespace {
-
-data::Field& field(data::ClientDataSet& ds, const char* name) {
-    return ds.fieldByName(name);
-}
-
+namespace msg = ped14000::msg;
 }  // namespace
+
+using data::DataSetState;
 
 void TfrmPedWebService::showPage(ui::PageControl& pages, ui::Page& page) {
     if (pages.activePage() == &page) return;
@@ -41,16 +38,16 @@ void TfrmPedWebService::lockNumberEdit(bool locked) {
 
 void TfrmPedWebService::Vd_WebService(bool required) {
     if (!cdsPedidoWeb.editing()) return;
-    data::Field& number = field(cdsPedidoWeb, "NRSEQWEBSERVICE");
+    data::Field& number = cdsPedidoWebNRSEQWEBSERVICE;
     const bool blank = host::IsBlank(number.asString());
     try {
-        if (blank && required) host::RaiseUserError(host::CatalogText(msgPadrao, "Cd_inf"));
+        if (blank && required) host::RaiseUserError(host::CatalogText(msgPadrao, msg::Cd_inf));
         if (!blank) {
             number.setAsString(host::PadCode(number.asString(), 4));
             if (cdsPedidoWeb.state() == DataSetState::Insert) {
                 frame::ReadList(netWebService, methods::GetPedidoWeb, {number.asString()}, cdsVdPedWeb);
                 if (!cdsVdPedWeb.isEmpty())
-                    host::RaiseUserError(host::CatalogText(msgPadrao, "Web_cad"));
+                    host::RaiseUserError(host::CatalogText(msgPadrao, msg::Web_cad));
             }
         }
     } catch (...) {
@@ -60,12 +57,12 @@ void TfrmPedWebService::Vd_WebService(bool required) {
 }
 
 void TfrmPedWebService::cdsPedidoWebBeforePost(data::ClientDataSet&) {
-    if (field(cdsPedidoWeb, "IDUTTABELAAUX").asString().empty())
-        field(cdsPedidoWeb, "IDUTTABELAAUX").setAsString("N");
+    if (cdsPedidoWebIDUTTABELAAUX.asString().empty())
+        cdsPedidoWebIDUTTABELAAUX.setAsString("N");
     Vd_WebService(true);
-    if (host::IsBlank(field(cdsPedidoWeb, "DSWEBSERVICE").asString())) {
+    if (host::IsBlank(cdsPedidoWebDSWEBSERVICE.asString())) {
         focusOn(dbeDSWEBSERVICE);
-        host::RaiseUserError(host::CatalogText(msgPadrao, "Nm_inf"));
+        host::RaiseUserError(host::CatalogText(msgPadrao, msg::Nm_inf));
     }
     Vd_Fili();
     Vd_Vend();
@@ -73,8 +70,8 @@ void TfrmPedWebService::cdsPedidoWebBeforePost(data::ClientDataSet&) {
     Vd_TbPr(true);
     Vd_MoPg();
     Vd_Oper();
-    if (field(cdsPedidoWeb, "IDTIPOPEDIDOWEB").asString().empty())
-        field(cdsPedidoWeb, "IDTIPOPEDIDOWEB").setAsString("1");
+    if (cdsPedidoWebIDTIPOPEDIDOWEB.asString().empty())
+        cdsPedidoWebIDTIPOPEDIDOWEB.setAsString("1");
 }
 
 void TfrmPedWebService::cdsPedidoWebAfterPost(data::ClientDataSet&) {
@@ -122,7 +119,7 @@ void TfrmPedWebService::cdsPedidoWebAfterInsert(data::ClientDataSet&) {
 
 void TfrmPedWebService::showOrderType() {
     ui::SuspendHandler keep(rdgTpPedidoWeb.onClick);
-    const std::string kind = field(cdsPedidoWeb, "IDTIPOPEDIDOWEB").asString();
+    const std::string kind = cdsPedidoWebIDTIPOPEDIDOWEB.asString();
     if (kind == "1")
         rdgTpPedidoWeb.setItemIndex(1);
     else if (kind == "2")
@@ -139,7 +136,7 @@ void TfrmPedWebService::cdsPedidoWebAfterOpen(data::ClientDataSet&) {
 }
 
 void TfrmPedWebService::setOrderTypeFromGroup() {
-    data::Field& kind = field(cdsPedidoWeb, "IDTIPOPEDIDOWEB");
+    data::Field& kind = cdsPedidoWebIDTIPOPEDIDOWEB;
     if (rdgTpPedidoWeb.itemIndex() == 0)
         kind.setAsString("2");
     else if (rdgTpPedidoWeb.itemIndex() == 1)
@@ -163,8 +160,7 @@ void TfrmPedWebService::dbeNRSEQWEBSERVICEExit(ui::Control&) {
 }
 
 void TfrmPedWebService::dbgPadraoColExit(ui::Control&) {
-    const data::Field* selected = dbgPadrao.selectedField();
-    if (selected && selected->name() == "NRSEQWEBSERVICE") Vd_WebService(false);
+    if (dbgPadrao.selectedField() == &cdsPedidoWebNRSEQWEBSERVICE) Vd_WebService(false);
 }
 
 }  // namespace pedweb::screens

@@ -58,20 +58,19 @@ void TfrmPedWebService::netWebServiceBeforeConnect(host::TServerConnection& send
 }
 
 void TfrmPedWebService::runMaskStep() {
-    auto personMask = [](data::ClientDataSet& ds) {
-        ds.fieldByName("NRINSJURCLIE")
-            .setEditMask(host::PersonDocumentMask(ds.fieldByName("IDTPIJURCLIE").asString()));
+    auto personMask = [](data::Field& number, const data::Field& personType) {
+        number.setEditMask(host::PersonDocumentMask(personType.asString()));
     };
-    personMask(cdsCliePedWeb);
-    personMask(cdsCliente);
-    cdsProdPedWeb.fieldByName("CDARVPROD").setEditMask(host::ProductCodeMask(0));
-    personMask(cdsPedPedWeb);
-    cdsItemPedWeb.fieldByName("CDARVPROD").setEditMask(host::ProductCodeMask(0));
-    cdsProd.fieldByName("CDARVPROD").setEditMask(host::ProductCodeMask(0));
+    personMask(cdsCliePedWebNRINSJURCLIE, cdsCliePedWebIDTPIJURCLIE);
+    personMask(cdsClienteNRINSJURCLIE, cdsClienteIDTPIJURCLIE);
+    cdsProdPedWebCDARVPROD.setEditMask(host::ProductCodeMask(0));
+    personMask(cdsPedPedWebNRINSJURCLIE, cdsPedPedWebIDTPIJURCLIE);
+    cdsItemPedWebCDARVPROD.setEditMask(host::ProductCodeMask(0));
+    cdsProdCDARVPROD.setEditMask(host::ProductCodeMask(0));
 }
 
 void TfrmPedWebService::applyAuxiliaryRule() {
-    const std::string aux = cdsPedidoWeb.fieldByName("IDUTTABELAAUX").asString();
+    const std::string aux = cdsPedidoWebIDUTTABELAAUX.asString();
     if (aux != "S" && aux != "N") return;
     for (ui::Control* c :
          std::initializer_list<ui::Control*>{&splClie, &dbgClieAux, &splProd, &dbgProdAux})

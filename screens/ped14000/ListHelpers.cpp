@@ -1,10 +1,10 @@
 #include "ListHelpers.h"
+#include "Messages.h"
 
 namespace pedweb::screens::lists {
 
-bool selectedIs(const ui::DBGrid& grid, std::string_view field) {
-    const data::Field* f = grid.selectedField();
-    return f && f->name() == field;
+bool selectedIs(const ui::DBGrid& grid, const data::Field& field) {
+    return grid.selectedField() == &field;
 }
 
 std::string yesNoText(const host::TMessageCatalog& catalog, const data::ClientDataSet& list,
@@ -12,13 +12,13 @@ std::string yesNoText(const host::TMessageCatalog& catalog, const data::ClientDa
     // Nothing to show on a list without rows; a flag that is set always shows.
     const std::string flag = field.asString();
     if (flag.empty() && list.holdsNoRecord()) return {};
-    return host::CatalogText(catalog, flag == "S" ? "Sim" : "Não");
+    return host::CatalogText(catalog, flag == "S" ? ped14000::msg::Sim : ped14000::msg::Nao);
 }
 
 void setYesNo(const host::TMessageCatalog& catalog, data::Field& field, const std::string& text) {
-    if (text == host::CatalogText(catalog, "Sim"))
+    if (text == host::CatalogText(catalog, ped14000::msg::Sim))
         field.setAsString("S");
-    else if (text == host::CatalogText(catalog, "Não"))
+    else if (text == host::CatalogText(catalog, ped14000::msg::Nao))
         field.setAsString("N");
 }
 

@@ -10,8 +10,8 @@
 
 namespace pedweb::screens::lists {
 
-// True when the grid's selected column shows the named field.
-bool selectedIs(const ui::DBGrid& grid, std::string_view field);
+// True when the grid's selected column shows the field.
+bool selectedIs(const ui::DBGrid& grid, const data::Field& field);
 
 // The flag as shown: blank while the list holds no record, else "Sim" for S
 // and "Não" for anything else.

@@ -4,8 +4,13 @@
 #include "frame/RemoteProtocol.h"
 #include "host/CodeHelpers.h"
 #include "host/Services.h"
+#include "Messages.h"
 
 namespace pedweb::screens {
+
+namespace {
+namespace msg = ped14000::msg;
+}  // namespace
 
 namespace {
 
@@ -22,7 +27,7 @@ void putText(ui::DBEdit& edit, const std::string& text) {
 // parameters from the padded code.
 void TfrmPedWebService::checkCode(const CodeCheck& c) {
     if (!cdsPedidoWeb.editing()) return;
-    data::Field& code = cdsPedidoWeb.fieldByName(c.codeField);
+    data::Field& code = c.code;
     if (host::IsBlank(code.asString())) return;
     try {
         {
@@ -45,51 +50,51 @@ void TfrmPedWebService::checkCode(const CodeCheck& c) {
 }
 
 void TfrmPedWebService::Vd_Fili() {
-    checkCode({"CDFILIAL", 4, dbeCDFILIAL, qryFili,
+    checkCode({cdsPedidoWebCDFILIAL, 4, dbeCDFILIAL, qryFili,
                [this](const std::string& code) {
                    qryFili.ParamByName("P_CDFILIAL").setAsString(code);
                    qryFili.ParamByName("P_TCDFILIAL").setAsString("");
                },
-               "Fili_N_cad", "NMFILIAL", dbeNMFILIAL});
+               msg::Fili_N_cad, "NMFILIAL", dbeNMFILIAL});
 }
 
 void TfrmPedWebService::Vd_Vend() {
     checkCode(
-        {"CDVENDEDOR", 4, dbeCDVENDEDOR, qryVend,
+        {cdsPedidoWebCDVENDEDOR, 4, dbeCDVENDEDOR, qryVend,
          [this](const std::string& code) { qryVend.ParamByName("P_CDVENDEDOR").setAsString(code); },
-         "Vend_N_cad", "NMRAZSOCVEN", dbeNMRAZSOCVEN});
+         msg::Vend_N_cad, "NMRAZSOCVEN", dbeNMRAZSOCVEN});
 }
 
 void TfrmPedWebService::Vd_TpOp() {
-    checkCode({"CDTIPOOPERWEB", 2, dbeCDTIPOOPERWEB, qryPesqTipoOper,
+    checkCode({cdsPedidoWebCDTIPOOPERWEB, 2, dbeCDTIPOOPERWEB, qryPesqTipoOper,
                [this](const std::string& code) {
                    qryPesqTipoOper.ParamByName("P_CDTIPOOPER").setAsString(code);
                },
-               "TpOper_N_cad", "NMTIPOOPER", dbeNMTIPOOPER,
+               msg::TpOper_N_cad, "NMTIPOOPER", dbeNMTIPOOPER,
                [this] {
-                   cdsPedidoWeb.fieldByName("IDTIPOOPERWEB")
+                   cdsPedidoWebIDTIPOOPERWEB
                        .setAsString(qryPesqTipoOper.FieldByName("IDENTRSAIDOP").asString());
                }});
 }
 
 void TfrmPedWebService::Vd_MoPg() {
-    checkCode({"CDMODPGTO", 5, dbeCDMODPGTO, qryModPgto,
+    checkCode({cdsPedidoWebCDMODPGTO, 5, dbeCDMODPGTO, qryModPgto,
                [this](const std::string& code) {
                    qryModPgto.ParamByName("P_CDMODPGTO").setAsString(code);
                },
-               "Mod_N_cad", "DSMODPGTO", dbeDSMODPGTO});
+               msg::Mod_N_cad, "DSMODPGTO", dbeDSMODPGTO});
 }
 
 void TfrmPedWebService::Vd_Oper() {
     checkCode(
-        {"CDOPERADOR", 12, dbeCDOPERADOR, qryOper,
+        {cdsPedidoWebCDOPERADOR, 12, dbeCDOPERADOR, qryOper,
          [this](const std::string& code) { qryOper.ParamByName("P_CDOPERADOR").setAsString(code); },
-         "Oper_N_cad", "NMOPERADOR", dbeNMOPERADOR});
+         msg::Oper_N_cad, "NMOPERADOR", dbeNMOPERADOR});
 }
 
 void TfrmPedWebService::Vd_TbPr(bool askProducts) {
     if (!cdsPedidoWeb.editing()) return;
-    data::Field& code = cdsPedidoWeb.fieldByName("CDPRECOBASE");
+    data::Field& code = cdsPedidoWebCDPRECOBASE;
     try {
         if (!host::IsBlank(code.asString())) {
             {
@@ -98,8 +103,8 @@ void TfrmPedWebService::Vd_TbPr(bool askProducts) {
             }
             frame::ReadList(netWebService, methods::GetPrecoBase, {code.asString()}, cdsPrecoBase);
             if (cdsPrecoBase.isEmpty())
-                host::RaiseUserError(host::CatalogText(msgPadrao, "Preco_N_cad"));
-            putText(dbeDSPRECOBASE, cdsPrecoBase.fieldByName("DSPRECOBASE").asString());
+                host::RaiseUserError(host::CatalogText(msgPadrao, msg::Preco_N_cad));
+            putText(dbeDSPRECOBASE, cdsPrecoBaseDSPRECOBASE.asString());
         }
         // A changed price table of a saved record may leave its products
         // without a price: offer to remove them. The old table is this
@@ -109,8 +114,8 @@ void TfrmPedWebService::Vd_TbPr(bool askProducts) {
             data::valueToString(old) != code.asString()) {
             frame::ServerRead read(netWebService, false);
             read.load(methods::GetProdPedWeb, {nrSeq(), "T", data::valueToString(old)}, cdsVdProdPedWeb);
-            if (!host::IsBlank(cdsVdProdPedWeb.fieldByName("CDPRODUTO").asString()) &&
-                host::CatalogAsk(msgPadrao, "Alt_PrBase_S_N") == host::DialogButton::Yes)
+            if (!host::IsBlank(cdsVdProdPedWebCDPRODUTO.asString()) &&
+                host::CatalogAsk(msgPadrao, msg::Alt_PrBase_S_N) == host::DialogButton::Yes)
                 frame::RunCommand(netWebService, methods::SetDel_TodosProd, {nrSeq()}, false);
         }
     } catch (...) {
@@ -154,39 +159,42 @@ void TfrmPedWebService::btnPrcBaseBeforePesq(ui::LookupButton&, bool&) {
 
 // A pick copies code and description into the record; the check runs when
 // the code edit is left or the record posted.
-void TfrmPedWebService::copyPick(data::ClientDataSet& from, const char* codeField,
-                                 ui::DBEdit& codeEdit, const char* descField,
-                                 ui::DBEdit& descEdit) {
+void TfrmPedWebService::copyPick(const data::Field& code, ui::DBEdit& codeEdit,
+                                 const data::Field& desc, ui::DBEdit& descEdit) {
     if (cdsPedidoWeb.state() == data::DataSetState::Browse) cdsPedidoWeb.edit();
-    putText(codeEdit, from.fieldByName(codeField).asString());
-    putText(descEdit, from.fieldByName(descField).asString());
+    putText(codeEdit, code.asString());
+    putText(descEdit, desc.asString());
 }
 
 void TfrmPedWebService::btnFiliAfterPesq(ui::LookupButton&) {
-    copyPick(qryFili.dataSet(), "CDFILIAL", dbeCDFILIAL, "NMFILIAL", dbeNMFILIAL);
+    copyPick(qryFili.FieldByName("CDFILIAL"), dbeCDFILIAL, qryFili.FieldByName("NMFILIAL"),
+             dbeNMFILIAL);
 }
 
 void TfrmPedWebService::btnVendAfterPesq(ui::LookupButton&) {
-    copyPick(qryVend.dataSet(), "CDVENDEDOR", dbeCDVENDEDOR, "NMRAZSOCVEN", dbeNMRAZSOCVEN);
+    copyPick(qryVend.FieldByName("CDVENDEDOR"), dbeCDVENDEDOR, qryVend.FieldByName("NMRAZSOCVEN"),
+             dbeNMRAZSOCVEN);
 }
 
 void TfrmPedWebService::btnTipoOperAfterPesq(ui::LookupButton&) {
-    copyPick(qryPesqTipoOper.dataSet(), "CDTIPOOPER", dbeCDTIPOOPERWEB, "NMTIPOOPER",
-             dbeNMTIPOOPER);
-    cdsPedidoWeb.fieldByName("IDTIPOOPERWEB")
+    copyPick(qryPesqTipoOper.FieldByName("CDTIPOOPER"), dbeCDTIPOOPERWEB,
+             qryPesqTipoOper.FieldByName("NMTIPOOPER"), dbeNMTIPOOPER);
+    cdsPedidoWebIDTIPOOPERWEB
         .setAsString(qryPesqTipoOper.FieldByName("IDENTRSAIDOP").asString());
 }
 
 void TfrmPedWebService::btnPrcBaseAfterPesq(ui::LookupButton&) {
-    copyPick(cdsPrecoBase, "CDPRECOBASE", dbeCDPRECOBASE, "DSPRECOBASE", dbeDSPRECOBASE);
+    copyPick(cdsPrecoBaseCDPRECOBASE, dbeCDPRECOBASE, cdsPrecoBaseDSPRECOBASE, dbeDSPRECOBASE);
 }
 
 void TfrmPedWebService::btnModPgtoAfterPesq(ui::LookupButton&) {
-    copyPick(qryModPgto.dataSet(), "CDMODPGTO", dbeCDMODPGTO, "DSMODPGTO", dbeDSMODPGTO);
+    copyPick(qryModPgto.FieldByName("CDMODPGTO"), dbeCDMODPGTO, qryModPgto.FieldByName("DSMODPGTO"),
+             dbeDSMODPGTO);
 }
 
 void TfrmPedWebService::btnOperadorAfterPesq(ui::LookupButton&) {
-    copyPick(qryOper.dataSet(), "CDOPERADOR", dbeCDOPERADOR, "NMOPERADOR", dbeNMOPERADOR);
+    copyPick(qryOper.FieldByName("CDOPERADOR"), dbeCDOPERADOR, qryOper.FieldByName("NMOPERADOR"),
+             dbeNMOPERADOR);
 }
 
 // Typing over a code clears its description; scrolling changes the text

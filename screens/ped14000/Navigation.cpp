@@ -6,12 +6,12 @@
 namespace pedweb::screens {
 
 std::string TfrmPedWebService::nrSeq() const {
-    return cdsPedidoWeb.fieldByName("NRSEQWEBSERVICE").asString();
+    return cdsPedidoWebNRSEQWEBSERVICE.asString();
 }
 
 void TfrmPedWebService::readClientPage() {
     frame::ServerRead read(netWebService);
-    if (cdsPedidoWeb.fieldByName("IDUTTABELAAUX").asString() == "S")
+    if (cdsPedidoWebIDUTTABELAAUX.asString() == "S")
         read.load(methods::GetClieAux, {nrSeq()}, cdsClieAux);
     read.load(methods::GetCliePedWeb, {nrSeq(), "T"}, cdsCliePedWeb);
 }
@@ -19,18 +19,18 @@ void TfrmPedWebService::readClientPage() {
 void TfrmPedWebService::readProductPage(bool withPhotos) {
     productsStale_ = false;
     frame::ServerRead read(netWebService);
-    if (cdsPedidoWeb.fieldByName("IDUTTABELAAUX").asString() == "S")
+    if (cdsPedidoWebIDUTTABELAAUX.asString() == "S")
         read.load(methods::GetProdAux, {nrSeq()}, cdsProdAux);
-    read.load(methods::GetProdPedWeb, {nrSeq(), "T", cdsPedidoWeb.fieldByName("CDPRECOBASE").asString()},
+    read.load(methods::GetProdPedWeb, {nrSeq(), "T", cdsPedidoWebCDPRECOBASE.asString()},
               cdsProdPedWeb);
     if (withPhotos)
         read.load(methods::GetFotoPedWeb,
-                  {nrSeq(), cdsProdPedWeb.fieldByName("CDPRODUTO").asString(), "T"}, cdsFotoPedWeb);
+                  {nrSeq(), cdsProdPedWebCDPRODUTO.asString(), "T"}, cdsFotoPedWeb);
 }
 
 void TfrmPedWebService::readPhotos() {
     frame::ReadList(netWebService, methods::GetFotoPedWeb,
-                    {nrSeq(), cdsProdPedWeb.fieldByName("CDPRODUTO").asString(), "T"},
+                    {nrSeq(), cdsProdPedWebCDPRODUTO.asString(), "T"},
                     cdsFotoPedWeb);
 }
 
@@ -44,7 +44,7 @@ void TfrmPedWebService::readOrders() {
 
 void TfrmPedWebService::readItems() {
     frame::ReadList(netWebService, methods::GetItemPedWeb,
-                    {nrSeq(), cdsPedPedWeb.fieldByName("NRPEDIDO").asString(), "T"}, cdsItemPedWeb);
+                    {nrSeq(), cdsPedPedWebNRPEDIDO.asString(), "T"}, cdsItemPedWeb);
 }
 
 // The data page's list, by its current sub-page; the photo page reads only

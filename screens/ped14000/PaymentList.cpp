@@ -6,17 +6,17 @@
 #include "host/CodeHelpers.h"
 #include "host/ControlHelpers.h"
 #include "host/Services.h"
+#include "Messages.h"
 
 namespace pedweb::screens {
+
+namespace {
+namespace msg = ped14000::msg;
+}  // namespace
 
 using data::DataSetState;
 
 namespace {
-
-std::string selectedName(const ui::DBGrid& grid) {
-    const data::Field* f = grid.selectedField();
-    return f ? f->name() : std::string();
-}
 
 bool browsingOrEditing(const data::DataSource& source) {
     return source.state() == DataSetState::Browse || source.state() == DataSetState::Edit;
@@ -25,46 +25,42 @@ bool browsingOrEditing(const data::DataSource& source) {
 }  // namespace
 
 // The grid takes the focus with the field's column selected.
-void TfrmPedWebService::focusModField(const char* field) {
+void TfrmPedWebService::focusModField(const data::Field& field) {
     focusOn(dbgMod);
-    if (selectedName(dbgMod) != field) dbgMod.setSelectedField(field);
-}
-
-std::string TfrmPedWebService::modText(const char* field) const {
-    return cdsModPedWeb.fieldByName(field).asString();
+    if (dbgMod.selectedField() != &field) dbgMod.setSelectedField(field.name());
 }
 
 void TfrmPedWebService::Vd_ModPgto(bool required) {
     if (!cdsModPedWeb.editing()) return;
-    data::Field& code = cdsModPedWeb.fieldByName("CDMODPGTO");
+    data::Field& code = cdsModPedWebCDMODPGTO;
     try {
         if (host::IsBlank(code.asString())) {
-            if (required) host::RaiseUserError(host::CatalogText(msgPadrao, "Mod_inf"));
+            if (required) host::RaiseUserError(host::CatalogText(msgPadrao, msg::Mod_inf));
             return;
         }
         code.setAsString(host::PadCode(code.asString(), 5));
         qryModPgto.Close();
         qryModPgto.ParamByName("P_CDMODPGTO").setAsString(code.asString());
         qryModPgto.Open();
-        if (qryModPgto.IsEmpty()) host::RaiseUserError(host::CatalogText(msgPadrao, "Mod_N_cad"));
+        if (qryModPgto.IsEmpty()) host::RaiseUserError(host::CatalogText(msgPadrao, msg::Mod_N_cad));
         code.setAsString(qryModPgto.FieldByName("CDMODPGTO").asString());
-        cdsModPedWeb.fieldByName("DSMODPGTO")
+        cdsModPedWebDSMODPGTO
             .setAsString(qryModPgto.FieldByName("DSMODPGTO").asString());
         if (cdsModPedWeb.state() == DataSetState::Insert) {
             frame::ReadList(netWebService, methods::GetModPedWeb, {nrSeq(), code.asString()},
                             cdsVdModPedWeb);
             if (!cdsVdModPedWeb.isEmpty())
-                host::RaiseUserError(host::CatalogText(msgPadrao, "Mod_ja_cad"));
+                host::RaiseUserError(host::CatalogText(msgPadrao, msg::Mod_ja_cad));
         }
     } catch (...) {
-        focusModField("CDMODPGTO");
+        focusModField(cdsModPedWebCDMODPGTO);
         throw;
     }
 }
 
 void TfrmPedWebService::Vd_TipoRece() {
     if (!cdsModPedWeb.editing()) return;
-    data::Field& code = cdsModPedWeb.fieldByName("CDTIPORECE");
+    data::Field& code = cdsModPedWebCDTIPORECE;
     if (host::IsBlank(code.asString())) return;
     try {
         {
@@ -74,53 +70,53 @@ void TfrmPedWebService::Vd_TipoRece() {
         }
         frame::ReadList(netWebService, methods::GetTipoRece, {code.asString()}, cdsTipoRece);
         if (cdsTipoRece.isEmpty())
-            host::RaiseUserError(host::CatalogText(msgPadrao, "TipoRece_N_cad"));
-        for (const char* name : {"NMTIPORECE", "IDTIPORECE"})
-            cdsModPedWeb.fieldByName(name).setAsString(cdsTipoRece.fieldByName(name).asString());
+            host::RaiseUserError(host::CatalogText(msgPadrao, msg::TipoRece_N_cad));
+        cdsModPedWebNMTIPORECE.setAsString(cdsTipoReceNMTIPORECE.asString());
+        cdsModPedWebIDTIPORECE.setAsString(cdsTipoReceIDTIPORECE.asString());
     } catch (...) {
-        focusModField("CDTIPORECE");
+        focusModField(cdsModPedWebCDTIPORECE);
         throw;
     }
 }
 
 void TfrmPedWebService::Vd_FormPgto() {
     if (!cdsModPedWeb.editing()) return;
-    data::Field& code = cdsModPedWeb.fieldByName("CDFORMPGTO");
+    data::Field& code = cdsModPedWebCDFORMPGTO;
     if (host::IsBlank(code.asString())) return;
     try {
         code.setAsString(host::PadCode(code.asString(), 2));
         frame::ReadList(netWebService, methods::GetFormPgto, {code.asString()}, cdsFormPgto);
         if (cdsFormPgto.isEmpty())
-            host::RaiseUserError(host::CatalogText(msgPadrao, "FormPgto_N_cad"));
-        cdsModPedWeb.fieldByName("NMFORMPGTO")
-            .setAsString(cdsFormPgto.fieldByName("NMFORMPGTO").asString());
+            host::RaiseUserError(host::CatalogText(msgPadrao, msg::FormPgto_N_cad));
+        cdsModPedWebNMFORMPGTO
+            .setAsString(cdsFormPgtoNMFORMPGTO.asString());
     } catch (...) {
-        focusModField("CDFORMPGTO");
+        focusModField(cdsModPedWebCDFORMPGTO);
         throw;
     }
 }
 
 void TfrmPedWebService::cdsModPedWebAfterInsert(data::ClientDataSet&) {
-    focusModField("CDMODPGTO");
+    focusModField(cdsModPedWebCDMODPGTO);
 }
 
 void TfrmPedWebService::cdsModPedWebBeforePost(data::ClientDataSet&) {
     Vd_ModPgto(true);
     Vd_FormPgto();
     Vd_TipoRece();
-    const std::string days = modText("NRDIASADMI");
-    if (!host::IsBlank(modText("VRTAXAADMI")) || !host::IsBlank(days)) {
-        if (cdsModPedWeb.fieldByName("VRTAXAADMI").asFloat() < 0) {
-            focusModField("VRTAXAADMI");
-            host::RaiseUserError(host::CatalogText(msgPadrao, "Taxa_<_0"));
+    const std::string days = cdsModPedWebNRDIASADMI.asString();
+    if (!host::IsBlank(cdsModPedWebVRTAXAADMI.asString()) || !host::IsBlank(days)) {
+        if (cdsModPedWebVRTAXAADMI.asFloat() < 0) {
+            focusModField(cdsModPedWebVRTAXAADMI);
+            host::RaiseUserError(host::CatalogText(msgPadrao, msg::Taxa_negativa));
         }
         // The days are text: only what sorts before "0" is refused.
         if (!host::IsBlank(days) && days < "0") {
-            focusModField("NRDIASADMI");
-            host::RaiseUserError(host::CatalogText(msgPadrao, "Prazo_<_0"));
+            focusModField(cdsModPedWebNRDIASADMI);
+            host::RaiseUserError(host::CatalogText(msgPadrao, msg::Prazo_negativo));
         }
     }
-    cdsModPedWeb.fieldByName("NRSEQWEBSERVICE").setAsString(nrSeq());
+    cdsModPedWebNRSEQWEBSERVICE.setAsString(nrSeq());
 }
 
 // After a post the page is read again, so the row shows the server's names.
@@ -138,25 +134,26 @@ void TfrmPedWebService::cdsModPedWebAfterScroll(data::ClientDataSet&) {
 }
 
 void TfrmPedWebService::cdsModPedWebCDMODPGTOChange(data::Field&) {
-    cdsModPedWeb.fieldByName("DSMODPGTO").clear();
+    cdsModPedWebDSMODPGTO.clear();
 }
 
 void TfrmPedWebService::cdsModPedWebCDTIPORECEChange(data::Field&) {
-    for (const char* name : {"NMTIPORECE", "IDTIPORECE", "VRTAXAADMI", "NRDIASADMI"})
-        cdsModPedWeb.fieldByName(name).clear();
+    for (data::Field* field : {&cdsModPedWebNMTIPORECE, &cdsModPedWebIDTIPORECE,
+                               &cdsModPedWebVRTAXAADMI, &cdsModPedWebNRDIASADMI})
+        field->clear();
 }
 
 void TfrmPedWebService::cdsModPedWebCDFORMPGTOChange(data::Field&) {
-    cdsModPedWeb.fieldByName("NMFORMPGTO").clear();
+    cdsModPedWebNMFORMPGTO.clear();
 }
 
 // A new row has no receipt-type or payment-form button: the mode is posted first.
 void TfrmPedWebService::dtsModPedWebStateChange(data::DataSource&) {
     const bool open = browsingOrEditing(dtsModPedWeb);
-    if (!open || !host::IsBlank(modText("CDMODPGTO"))) {
+    if (!open || !host::IsBlank(cdsModPedWebCDMODPGTO.asString())) {
         const auto button = open ? ui::ColumnButton::Ellipsis : ui::ColumnButton::None;
-        for (const char* field : {"CDTIPORECE", "CDFORMPGTO"})
-            dbgMod.column(host::GridColumnIndex(dbgMod, field)).setButton(button);
+        for (const data::Field* field : {&cdsModPedWebCDTIPORECE, &cdsModPedWebCDFORMPGTO})
+            dbgMod.column(host::GridColumnIndex(dbgMod, field->name())).setButton(button);
     }
     HabilitaCampos();
     ControlButtons(dtsModPedWeb);
@@ -167,76 +164,78 @@ void TfrmPedWebService::dbgModColEnter(ui::Control&) {
 }
 
 void TfrmPedWebService::dbgModColExit(ui::Control&) {
-    const std::string field = selectedName(dbgMod);
-    if (field == "CDMODPGTO")
+    const data::Field* field = dbgMod.selectedField();
+    if (field == &cdsModPedWebCDMODPGTO)
         Vd_ModPgto(false);
-    else if (field == "CDFORMPGTO")
+    else if (field == &cdsModPedWebCDFORMPGTO)
         Vd_FormPgto();
-    else if (field == "CDTIPORECE")
+    else if (field == &cdsModPedWebCDTIPORECE)
         Vd_TipoRece();
     HabilitaCampos();
 }
 
 void TfrmPedWebService::dbgModEditButtonClick(ui::Control&) {
-    const std::string field = selectedName(dbgMod);
+    const data::Field* field = dbgMod.selectedField();
     auto startEdit = [this] {
         if (cdsModPedWeb.state() == DataSetState::Browse) cdsModPedWeb.edit();
     };
-    if (field == "CDMODPGTO") {
+    if (field == &cdsModPedWebCDMODPGTO) {
         {
             host::BusyScope busy(frame::kBusyRead);
             openAll(qryModPgto, "P_CDMODPGTO");
         }
-        if (!host::LookupDialog(dtsModPgto, host::CatalogText(msgPadrao, "CDMODPGTO"), false, true))
+        if (!host::LookupDialog(dtsModPgto, host::CatalogText(msgPadrao, msg::titles::CDMODPGTO), false, true))
             return;
         startEdit();
-        for (const char* name : {"CDMODPGTO", "DSMODPGTO"})
-            cdsModPedWeb.fieldByName(name).setAsString(qryModPgto.FieldByName(name).asString());
-    } else if (field == "CDTIPORECE") {
+        for (data::Field* field : {&cdsModPedWebCDMODPGTO, &cdsModPedWebDSMODPGTO})
+            field->setAsString(qryModPgto.FieldByName(field->name()).asString());
+    } else if (field == &cdsModPedWebCDTIPORECE) {
         Vd_ModPgto(true);
         frame::ReadList(netWebService, methods::GetTipoRece, {"T"}, cdsTipoRece);
-        if (!host::LookupDialog(dtsTipoRece, host::CatalogText(msgPadrao, "CDTIPORECE"), false,
+        if (!host::LookupDialog(dtsTipoRece, host::CatalogText(msgPadrao, msg::titles::CDTIPORECE), false,
                                 true))
             return;
         startEdit();
         // The code first: its change handler clears the name, kind, fee and days.
-        for (const char* name : {"CDTIPORECE", "NMTIPORECE", "IDTIPORECE"})
-            cdsModPedWeb.fieldByName(name).setAsString(cdsTipoRece.fieldByName(name).asString());
-        cdsModPedWeb.fieldByName("VRTAXAADMI")
-            .setAsFloat(cdsTipoRece.fieldByName("VRTAXAADMI").asFloat());
-        cdsModPedWeb.fieldByName("NRDIASADMI")
-            .setAsString(cdsTipoRece.fieldByName("NRDIASADMI").asString());
-    } else if (field == "CDFORMPGTO") {
+        for (auto [to, from] : {std::pair{&cdsModPedWebCDTIPORECE, &cdsTipoReceCDTIPORECE},
+                                {&cdsModPedWebNMTIPORECE, &cdsTipoReceNMTIPORECE},
+                                {&cdsModPedWebIDTIPORECE, &cdsTipoReceIDTIPORECE}})
+            to->setAsString(from->asString());
+        cdsModPedWebVRTAXAADMI
+            .setAsFloat(cdsTipoReceVRTAXAADMI.asFloat());
+        cdsModPedWebNRDIASADMI
+            .setAsString(cdsTipoReceNRDIASADMI.asString());
+    } else if (field == &cdsModPedWebCDFORMPGTO) {
         Vd_ModPgto(true);
         frame::ReadList(netWebService, methods::GetFormPgto, {"T"}, cdsFormPgto);
-        if (!host::LookupDialog(dtsFormPgto, host::CatalogText(msgPadrao, "CDFORMPGTO"), false,
+        if (!host::LookupDialog(dtsFormPgto, host::CatalogText(msgPadrao, msg::titles::CDFORMPGTO), false,
                                 true))
             return;
         startEdit();
-        for (const char* name : {"CDFORMPGTO", "NMFORMPGTO"})
-            cdsModPedWeb.fieldByName(name).setAsString(cdsFormPgto.fieldByName(name).asString());
+        cdsModPedWebCDFORMPGTO.setAsString(cdsFormPgtoCDFORMPGTO.asString());
+        cdsModPedWebNMFORMPGTO.setAsString(cdsFormPgtoNMFORMPGTO.asString());
     }
 }
 
 // The entries of a row in their order: the mode, posted; then receipt type
 // and payment form; then fee and days. A refused character is swallowed.
 void TfrmPedWebService::dbgModKeyPress(ui::Control&, char32_t& key) {
-    const std::string field = selectedName(dbgMod);
-    const bool receiptOrForm = field == "CDTIPORECE" || field == "CDFORMPGTO";
-    const bool feeOrDays = field == "VRTAXAADMI" || field == "NRDIASADMI";
+    const data::Field* field = dbgMod.selectedField();
+    const bool receiptOrForm = field == &cdsModPedWebCDTIPORECE || field == &cdsModPedWebCDFORMPGTO;
+    const bool feeOrDays = field == &cdsModPedWebVRTAXAADMI || field == &cdsModPedWebNRDIASADMI;
     if (!receiptOrForm && !feeOrDays) return;
-    auto refuse = [&](const char* focusField, const char* messageKey) {
+    auto refuse = [&](const data::Field& focusField, host::MessageKey messageKey) {
         key = 0;
         focusModField(focusField);
         host::RaiseUserError(host::CatalogText(msgPadrao, messageKey));
     };
-    const bool blankMode = host::IsBlank(modText("CDMODPGTO"));
+    const bool blankMode = host::IsBlank(cdsModPedWebCDMODPGTO.asString());
     if (!browsingOrEditing(dtsModPedWeb)) {
-        refuse("CDMODPGTO", blankMode ? "Mod_inf" : "Mod_Conf");
+        refuse(cdsModPedWebCDMODPGTO, blankMode ? msg::Mod_inf : msg::Mod_Conf);
     } else if (receiptOrForm && blankMode) {
-        refuse("CDMODPGTO", "Mod_inf");
-    } else if (feeOrDays && host::IsBlank(modText("CDTIPORECE"))) {
-        refuse("CDTIPORECE", "TipoRece_inf");
+        refuse(cdsModPedWebCDMODPGTO, msg::Mod_inf);
+    } else if (feeOrDays && host::IsBlank(cdsModPedWebCDTIPORECE.asString())) {
+        refuse(cdsModPedWebCDTIPORECE, msg::TipoRece_inf);
     }
     if (feeOrDays && (key == U'-' || key == U'+' || key == U'E' || key == U'e')) key = 0;
 }

@@ -29,25 +29,24 @@ std::string decimalText(double value) {
 
 void TfrmPedWebService::cdsFotoPedWebBeforePost(data::ClientDataSet&) {
     data::ClientDataSet& row = cdsFotoPedWeb;
-    for (const char* name : {"NRSEQWEBSERVICE", "CDPRODUTO"})
-        row.fieldByName(name).setAsString(cdsProdPedWeb.fieldByName(name).asString());
-    if (row.fieldByName("IDFOTOPRINC").asString().empty())
-        row.fieldByName("IDFOTOPRINC").setAsString("N");
+    cdsFotoPedWebNRSEQWEBSERVICE.setAsString(cdsProdPedWebNRSEQWEBSERVICE.asString());
+    cdsFotoPedWebCDPRODUTO.setAsString(cdsProdPedWebCDPRODUTO.asString());
+    if (cdsFotoPedWebIDFOTOPRINC.asString().empty()) cdsFotoPedWebIDFOTOPRINC.setAsString("N");
     if (row.state() != DataSetState::Insert) return;
     std::string number = "1";
     // The new row is the only one: the product's first photo.
     if (row.recordCount() > 1) {
         frame::ReadList(netWebService, methods::GetSeqFoto,
-                        {nrSeq(), cdsProdPedWeb.fieldByName("CDPRODUTO").asString()}, cdsSeqFoto);
-        const data::Field& last = cdsSeqFoto.fieldByName("NRSEQPROD");
+                        {nrSeq(), cdsProdPedWebCDPRODUTO.asString()}, cdsSeqFoto);
+        const data::Field& last = cdsSeqFotoNRSEQPROD;
         if (!host::IsBlank(last.asString())) number = decimalText(last.asFloat() + 1);
     }
-    row.fieldByName("NRSEQPROD").setAsString(host::PadCode(number, kSeqWidth));
+    cdsFotoPedWebNRSEQPROD.setAsString(host::PadCode(number, kSeqWidth));
 }
 
 void TfrmPedWebService::cdsFotoPedWebAfterInsert(data::ClientDataSet&) {
     setFocus(dbgFoto);
-    dbgFoto.setSelectedField("DSLINKFOTO");
+    dbgFoto.setSelectedField(cdsFotoPedWebDSLINKFOTO.name());
 }
 
 // After a post the list is read again, so the flags show as stored.
@@ -74,8 +73,8 @@ void TfrmPedWebService::cdsFotoPedWebIDFOTOPRINCSetText(data::Field& field,
 // left as it is); the key is never typed into the cell, which so always
 // shows what the flag holds.
 void TfrmPedWebService::dbgFotoKeyPress(ui::Control&, char32_t& key) {
-    if (!lists::selectedIs(dbgFoto, "IDFOTOPRINC")) return;
-    data::Field& flag = cdsFotoPedWeb.fieldByName("IDFOTOPRINC");
+    if (!lists::selectedIs(dbgFoto, cdsFotoPedWebIDFOTOPRINC)) return;
+    data::Field& flag = cdsFotoPedWebIDFOTOPRINC;
     const bool yes = key == U'S' || key == U's';
     const bool no = key == U'N' || key == U'n';
     if (yes || no) {
@@ -91,8 +90,8 @@ void TfrmPedWebService::dbgFotoKeyPress(ui::Control&, char32_t& key) {
 }
 
 void TfrmPedWebService::dbgFotoColExit(ui::Control&) {
-    if (!lists::selectedIs(dbgFoto, "NRSEQPROD") || !cdsFotoPedWeb.editing()) return;
-    data::Field& seq = cdsFotoPedWeb.fieldByName("NRSEQPROD");
+    if (!lists::selectedIs(dbgFoto, cdsFotoPedWebNRSEQPROD) || !cdsFotoPedWeb.editing()) return;
+    data::Field& seq = cdsFotoPedWebNRSEQPROD;
     seq.setAsString(host::PadCode(seq.asString(), kSeqWidth));
 }
 

@@ -6,18 +6,21 @@
 #include "frame/RemoteProtocol.h"
 #include "host/CodeHelpers.h"
 #include "host/Services.h"
+#include "Messages.h"
 
 namespace pedweb::screens {
+
+namespace {
+namespace msg = ped14000::msg;
+}  // namespace
 
 using data::DataSetState;
 
 namespace {
 
-constexpr const char* kTreeCode = "CDARVPROD";
-
-void copyFields(data::ClientDataSet& to, const data::ClientDataSet& from,
-                std::initializer_list<const char*> names) {
-    for (const char* name : names) to.fieldByName(name).setValue(from.fieldByName(name).value());
+// Copies each pair's value: (to, from).
+void copyValues(std::initializer_list<std::pair<data::Field*, const data::Field*>> pairs) {
+    for (auto [to, from] : pairs) to->setValue(from->value());
 }
 
 }  // namespace
@@ -25,41 +28,42 @@ void copyFields(data::ClientDataSet& to, const data::ClientDataSet& from,
 void TfrmPedWebService::Vd_CdProd(bool required) {
     if (!cdsProdPedWeb.editing()) return;
     data::ClientDataSet& row = cdsProdPedWeb;
-    const std::string code = row.fieldByName(kTreeCode).asString();
+    const std::string code = cdsProdPedWebCDARVPROD.asString();
     try {
         if (host::IsBlank(code)) {
-            if (required) host::RaiseUserError(host::CatalogText(msgPadrao, "Prod_inf"));
+            if (required) host::RaiseUserError(host::CatalogText(msgPadrao, msg::Prod_inf));
             return;
         }
         qryValidaProd.Close();
         qryValidaProd.ParamByName("P_CDARVPROD").setAsString(code);
         qryValidaProd.Open();
-        if (qryValidaProd.IsEmpty()) host::RaiseUserError(host::CatalogText(msgPadrao, "Prod_cad"));
-        for (const char* name : {"CDPRODUTO", "NMPRODUTO"})
-            row.fieldByName(name).setAsString(qryValidaProd.FieldByName(name).asString());
+        if (qryValidaProd.IsEmpty()) host::RaiseUserError(host::CatalogText(msgPadrao, msg::Prod_cad));
+        cdsProdPedWebCDPRODUTO.setAsString(qryValidaProd.FieldByName("CDPRODUTO").asString());
+        cdsProdPedWebNMPRODUTO.setAsString(qryValidaProd.FieldByName("NMPRODUTO").asString());
         if (row.state() == DataSetState::Insert) {
             frame::ReadList(netWebService, methods::GetProdPedWeb,
-                            {nrSeq(), row.fieldByName("CDPRODUTO").asString(),
-                             cdsPedidoWeb.fieldByName("CDPRECOBASE").asString()},
+                            {nrSeq(), cdsProdPedWebCDPRODUTO.asString(),
+                             cdsPedidoWebCDPRECOBASE.asString()},
                             cdsVdProdPedWeb);
             if (!cdsVdProdPedWeb.isEmpty())
-                host::RaiseUserError(host::CatalogText(msgPadrao, "Prod_ja_cad"));
+                host::RaiseUserError(host::CatalogText(msgPadrao, msg::Prod_ja_cad));
         }
     } catch (...) {
         focusOn(dbgProduto);
-        if (!lists::selectedIs(dbgProduto, kTreeCode)) dbgProduto.setSelectedField(kTreeCode);
+        if (!lists::selectedIs(dbgProduto, cdsProdPedWebCDARVPROD))
+            dbgProduto.setSelectedField(cdsProdPedWebCDARVPROD.name());
         throw;
     }
 }
 
 void TfrmPedWebService::cdsProdPedWebBeforePost(data::ClientDataSet&) {
     Vd_CdProd(true);
-    cdsProdPedWeb.fieldByName("NRSEQWEBSERVICE").setAsString(nrSeq());
+    cdsProdPedWebNRSEQWEBSERVICE.setAsString(nrSeq());
 }
 
 void TfrmPedWebService::cdsProdPedWebAfterInsert(data::ClientDataSet&) {
     setFocus(dbgProduto);
-    dbgProduto.setSelectedField(kTreeCode);
+    dbgProduto.setSelectedField(cdsProdPedWebCDARVPROD.name());
 }
 
 void TfrmPedWebService::cdsProdPedWebAfterPost(data::ClientDataSet&) {
@@ -79,9 +83,12 @@ void TfrmPedWebService::cdsProdPedWebAfterDelete(data::ClientDataSet&) {
 
 // A new code invalidates everything that was taken from the old product.
 void TfrmPedWebService::cdsProdPedWebCDARVPRODChange(data::Field&) {
-    for (const char* name : {"NMPRODUTO", "CDPRODUTO", "SGUNIDADE", "VRITEPREBASE", "DTINIVALIPB",
-                             "DTFIMVALIPB", "VRTOTALPROMO", "DTINIPROMO", "DTFINPROMO", "DSRESUMO"})
-        cdsProdPedWeb.fieldByName(name).clear();
+    for (data::Field* field :
+         {&cdsProdPedWebNMPRODUTO, &cdsProdPedWebCDPRODUTO, &cdsProdPedWebSGUNIDADE,
+          &cdsProdPedWebVRITEPREBASE, &cdsProdPedWebDTINIVALIPB, &cdsProdPedWebDTFIMVALIPB,
+          &cdsProdPedWebVRTOTALPROMO, &cdsProdPedWebDTINIPROMO, &cdsProdPedWebDTFINPROMO,
+          &cdsProdPedWebDSRESUMO})
+        field->clear();
 }
 
 void TfrmPedWebService::cdsProdPedWebIDATUALIZADOGetText(data::Field& field, std::string& text,
@@ -95,28 +102,34 @@ void TfrmPedWebService::cdsProdPedWebIDATUALIZADOSetText(data::Field& field,
 }
 
 void TfrmPedWebService::dbgProdutoColExit(ui::Control&) {
-    if (lists::selectedIs(dbgProduto, kTreeCode)) Vd_CdProd(false);
+    if (lists::selectedIs(dbgProduto, cdsProdPedWebCDARVPROD)) Vd_CdProd(false);
 }
 
 void TfrmPedWebService::dbgProdutoEditButtonClick(ui::Control&) {
-    if (!lists::selectedIs(dbgProduto, kTreeCode)) return;
-    const std::string priceTable = cdsPedidoWeb.fieldByName("CDPRECOBASE").asString();
+    if (!lists::selectedIs(dbgProduto, cdsProdPedWebCDARVPROD)) return;
+    const std::string priceTable = cdsPedidoWebCDPRECOBASE.asString();
     if (host::IsBlank(priceTable)) {
         focusOn(dbeCDPRECOBASE);
-        host::RaiseUserError(host::CatalogText(msgPadrao, "PrBs_N_inf"));
+        host::RaiseUserError(host::CatalogText(msgPadrao, msg::PrBs_N_inf));
     }
     frame::ReadList(netWebService, methods::GetProd, {priceTable, "T"}, cdsProd);
-    if (!host::LookupDialog(dtsProd, host::CatalogText(msgPadrao, "Prod"), false, true)) return;
+    if (!host::LookupDialog(dtsProd, host::CatalogText(msgPadrao, msg::Prod), false, true)) return;
     if (cdsProdPedWeb.state() == DataSetState::Browse) cdsProdPedWeb.edit();
     // The code first: its change handler clears what the old product left.
     // Missing values of the list stay empty rather than becoming zero.
-    copyFields(cdsProdPedWeb, cdsProd,
-               {kTreeCode, "CDPRODUTO", "NMPRODUTO", "SGUNIDADE", "VRITEPREBASE", "DTINIVALIPB"});
-    cdsProdPedWeb.fieldByName("DSRESUMO").setValue(cdsProd.fieldByName("DSOBSNUTR").value());
+    copyValues({{&cdsProdPedWebCDARVPROD, &cdsProdCDARVPROD},
+                {&cdsProdPedWebCDPRODUTO, &cdsProdCDPRODUTO},
+                {&cdsProdPedWebNMPRODUTO, &cdsProdNMPRODUTO},
+                {&cdsProdPedWebSGUNIDADE, &cdsProdSGUNIDADE},
+                {&cdsProdPedWebVRITEPREBASE, &cdsProdVRITEPREBASE},
+                {&cdsProdPedWebDTINIVALIPB, &cdsProdDTINIVALIPB}});
+    cdsProdPedWebDSRESUMO.setValue(cdsProdDSOBSNUTR.value());
     // The price's end of validity comes only with a promotion.
-    if (!host::IsBlank(cdsProd.fieldByName("VRTOTALPROMO").asString()))
-        copyFields(cdsProdPedWeb, cdsProd,
-                   {"DTFIMVALIPB", "VRTOTALPROMO", "DTINIPROMO", "DTFINPROMO"});
+    if (!host::IsBlank(cdsProdVRTOTALPROMO.asString()))
+        copyValues({{&cdsProdPedWebDTFIMVALIPB, &cdsProdDTFIMVALIPB},
+                    {&cdsProdPedWebVRTOTALPROMO, &cdsProdVRTOTALPROMO},
+                    {&cdsProdPedWebDTINIPROMO, &cdsProdDTINIPROMO},
+                    {&cdsProdPedWebDTFINPROMO, &cdsProdDTFINPROMO}});
 }
 
 }  // namespace pedweb::screens

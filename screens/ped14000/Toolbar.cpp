@@ -3,8 +3,13 @@
 #include "../Cli_ped14000.h"
 #include "host/CodeHelpers.h"
 #include "host/Services.h"
+#include "Messages.h"
 
 namespace pedweb::screens {
+
+namespace {
+namespace msg = ped14000::msg;
+}  // namespace
 
 using data::DataSetState;
 
@@ -112,10 +117,10 @@ void TfrmPedWebService::sbtExcluirClick(ui::Control&) {
     // A web service goes with every list attached to it: the question says so.
     const host::DialogButton answer =
         list.header ? host::CatalogAskWithDetail(
-                          msgMensagensPadroes, "Excl",
+                          msgMensagensPadroes, host::standard::Excl,
                           "O web-service será excluído com todos os seus clientes, produtos, "
                           "fotos e modalidades de pagamento.")
-                    : host::CatalogAsk(msgMensagensPadroes, "Excl");
+                    : host::CatalogAsk(msgMensagensPadroes, host::standard::Excl);
     if (answer != host::DialogButton::Yes) return;
     list = currentList();
     if (!list.dataSet) return;
@@ -139,7 +144,7 @@ void TfrmPedWebService::sbtConfirmarClick(ui::Control&) {
 }
 
 void TfrmPedWebService::sbtCancelarClick(ui::Control&) {
-    if (host::CatalogAsk(msgMensagensPadroes, "Canc") != host::DialogButton::Yes) return;
+    if (host::CatalogAsk(msgMensagensPadroes, host::standard::Canc) != host::DialogButton::Yes) return;
     CurrentList list = currentList();
     if (!list.dataSet) return;
     if (list.header) {
@@ -157,15 +162,14 @@ void TfrmPedWebService::sbtImprimirClick(ui::Control&) {
 
 void TfrmPedWebService::HabilitaCampos() {
     const data::Field* field = dbgMod.selectedField();
-    const std::string name = field ? field->name() : std::string();
     const DataSetState state = dtsModPedWeb.state();
     const bool open = state == DataSetState::Browse || state == DataSetState::Edit;
-    const bool hasMode = !host::IsBlank(cdsModPedWeb.fieldByName("CDMODPGTO").asString());
-    const bool hasReceipt = !host::IsBlank(cdsModPedWeb.fieldByName("CDTIPORECE").asString());
+    const bool hasMode = !host::IsBlank(cdsModPedWebCDMODPGTO.asString());
+    const bool hasReceipt = !host::IsBlank(cdsModPedWebCDTIPORECE.asString());
     bool editable = true;
-    if (name == "CDTIPORECE" || name == "CDFORMPGTO")
+    if (field == &cdsModPedWebCDTIPORECE || field == &cdsModPedWebCDFORMPGTO)
         editable = open && hasMode;
-    else if (name == "VRTAXAADMI" || name == "NRDIASADMI")
+    else if (field == &cdsModPedWebVRTAXAADMI || field == &cdsModPedWebNRDIASADMI)
         editable = open && hasMode && hasReceipt;
     dbgMod.setOption(ui::GridOption::Editing, editable);
 }

@@ -5,8 +5,13 @@
 #include "frame/RemoteProtocol.h"
 #include "host/CodeHelpers.h"
 #include "host/Services.h"
+#include "Messages.h"
 
 namespace pedweb::screens {
+
+namespace {
+namespace msg = ped14001::msg;
+}  // namespace
 
 namespace {
 
@@ -30,7 +35,7 @@ bool isPickedList(const std::string& selection) {
 }  // namespace
 
 void TfrmCadAuto::requirePickedList(std::string& selection, ui::RadioButton& listButton,
-                                    const char* key) {
+                                    host::MessageKey key) {
     if (isPickedList(selection)) return;
     selection.clear();
     fail(listButton, key);
@@ -42,22 +47,22 @@ void TfrmCadAuto::sbtConfirmaClick(ui::Control&) {
     using Cli_ped14001::stProd;
     const ListCountsShownAfter listCounts(*this);
 
-    if (host::IsBlank(medWeb.text())) fail(medWeb, "WEB_N_INF");
-    if (chbProd.checked() && host::IsBlank(medPreco.text())) fail(medPreco, "PRECO_N_INF");
+    if (host::IsBlank(medWeb.text())) fail(medWeb, msg::WEB_N_INF);
+    if (chbProd.checked() && host::IsBlank(medPreco.text())) fail(medPreco, msg::PRECO_N_INF);
 
     if (!chbClie.checked())
         stCliente = "N";
     else if (rbtTCliente.checked())
         stCliente = "T";
     else
-        requirePickedList(stCliente, rbtLCliente, "CLIE_N_INF");
+        requirePickedList(stCliente, rbtLCliente, msg::CLIE_N_INF);
 
     if (!chbMod.checked())
         stModalidade = "N";
     else if (rbtTMod.checked())
         stModalidade = "T";
     else
-        requirePickedList(stModalidade, rbtLMod, "MOD_N_INF");
+        requirePickedList(stModalidade, rbtLMod, msg::MOD_N_INF);
 
     if (!chbProd.checked()) {
         stProd = "N";
@@ -65,25 +70,26 @@ void TfrmCadAuto::sbtConfirmaClick(ui::Control&) {
         stProd = "T";
     } else if (rbtIntervalo.checked()) {
         stProd = "INTERVALO";
-        if (host::IsBlank(medProdIni.text())) fail(medProdIni, "ProdIni_Inf");
-        if (host::IsBlank(medProdFin.text())) fail(medProdFin, "ProdFin_Inf");
-        if (medProdFin.text() < medProdIni.text()) fail(medProdIni, "ProdIni<ProdFin");
+        if (host::IsBlank(medProdIni.text())) fail(medProdIni, msg::ProdIni_Inf);
+        if (host::IsBlank(medProdFin.text())) fail(medProdFin, msg::ProdFin_inf);
+        if (medProdFin.text() < medProdIni.text()) fail(medProdIni, msg::ProdIni_apos_ProdFin);
     } else {
-        requirePickedList(stProd, rbtLProd, "PROD_N_INF");
+        requirePickedList(stProd, rbtLProd, msg::PROD_N_INF);
     }
 
     if (stCliente == "N" && stModalidade == "N" && stProd == "N")
-        host::RaiseUserError(host::CatalogText(msgPadrao, "CAD_N_INF"));
+        host::RaiseUserError(host::CatalogText(msgPadrao, msg::CAD_N_INF));
 
     const host::ReplyCounts counts =
         frame::RunCommand(connection(), methods::SetCadAuto,
                           {medWeb.text(), medPreco.text(), stCliente, stProd, stModalidade,
                            medProdIni.text(), medProdFin.text()},
                           true);
-    // The second line says what was attached and what was skipped and why.
+    // The lines under it say what was attached and what was skipped and why.
     const std::string summary = registrationSummary(counts, medPreco.text());
-    host::ShowInformation(host::CatalogText(msgPadrao, "Sucesso") +
-                          (summary.empty() ? "" : "\n" + summary));
+    host::ShowInformation(host::CatalogText(msgPadrao, msg::Sucesso) +
+                          (summary.empty() ? "" : "
+" + summary));
     host::services().closeScreen(*this);
 }
 

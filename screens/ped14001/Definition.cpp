@@ -1,6 +1,7 @@
 // The screen definition of PED14001: controls, data sets, the product
 // query and the message catalogue.
 #include "../Cli_ped14001.h"
+#include "Messages.h"
 
 namespace pedweb::screens {
 
@@ -202,24 +203,7 @@ void TfrmCadAuto::defineQuery() {
 }
 
 void TfrmCadAuto::defineCatalog() {
-    for (const char* line : {
-             "WEB_N_INF|Web Service deve ser informado.",
-             "PRECO_N_INF|Tabela de preço deve ser informada.",
-             "CLIE_N_INF|Cliente deve ser informado.",
-             "MOD_N_INF|Modalidade de Pagamento deve ser informada.",
-             "PROD_N_INF|Produto deve ser informado.",
-             "ProdIni_Inf|Produto inicial deve ser informado.",
-             "ProdFin_inf|Produto final deve ser informado.",
-             "ProdIni<ProdFin|Produto inicial deve ser menor ou igual ao produto final.",
-             "CAD_N_INF|Ao menos um cadastro automático deve ser selecionado.",
-             "Sucesso|Cadastrado com sucesso.",
-             "CLIE_N_CAD|Não há clientes cadastrados",
-             "PROD_N_CAD|Não há produtos cadastrados.",
-             "MOD_N_CAD|Não há modalidades de pagamento cadastradas.",
-             "Prod_Cad|Produto não cadastrado.",
-             "Produto|Produto",
-         })
-        msgPadrao.addLine(line);
+    for (const host::Message& message : ped14001::msg::kAll) msgPadrao.add(message);
 }
 
 }  // namespace pedweb::screens

@@ -10,11 +10,12 @@ namespace pedweb::screens {
 
 namespace {
 
-// The text of a field of the data set's current record; empty when the data
+// The text of a field of its data set's current record; empty when the data
 // set has no current record.
-std::string currentText(data::ClientDataSet& ds, const char* field) {
+std::string currentText(const data::Field& field) {
+    const data::ClientDataSet& ds = field.dataSet();
     if (!ds.active() || ds.isEmpty()) return {};
-    return ds.fieldByName(field).asString();
+    return field.asString();
 }
 
 }  // namespace
@@ -33,9 +34,9 @@ void TfrmCadAuto::applyMasks(bool withEdits) {
         medProdIni.setEditMask(productMask);
         medProdFin.setEditMask(productMask);
     }
-    cdsProd.fieldByName("CDARVPROD").setEditMask(productMask);
-    cdsCliente.fieldByName("NRINSJURCLIE")
-        .setEditMask(host::PersonDocumentMask(currentText(cdsCliente, "IDTPIJURCLIE")));
+    cdsProdCDARVPROD.setEditMask(productMask);
+    cdsClienteNRINSJURCLIE
+        .setEditMask(host::PersonDocumentMask(currentText(cdsClienteIDTPIJURCLIE)));
 }
 
 void TfrmCadAuto::FormCreate(ui::Control& sender) {
@@ -43,14 +44,14 @@ void TfrmCadAuto::FormCreate(ui::Control& sender) {
     applyMasks(true);
     connection();  // PED14000 must be there to lend its record and its connection
     showListCounts();  // a list picked in an earlier opening is still in force
-    data::ClientDataSet& record = Cli_ped14000::frmPedWebService->cdsPedidoWeb;
-    const std::string number = currentText(record, "NRSEQWEBSERVICE");
+    const screens::TfrmPedWebService& parameters = *Cli_ped14000::frmPedWebService;
+    const std::string number = currentText(parameters.cdsPedidoWebNRSEQWEBSERVICE);
     if (host::IsBlank(number)) return;
     // Each code before its description: setting a code clears it.
     medWeb.setText(number);
-    medPreco.setText(currentText(record, "CDPRECOBASE"));
-    edtWeb.setText(currentText(record, "DSWEBSERVICE"));
-    edtPreco.setText(currentText(record, "DSPRECOBASE"));
+    medPreco.setText(currentText(parameters.cdsPedidoWebCDPRECOBASE));
+    edtWeb.setText(currentText(parameters.cdsPedidoWebDSWEBSERVICE));
+    edtPreco.setText(currentText(parameters.cdsPedidoWebDSPRECOBASE));
 }
 
 void TfrmCadAuto::FormActivate(ui::Control&) {
@@ -58,8 +59,7 @@ void TfrmCadAuto::FormActivate(ui::Control&) {
 }
 
 void TfrmCadAuto::cdsClienteNRINSJURCLIEGetText(data::Field& field, std::string& text, bool) {
-    data::ClientDataSet& ds = field.dataSet();
-    const std::string mask = host::PersonDocumentMask(ds.fieldByName("IDTPIJURCLIE").asString());
+    const std::string mask = host::PersonDocumentMask(cdsClienteIDTPIJURCLIE.asString());
     text = mask.empty() ? field.asString() : ui::formatMaskText(mask, field.asString());
 }
 

@@ -24,10 +24,10 @@ void TfrmCadAuto::btnWebBeforePesq(ui::LookupButton&, bool&) {
 
 // Choosing a web service also chooses its price table.
 void TfrmCadAuto::btnWebAfterPesq(ui::LookupButton&) {
-    medWeb.setText(cdsPedidoWeb.fieldByName("NRSEQWEBSERVICE").asString());
-    edtWeb.setText(cdsPedidoWeb.fieldByName("DSWEBSERVICE").asString());
-    medPreco.setText(cdsPedidoWeb.fieldByName("CDPRECOBASE").asString());
-    edtPreco.setText(cdsPedidoWeb.fieldByName("DSPRECOBASE").asString());
+    medWeb.setText(cdsPedidoWebNRSEQWEBSERVICE.asString());
+    edtWeb.setText(cdsPedidoWebDSWEBSERVICE.asString());
+    medPreco.setText(cdsPedidoWebCDPRECOBASE.asString());
+    edtPreco.setText(cdsPedidoWebDSPRECOBASE.asString());
 }
 
 void TfrmCadAuto::btnPrecoBeforePesq(ui::LookupButton&, bool&) {
@@ -35,8 +35,8 @@ void TfrmCadAuto::btnPrecoBeforePesq(ui::LookupButton&, bool&) {
 }
 
 void TfrmCadAuto::btnPrecoAfterPesq(ui::LookupButton&) {
-    medPreco.setText(cdsPreco.fieldByName("CDPRECOBASE").asString());
-    edtPreco.setText(cdsPreco.fieldByName("DSPRECOBASE").asString());
+    medPreco.setText(cdsPrecoCDPRECOBASE.asString());
+    edtPreco.setText(cdsPrecoDSPRECOBASE.asString());
 }
 
 }  // namespace pedweb::screens

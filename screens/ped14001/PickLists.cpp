@@ -4,41 +4,46 @@
 #include "frame/RemoteProtocol.h"
 #include "host/CodeHelpers.h"
 #include "host/Services.h"
+#include "Messages.h"
 
 namespace pedweb::screens {
 
-void TfrmCadAuto::fail(ui::Control& focusTo, const char* key) {
+namespace {
+namespace msg = ped14001::msg;
+}  // namespace
+
+void TfrmCadAuto::fail(ui::Control& focusTo, host::MessageKey key) {
     setFocus(focusTo);
     host::RaiseUserError(host::CatalogText(msgPadrao, key));
 }
 
 void TfrmCadAuto::sbtClienteClick(ui::Control&) {
     frame::ReadList(connection(), methods::GetCliente, {"T"}, cdsCliente);
-    if (cdsCliente.isEmpty()) fail(rbtLCliente, "CLIE_N_CAD");
-    host::PickList(dtsCliente, "CDCLIENTE", host::CatalogText(msgPadrao, "CLIENTE"), false,
+    if (cdsCliente.isEmpty()) fail(rbtLCliente, msg::CLIE_N_CAD);
+    host::PickList(dtsCliente, "CDCLIENTE", host::CatalogText(msgPadrao, msg::titles::CLIENTE), false,
                    Cli_ped14001::stCliente);
     showListCounts();
 }
 
 void TfrmCadAuto::sbtModClick(ui::Control&) {
     frame::ReadList(connection(), methods::GetMod, {"T"}, cdsMod);
-    if (cdsMod.isEmpty()) fail(rbtLMod, "MOD_N_CAD");
-    host::PickList(dtsMod, "CDMODPGTO", host::CatalogText(msgPadrao, "MODALIDADE"), false,
+    if (cdsMod.isEmpty()) fail(rbtLMod, msg::MOD_N_CAD);
+    host::PickList(dtsMod, "CDMODPGTO", host::CatalogText(msgPadrao, msg::titles::MODALIDADE), false,
                    Cli_ped14001::stModalidade);
     showListCounts();
 }
 
 // Products are always read for one price table.
 void TfrmCadAuto::readProducts() {
-    if (host::IsBlank(medPreco.text())) fail(medPreco, "PRECO_N_INF");
+    if (host::IsBlank(medPreco.text())) fail(medPreco, msg::PRECO_N_INF);
     frame::ReadList(connection(), methods::GetProd, {medPreco.text(), "T"}, cdsProd);
-    if (cdsProd.isEmpty()) fail(rbtLProd, "PROD_N_CAD");
+    if (cdsProd.isEmpty()) fail(rbtLProd, msg::PROD_N_CAD);
 }
 
 void TfrmCadAuto::sbtProdClick(ui::Control&) {
     readProducts();
-    cdsProd.fieldByName("IDMARCADO").setVisible(true);
-    host::PickList(dtsProd, "CDPRODUTO", host::CatalogText(msgPadrao, "PRODUTO"), false,
+    cdsProdIDMARCADO.setVisible(true);
+    host::PickList(dtsProd, "CDPRODUTO", host::CatalogText(msgPadrao, msg::Produto), false,
                    Cli_ped14001::stProd);
     showListCounts();
 }
@@ -46,22 +51,22 @@ void TfrmCadAuto::sbtProdClick(ui::Control&) {
 // The range lookups offer the same products without the mark column.
 void TfrmCadAuto::btpPesqProdInicialBeforePesq(ui::LookupButton&, bool&) {
     readProducts();
-    cdsProd.fieldByName("IDMARCADO").setVisible(false);
+    cdsProdIDMARCADO.setVisible(false);
 }
 
 void TfrmCadAuto::btpPesqProdFinalBeforePesq(ui::LookupButton&, bool&) {
     readProducts();
-    cdsProd.fieldByName("IDMARCADO").setVisible(false);
+    cdsProdIDMARCADO.setVisible(false);
 }
 
 void TfrmCadAuto::btpPesqProdInicialAfterPesq(ui::LookupButton&) {
-    medProdIni.setText(cdsProd.fieldByName("CDARVPROD").asString());
-    edtNmProdIni.setText(cdsProd.fieldByName("NMPRODUTO").asString());
+    medProdIni.setText(cdsProdCDARVPROD.asString());
+    edtNmProdIni.setText(cdsProdNMPRODUTO.asString());
 }
 
 void TfrmCadAuto::btpPesqProdFinalAfterPesq(ui::LookupButton&) {
-    medProdFin.setText(cdsProd.fieldByName("CDARVPROD").asString());
-    edtNmProdFin.setText(cdsProd.fieldByName("NMPRODUTO").asString());
+    medProdFin.setText(cdsProdCDARVPROD.asString());
+    edtNmProdFin.setText(cdsProdNMPRODUTO.asString());
 }
 
 }  // namespace pedweb::screens

@@ -2,8 +2,13 @@
 #include "../Cli_ped14001.h"
 #include "host/CodeHelpers.h"
 #include "host/Services.h"
+#include "Messages.h"
 
 namespace pedweb::screens {
+
+namespace {
+namespace msg = ped14001::msg;
+}  // namespace
 
 // A typed code must be in the product table of the host database (not
 // necessarily in the chosen price table). A failure puts the focus back.
@@ -13,7 +18,7 @@ void TfrmCadAuto::Vd_Produto(ui::MaskEdit& edit) {
         qryValidaProd.Close();
         qryValidaProd.ParamByName("P_CDARVPROD").setAsString(edit.text());
         qryValidaProd.Open();
-        if (qryValidaProd.IsEmpty()) host::RaiseUserError(host::CatalogText(msgPadrao, "Prod_Cad"));
+        if (qryValidaProd.IsEmpty()) host::RaiseUserError(host::CatalogText(msgPadrao, msg::Prod_Cad));
     } catch (...) {
         setFocus(edit);
         throw;
@@ -36,7 +41,7 @@ void TfrmCadAuto::medProdFinExit(ui::Control&) {
 // an initial code without a final one is reported here.
 void TfrmCadAuto::grbProdExit(ui::Control&) {
     if (!rbtIntervalo.checked()) return;
-    if (medProdFin.text() < medProdIni.text()) fail(medProdIni, "ProdIni<ProdFin");
+    if (medProdFin.text() < medProdIni.text()) fail(medProdIni, msg::ProdIni_apos_ProdFin);
 }
 
 }  // namespace pedweb::screens

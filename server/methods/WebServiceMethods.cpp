@@ -36,6 +36,17 @@ const TableMap& pedidoWebTable() {
     return map;
 }
 
+const TableMap& webhookSecretTable() {
+    static const TableMap map{
+        "WSSINCWEBHOOK",
+        {{"NRSEQWEBSERVICE", "NRSEQWEBSERVICE", data::FieldType::Text, 4, ColumnRole::Key},
+         {"DSSEGREDOCIFRADO", "DSSEGREDOCIFRADO", data::FieldType::Text, 600, ColumnRole::WriteOnlySecret}},
+        {},
+        {},
+        [](const std::vector<std::string>& key) { return "do webhook do web-service " + key[0]; }};
+    return map;
+}
+
 RpcResult GetPedidoWeb(MethodContext& ctx, const Args& args) {
     static const PacketSelect select(protocol::replies::kWebServiceRecords,
                                      {{"NRSEQWEBSERVICE", "W.NRSEQWEBSERVICE"},

@@ -12,14 +12,14 @@ namespace {
 TEST(MessageCatalogTest, FirstBarEndsTheKeyAndKeysIgnoreCase) {
     TMessageCatalog catalog("msgPadrao", {"Prod|Produto|Não há produto cadastrado.",
                                           "ProdFin_inf|Informe o produto final.", "sem barra"});
-    EXPECT_EQ(CatalogText(catalog, "prod"), "Produto|Não há produto cadastrado.");
-    EXPECT_EQ(CatalogText(catalog, "ProdFin_Inf"), "Informe o produto final.");
+    EXPECT_EQ(CatalogText(catalog, MessageKey{"prod"}), "Produto|Não há produto cadastrado.");
+    EXPECT_EQ(CatalogText(catalog, MessageKey{"ProdFin_Inf"}), "Informe o produto final.");
     EXPECT_EQ(catalog.size(), 2u);
 }
 
 TEST(MessageCatalogTest, AKeyNotHeldReturnsTheKeyItself) {
     TMessageCatalog catalog("msgPadrao", {"Sim|Sim"});
-    EXPECT_EQ(CatalogText(catalog, "CDCLIENTE"), "CDCLIENTE");
+    EXPECT_EQ(CatalogText(catalog, MessageKey{"CDCLIENTE"}), "CDCLIENTE");
     EXPECT_EQ(StandardMessages().find("Excl"), "Confirma a exclusão do registro?");
     EXPECT_EQ(StandardMessages().find("canc"), "Confirma o cancelamento das alterações?");
     EXPECT_EQ(StandardMessages().find("Nao"), std::nullopt);  // accents are part of the key

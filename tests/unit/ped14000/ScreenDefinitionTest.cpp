@@ -1,95 +1,143 @@
-// The screens' binding tables against their declared events, and PED14000's
-// enabling rule of the toolbar over the states of a list.
+// The screens' binding tables against their declared events, their message
+// catalogues, and PED14000's enabling rule of the toolbar over the states of
+// a list.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <regex>
+#include <cctype>
 #include <set>
-#include <sstream>
+#include <span>
 #include <string>
 
 #include "screens/Cli_ped14000.h"
 #include "screens/Cli_ped14001.h"
+#include "screens/ped14000/Messages.h"
+#include "screens/ped14001/Messages.h"
 
 using pedweb::data::DataPacket;
 using pedweb::data::PacketColumn;
 using pedweb::screens::TfrmPedWebService;
+namespace msg14000 = pedweb::screens::ped14000::msg;
+namespace msg14001 = pedweb::screens::ped14001::msg;
 
 namespace {
 
-// Each screen's binding table binds exactly the events it declares, each
-// once (a second binding of one event fails at creation).
-template <class Screen>
-class ScreenBindingTest : public ::testing::Test {};
-using Screens = ::testing::Types<TfrmPedWebService, pedweb::screens::TfrmCadAuto>;
-TYPED_TEST_SUITE(ScreenBindingTest, Screens);
+// The events each screen's form declares, as "component.Event" (a field's
+// events under its data set's and its own names run together): the wiring
+// the screen must have, exactly, whatever its binding table looks like.
+const std::set<std::string> kPed14000Events{
+        "netWebService.BeforeConnect", "pgcPadrao.OnChange", "pgcDados.OnChange",
+        "pgcProdutos.OnChange", "pgcPedidos.OnChange", "mnuMeta.OnClick", "mnuProdutos.OnClick",
+        "sbtImprimir.OnClick", "sbtCadAuto.OnClick", "mnuCadAuto.OnClick",
+        "dtsPadrao.OnStateChange", "cdsPedidoWeb.AfterOpen", "cdsPedidoWeb.AfterInsert",
+        "cdsPedidoWeb.BeforePost", "cdsPedidoWeb.AfterPost", "cdsPedidoWeb.AfterCancel",
+        "cdsPedidoWeb.AfterDelete", "cdsPedidoWeb.AfterScroll", "cdsVdPedWeb.AfterPost",
+        "cdsVdPedWeb.AfterDelete", "cdsPedidoWebIDTIPOPEDIDOWEB.OnSetText",
+        "rdgTpPedidoWeb.OnClick", "dbeNRSEQWEBSERVICE.OnExit", "dbgPadrao.OnColExit",
+        "dbgClieAux.OnColExit", "dbgProdAux.OnColExit", "dbgPed.OnColExit", "dbgItem.OnColExit",
+        "btnFili.OnBeforePesq", "btnFili.OnAfterPesq", "btnVend.OnBeforePesq",
+        "btnVend.OnAfterPesq", "btnTipoOper.OnBeforePesq", "btnTipoOper.OnAfterPesq",
+        "btnPrcBase.OnBeforePesq", "btnPrcBase.OnAfterPesq", "btnModPgto.OnBeforePesq",
+        "btnModPgto.OnAfterPesq", "btnOperador.OnBeforePesq", "btnOperador.OnAfterPesq",
+        "dbeCDFILIAL.OnChange", "dbeCDFILIAL.OnExit", "dbeCDVENDEDOR.OnChange",
+        "dbeCDVENDEDOR.OnExit", "dbeCDTIPOOPERWEB.OnChange", "dbeCDTIPOOPERWEB.OnExit",
+        "dbeCDPRECOBASE.OnChange", "dbeCDPRECOBASE.OnExit", "dbeCDMODPGTO.OnChange",
+        "dbeCDMODPGTO.OnExit", "dbeCDOPERADOR.OnChange", "dbeCDOPERADOR.OnExit",
+        "cdsCliePedWeb.AfterInsert", "cdsCliePedWeb.AfterEdit", "cdsCliePedWeb.BeforePost",
+        "cdsCliePedWeb.AfterPost", "cdsCliePedWeb.AfterDelete", "cdsVdCliePedWeb.AfterInsert",
+        "cdsVdCliePedWeb.BeforePost", "cdsVdCliePedWeb.AfterPost",
+        "cdsVdCliePedWeb.AfterDelete", "cdsCliePedWebNRINSJURCLIE.OnChange",
+        "cdsCliePedWebNRINSJURCLIE.OnGetText", "cdsVdCliePedWebNRINSJURCLIE.OnGetText",
+        "cdsClienteNRINSJURCLIE.OnGetText", "cdsCliePedWebIDATUALIZADO.OnGetText",
+        "cdsCliePedWebIDATUALIZADO.OnSetText", "cdsVdCliePedWebIDATUALIZADO.OnGetText",
+        "cdsVdCliePedWebIDATUALIZADO.OnSetText", "dtsCliePedWeb.OnStateChange",
+        "dbgCliente.OnColEnter", "dbgCliente.OnColExit", "dbgCliente.OnEditButtonClick",
+        "dbgCliente.OnKeyDown", "dbgCliente.OnKeyPress", "dbgClieAux.OnKeyDown",
+        "dbgClieAux.OnKeyPress", "dbgProduto.OnKeyDown", "dbgProduto.OnKeyPress",
+        "dbgProdAux.OnKeyDown", "dbgProdAux.OnKeyPress", "dbgMod.OnKeyDown", "dbgPed.OnKeyDown",
+        "dbgPed.OnKeyPress", "dbgItem.OnKeyDown", "dbgItem.OnKeyPress",
+        "cdsProdPedWeb.AfterInsert", "cdsProdPedWeb.BeforePost", "cdsProdPedWeb.AfterPost",
+        "cdsProdPedWeb.AfterDelete", "cdsVdProdPedWeb.AfterPost", "cdsVdProdPedWeb.AfterDelete",
+        "cdsProdPedWebCDARVPROD.OnChange", "cdsProdPedWebIDATUALIZADO.OnGetText",
+        "cdsProdPedWebIDATUALIZADO.OnSetText", "cdsVdProdPedWebIDATUALIZADO.OnGetText",
+        "cdsVdProdPedWebIDATUALIZADO.OnSetText", "dtsProdPedWeb.OnStateChange",
+        "dbgProduto.OnColExit", "dbgProduto.OnEditButtonClick", "cdsFotoPedWeb.AfterInsert",
+        "cdsFotoPedWeb.BeforePost", "cdsFotoPedWeb.AfterPost", "cdsFotoPedWeb.AfterDelete",
+        "cdsFotoPedWebIDFOTOPRINC.OnGetText", "cdsFotoPedWebIDFOTOPRINC.OnSetText",
+        "dtsFotoPedWeb.OnStateChange", "dbgFoto.OnColExit", "dbgFoto.OnKeyPress",
+        "cdsModPedWeb.AfterInsert", "cdsModPedWeb.BeforePost", "cdsModPedWeb.AfterPost",
+        "cdsModPedWeb.AfterDelete", "cdsModPedWeb.AfterScroll", "cdsVdModPedWeb.AfterPost",
+        "cdsVdModPedWeb.AfterDelete", "cdsModPedWebCDMODPGTO.OnChange",
+        "cdsModPedWebCDTIPORECE.OnChange", "cdsModPedWebCDFORMPGTO.OnChange",
+        "dtsModPedWeb.OnStateChange", "dbgMod.OnColEnter", "dbgMod.OnColExit",
+        "dbgMod.OnEditButtonClick", "dbgMod.OnKeyPress", "dtsVdModPedWeb.OnStateChange",
+        "dtsPedPedWeb.OnStateChange", "dtsItemPedWeb.OnStateChange",
+        "cdsPedPedWebNRINSJURCLIE.OnGetText",
+};
 
-TYPED_TEST(ScreenBindingTest, EveryDeclaredEventHasExactlyOneBinding) {
-    TypeParam screen;
-    const auto& declared = TypeParam::declaredEvents();
-    std::set<std::string> unique(declared.begin(), declared.end());
-    EXPECT_EQ(unique.size(), declared.size()) << "an event is declared twice";
-    EXPECT_EQ(unique, screen.boundEvents());
+const std::set<std::string> kPed14001Events{
+        "frmCadAuto.OnActivate", "medWeb.OnChange", "medPreco.OnChange", "btnWeb.OnBeforePesq",
+        "btnWeb.OnAfterPesq", "btnPreco.OnBeforePesq", "btnPreco.OnAfterPesq",
+        "chbClie.OnClick", "rbtTCliente.OnClick", "rbtLCliente.OnClick",
+        "rbtLCliente.OnKeyDown", "sbtCliente.OnClick", "chbMod.OnClick", "rbtTMod.OnClick",
+        "rbtLMod.OnClick", "rbtLMod.OnKeyDown", "sbtMod.OnClick", "chbProd.OnClick",
+        "grbProd.OnExit", "rbtTProd.OnClick", "rbtIntervalo.OnClick", "medProdIni.OnChange",
+        "medProdIni.OnExit", "btpPesqProdInicial.OnBeforePesq",
+        "btpPesqProdInicial.OnAfterPesq", "medProdFin.OnChange", "medProdFin.OnExit",
+        "btpPesqProdFinal.OnBeforePesq", "btpPesqProdFinal.OnAfterPesq", "rbtLProd.OnClick",
+        "rbtLProd.OnKeyDown", "sbtProd.OnClick", "sbtConfirma.OnClick",
+        "cdsClienteNRINSJURCLIE.OnGetText",
+};
+
+// A binding table binds each declared event once (a second binding fails
+// when the screen is made) and nothing else.
+TEST(ScreenBinding, EachScreenBindsExactlyTheEventsItsFormDeclares) {
+    EXPECT_EQ(TfrmPedWebService().boundEvents(), kPed14000Events);
+    EXPECT_EQ(pedweb::screens::TfrmCadAuto().boundEvents(), kPed14001Events);
 }
 
 TEST(Ped14000Definition, CatalogueHoldsTheBarredProductText) {
     TfrmPedWebService screen;
-    EXPECT_EQ(pedweb::host::CatalogText(screen.msgPadrao, "prod"),
+    EXPECT_EQ(pedweb::host::CatalogText(screen.msgPadrao, msg14000::Prod),
               "Produto|Não há produto cadastrado.");
-    EXPECT_EQ(pedweb::host::CatalogText(screen.msgPadrao, "Web_cad"), "Web Service já cadastrado.");
+    EXPECT_EQ(pedweb::host::CatalogText(screen.msgPadrao, msg14000::Web_cad),
+              "Web Service já cadastrado.");
 }
 
-// The catalogue keys a screen's code asks for ("KEY" in CatalogText(msgPadrao,
-// "KEY") or CatalogAsk(...)), read from its sources, by catalogue.
-std::map<std::string, std::set<std::string>> askedKeys(const std::string& screenFolder,
-                                                       const std::string& unit) {
-    const std::filesystem::path screens = std::filesystem::path(PEDWEB_SOURCE_DIR) / "screens";
-    std::vector<std::filesystem::path> files{screens / (unit + ".cpp")};
-    for (const auto& entry : std::filesystem::directory_iterator(screens / screenFolder))
-        if (entry.path().extension() == ".cpp") files.push_back(entry.path());
-    const std::regex asked(R"re(Catalog(?:Text|Ask)\((msgPadrao|msgMensagensPadroes), "([^"]+)")re");
-    std::map<std::string, std::set<std::string>> keys;
-    for (const auto& file : files) {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string source = text.str();
-        for (std::sregex_iterator it(source.begin(), source.end(), asked), end; it != end; ++it)
-            keys[(*it)[1]].insert((*it)[2]);
-    }
-    return keys;
-}
-
-// A key the catalogue does not hold shows as the key itself. The screens
-// ask a few such keys on purpose, as dialog titles; every other key the
-// code asks for must be declared, in the catalogue it is asked of, so that
-// a misspelt key cannot reach the user as its own name.
+// The code asks only for the constants of its screen's message list. Each
+// screen's catalogue holds that list, in its order, each key once (a key
+// spelt twice, whatever its letter case, would hide the second text); the
+// dialog titles asked of it are keys it holds none of, so that they show as
+// themselves.
 template <class Screen>
-std::set<std::string> keysNotHeld(const std::string& folder, const std::string& unit) {
+void expectCatalogueOf(std::span<const pedweb::host::Message> messages,
+                       std::initializer_list<pedweb::host::MessageKey> titles) {
     Screen screen;
-    const auto keys = askedKeys(folder, unit);
-    EXPECT_FALSE(keys.empty()) << "no catalogue use found under screens/" << folder;
-    std::set<std::string> missing;
-    for (const auto& [catalogName, names] : keys) {
-        const pedweb::host::TMessageCatalog& catalog =
-            catalogName == "msgPadrao" ? screen.msgPadrao : pedweb::host::StandardMessages();
-        for (const auto& key : names)
-            if (!catalog.find(key)) missing.insert(catalogName + "." + key);
+    const auto& entries = screen.msgPadrao.entries();
+    ASSERT_EQ(entries.size(), messages.size());
+    std::set<std::string> keys;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        EXPECT_EQ(entries[i].first, messages[i].key.name);
+        EXPECT_EQ(entries[i].second, messages[i].text);
+        std::string folded(messages[i].key.name);
+        for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(keys.insert(folded).second) << "key declared twice: " << messages[i].key.name;
     }
-    return missing;
+    for (const auto& title : titles) {
+        EXPECT_FALSE(screen.msgPadrao.find(title.name)) << title.name;
+        EXPECT_EQ(pedweb::host::CatalogText(screen.msgPadrao, title), title.name);
+    }
 }
 
-TEST(Ped14000Definition, OnlyTheTitleKeysAskedOfTheCatalogueAreNotHeld) {
-    EXPECT_EQ((keysNotHeld<TfrmPedWebService>("ped14000", "Cli_ped14000")),
-              (std::set<std::string>{"msgPadrao.CDCLIENTE", "msgPadrao.CDFORMPGTO",
-                                     "msgPadrao.CDMODPGTO", "msgPadrao.CDTIPORECE"}));
+TEST(Ped14000Definition, CatalogueIsTheMessageListAndHoldsNoTitle) {
+    namespace titles = msg14000::titles;
+    expectCatalogueOf<TfrmPedWebService>(
+        msg14000::kAll, {titles::CDCLIENTE, titles::CDFORMPGTO, titles::CDMODPGTO, titles::CDTIPORECE});
 }
 
-TEST(Ped14001Definition, OnlyTheTitleKeysAskedOfTheCatalogueAreNotHeld) {
-    EXPECT_EQ((keysNotHeld<pedweb::screens::TfrmCadAuto>("ped14001", "Cli_ped14001")),
-              (std::set<std::string>{"msgPadrao.CLIENTE", "msgPadrao.MODALIDADE"}));
+TEST(Ped14001Definition, CatalogueIsTheMessageListAndHoldsNoTitle) {
+    namespace titles = msg14001::titles;
+    expectCatalogueOf<pedweb::screens::TfrmCadAuto>(msg14001::kAll,
+                                                    {titles::CLIENTE, titles::MODALIDADE});
 }
 
 // The toolbar as ControlButtons leaves it, in the order of its table.

@@ -25,8 +25,12 @@ class StoreKeyTest : public StoreTest {
   protected:
     void SetUp() override {
         StoreTest::SetUp();
-        // Client passwords as well as consumer secrets.
+        // Client passwords and the shop connector's webhook secret as well
+        // as consumer secrets.
         attachClientWithPassword("senha-do-site");
+        auto db = pool_->acquire();
+        db->execute("INSERT INTO WSSINCWEBHOOK (NRSEQWEBSERVICE, DSSEGREDOCIFRADO) VALUES ('0001', ?)",
+                    {secrets_.seal("segredo-do-webhook", "WSSINCWEBHOOK.DSSEGREDOCIFRADO")});
     }
 
     // Every sealed text in the store with the context it opens in.
@@ -40,6 +44,8 @@ class StoreKeyTest : public StoreTest {
               std::pair{"SELECT CDSENHACIFRADA FROM WSCLIENTE WHERE CDSENHACIFRADA IS NOT NULL "
                         "ORDER BY NRSEQWEBSERVICE, CDCLIENTE",
                         "WSCLIENTE.CDSENHACIFRADA"},
+              std::pair{"SELECT DSSEGREDOCIFRADO FROM WSSINCWEBHOOK ORDER BY NRSEQWEBSERVICE",
+                        "WSSINCWEBHOOK.DSSEGREDOCIFRADO"},
               std::pair{"SELECT SEALED FROM SECRET_KEY_CHECK", "SECRET_KEY_CHECK.SEALED"}}) {
             auto statement = db->prepare(sql);
             while (statement->step()) out.emplace_back(std::string(statement->text(0)), context);
@@ -77,11 +83,12 @@ TEST_F(StoreKeyTest, StoreWithoutACheckIsJudgedByItsSecrets) {
 TEST_F(StoreKeyTest, ResealMovesEverySecretToTheNewKeyAlone) {
     const auto before = read(remote::GetPedidoWeb, {text("T")});
     const auto old = sealedValues();
-    ASSERT_EQ(old.size(), 4u);  // two consumer secrets, one password, the check
+    // Two consumer secrets, one password, one webhook secret, the check.
+    ASSERT_EQ(old.size(), 5u);
     const SecretBox next = otherSecrets();
     {
         auto db = pool_->acquire();
-        EXPECT_EQ(resealStore(*db, secrets_, next), 3u);
+        EXPECT_EQ(resealStore(*db, secrets_, next), 4u);
         EXPECT_THROW(resealStore(*db, secrets_, next), SecretError);  // old key: no longer
     }
     const auto now = sealedValues();

@@ -117,6 +117,46 @@ TEST_F(SyncCliTest, IntervalRunsAgainUntilStopped) {
     EXPECT_EQ(shop_->products().size(), 250u);
 }
 
+// A shop owner's order reaches the store within the delivery, long before
+// the next run of a ten-minute interval.
+TEST_F(SyncCliTest, ListenerTakesOrdersBetweenRuns) {
+    e2e::Process p(PEDWEB_SYNC_BIN, args({"--interval", "600", "--listen", "127.0.0.1:0"}));
+    bool ran = false;
+    std::string out;
+    while (auto line = p.readLine(20s)) {
+        out += *line + "\n";
+        if ((ran = line->find("produtos enviados") != std::string::npos)) break;
+    }
+    ASSERT_TRUE(ran) << out;
+    EXPECT_NE(out.find("webhooks em http://127.0.0.1:"), std::string::npos) << out;
+    ASSERT_EQ(shop_->webhooks().size(), 3u);
+    shop_->addOrder(order(3001, 1, true, "pix"));
+    EXPECT_EQ(shop_->deliveries().back().status, 200);
+    EXPECT_EQ(count("WSPEDIDO WHERE CDPEDEXTERNO = '3001'"), 1);
+    ::kill(p.pid(), SIGTERM);
+    EXPECT_EQ(p.wait(20s), 0);
+    const Result status = run({"--status"});
+    EXPECT_NE(status.out.find("webhooks em http://127.0.0.1:"), std::string::npos) << status.out;
+    EXPECT_NE(status.out.find("recebidos 4, recusados 0, pedidos gravados 1"), std::string::npos) << status.out;
+}
+
+TEST_F(SyncCliTest, ListenerOptionsThatCannotWorkAreRefused) {
+    const std::vector<std::vector<std::string>> refused = {
+        {"--once", "--listen", "127.0.0.1:0"},
+        {"--interval", "60", "--public-url", "https://loja.exemplo"},
+        {"--interval", "60", "--listen", "192.0.2.1:8451"},
+        {"--interval", "60", "--listen", "0.0.0.0:8451", "--insecure-network"},
+        {"--interval", "60", "--listen", "127.0.0.1:0", "--tls-cert", "c.pem"},
+        {"--interval", "60", "--listen", "127.0.0.1:0", "--public-url", "ftp://loja.exemplo"},
+        {"--interval", "60", "--listen", "10.0.0.5:8451", "--tls-cert", "c.pem", "--tls-key", "k.pem",
+         "--public-url", "http://conector.exemplo"},
+    };
+    for (const auto& extra : refused) {
+        const Result r = run(extra);
+        EXPECT_EQ(r.code, 2) << extra[2] << " " << r.err;
+    }
+}
+
 // As a service: a failed run is in the log (and the server's metrics), and
 // being stopped is no failure of the service.
 TEST_F(SyncCliTest, IntervalStoppedAfterAFailedRunEndsCleanly) {

@@ -85,7 +85,7 @@ void FakeShop::setClock(long long offsetSeconds, long long zoneOffsetSeconds) {
 }
 
 void FakeShop::addOrder(Json order) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (!order.contains("id")) order["id"] = nextId_++;
     if (!order.contains("status")) order["status"] = "processing";
     if (!order.contains("date_created_gmt")) order["date_created_gmt"] = nowGmtLocked();
@@ -95,7 +95,9 @@ void FakeShop::addOrder(Json order) {
     // An id the shop could not hold as a number (a test's hostile one) is
     // filed under a number of its own.
     const long long id = order["id"].is_number_integer() ? order["id"].get<long long>() : nextId_++;
-    orders_[id] = std::move(order);
+    orders_[id] = order;
+    lock.unlock();
+    deliver("order.created", order);
 }
 
 long long FakeShop::addProduct(Json product) {
@@ -109,8 +111,12 @@ long long FakeShop::addProduct(Json product) {
 }
 
 void FakeShop::removeProduct(long long id) {
-    std::lock_guard lock(mutex_);
-    products_.erase(id);
+    {
+        std::lock_guard lock(mutex_);
+        products_.erase(id);
+    }
+    // A deleted resource is delivered as its id alone.
+    deliver("product.deleted", Json{{"id", id}});
 }
 
 void FakeShop::removeCustomer(long long id) {
@@ -147,11 +153,175 @@ std::optional<Json> FakeShop::takeImages(const Json& images, Json& error) {
 }
 
 void FakeShop::editOrder(long long id, const std::function<void(Json&)>& change) {
+    Json edited;
+    {
+        std::lock_guard lock(mutex_);
+        Json& order = orders_.at(id);
+        change(order);
+        order["date_modified_gmt"] = nowGmtLocked();
+        order["date_modified"] = localOf(order["date_modified_gmt"]);
+        edited = order;
+    }
+    deliver("order.updated", edited);
+}
+
+Json FakeShop::webhooks() const {
     std::lock_guard lock(mutex_);
-    Json& order = orders_.at(id);
-    change(order);
-    order["date_modified_gmt"] = nowGmtLocked();
-    order["date_modified"] = localOf(order["date_modified_gmt"]);
+    Json all = Json::array();
+    for (const auto& [id, hook] : webhooks_) {
+        Json shown = hook;
+        shown.erase("secret");
+        all.push_back(shown);
+    }
+    return all;
+}
+
+long long FakeShop::addWebhook(Json hook) {
+    std::lock_guard lock(mutex_);
+    const long long id = nextId_++;
+    hook["id"] = id;
+    if (!hook.contains("status")) hook["status"] = "active";
+    webhooks_[id] = std::move(hook);
+    return id;
+}
+
+void FakeShop::setWebhookStatus(long long id, const std::string& status) {
+    std::lock_guard lock(mutex_);
+    webhooks_.at(id)["status"] = status;
+}
+
+std::vector<Delivery> FakeShop::deliveries() const {
+    std::lock_guard lock(mutex_);
+    return deliveries_;
+}
+
+Delivery FakeShop::send(Delivery delivery) {
+    const auto slash = delivery.url.find('/', delivery.url.find("://") + 3);
+    const std::string origin = delivery.url.substr(0, slash);
+    const std::string path = slash == std::string::npos ? "/" : delivery.url.substr(slash);
+    httplib::Client client(origin);
+    client.set_ca_cert_path(TestCertificates::shared().caFile.c_str());
+    client.set_connection_timeout(5);
+    client.set_read_timeout(5);
+    httplib::Headers headers;
+    std::string type = "application/json";
+    for (const auto& [k, v] : delivery.headers) {
+        if (k == "Content-Type") type = v;
+        else headers.emplace(k, v);
+    }
+    const auto result = client.Post(path, headers, delivery.body, type);
+    delivery.status = result ? result->status : 0;
+    return delivery;
+}
+
+bool FakeShop::ping(const std::string& url, long long id) {
+    Delivery ping{url, {{"Content-Type", "application/x-www-form-urlencoded"}}, "webhook_id=" + std::to_string(id)};
+    const int status = send(std::move(ping)).status;
+    return status >= 200 && status < 300;
+}
+
+std::vector<Delivery> FakeShop::deliver(const std::string& topic, const Json& resource) {
+    struct Target {
+        long long id;
+        std::string url, secret;
+    };
+    std::vector<Target> targets;
+    std::string source;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, hook] : webhooks_)
+            if (hook.value("topic", "") == topic && hook.value("status", "") == "active")
+                targets.push_back({id, hook.value("delivery_url", ""), hook.value("secret", "")});
+        source = url() + "/";
+    }
+    std::vector<Delivery> sent;
+    const std::string body = resource.dump();
+    const auto dot = topic.find('.');
+    for (const Target& target : targets) {
+        std::lock_guard lock(mutex_);
+        const long long deliveryId = nextId_++;
+        Delivery delivery{target.url,
+                          {{"Content-Type", "application/json"},
+                           {"X-WC-Webhook-Source", source},
+                           {"X-WC-Webhook-Topic", topic},
+                           {"X-WC-Webhook-Resource", topic.substr(0, dot)},
+                           {"X-WC-Webhook-Event", topic.substr(dot + 1)},
+                           {"X-WC-Webhook-Signature", base64(hmacSha256(target.secret, body))},
+                           {"X-WC-Webhook-ID", std::to_string(target.id)},
+                           {"X-WC-Webhook-Delivery-ID", std::to_string(deliveryId)}},
+                          body};
+        sent.push_back(delivery);
+    }
+    for (Delivery& delivery : sent) delivery = send(std::move(delivery));
+    std::lock_guard lock(mutex_);
+    for (std::size_t k = 0; k < sent.size(); ++k) {
+        deliveries_.push_back(sent[k]);
+        const bool ok = sent[k].status >= 200 && sent[k].status < 300;
+        int& failed = failedDeliveries_[targets[k].id];
+        failed = ok ? 0 : failed + 1;
+        // The shop stops delivering to an address that keeps failing.
+        const auto hook = webhooks_.find(targets[k].id);
+        if (failed >= 5 && hook != webhooks_.end()) hook->second["status"] = "disabled";
+    }
+    return sent;
+}
+
+Json FakeShop::makeWebhook(const Json& item) {
+    const std::string topic = item.value("topic", "");
+    const std::string url = item.value("delivery_url", "");
+    if (topic.empty() || url.empty())
+        return {{"id", 0}, {"error", errorBody("rest_missing_callback_param", "Missing parameter(s): topic, delivery_url", 400)}};
+    const long long id = nextId_++;
+    if (!ping(url, id))
+        return {{"id", 0},
+                {"error", errorBody("woocommerce_rest_webhook_ping_failed",
+                                    "Error: Delivery URL returned an error response.", 400)}};
+    const auto dot = topic.find('.');
+    Json hook = {{"id", id},
+                 {"name", item.value("name", "Webhook")},
+                 {"status", item.value("status", "active")},
+                 {"topic", topic},
+                 {"resource", topic.substr(0, dot)},
+                 {"event", dot == std::string::npos ? "" : topic.substr(dot + 1)},
+                 {"delivery_url", url},
+                 {"secret", item.value("secret", "")},
+                 {"date_created_gmt", nowGmtLocked()}};
+    webhooks_[id] = hook;
+    hook.erase("secret");
+    return hook;
+}
+
+Json FakeShop::webhookBatch(const Json& body) {
+    Json result = {{"create", Json::array()}, {"update", Json::array()}, {"delete", Json::array()}};
+    for (const Json& item : body.value("create", Json::array())) result["create"].push_back(makeWebhook(item));
+    for (const Json& item : body.value("update", Json::array())) {
+        const long long id = item.value("id", 0LL);
+        const auto found = webhooks_.find(id);
+        if (found == webhooks_.end()) {
+            result["update"].push_back(
+                {{"id", id}, {"error", errorBody("woocommerce_rest_webhook_invalid_id", "Invalid ID.", 400)}});
+            continue;
+        }
+        for (const auto& [k, v] : item.items()) found->second[k] = v;
+        if (found->second.value("status", "") == "active") failedDeliveries_[id] = 0;
+        Json shown = found->second;
+        shown.erase("secret");
+        result["update"].push_back(shown);
+    }
+    for (const Json& item : body.value("delete", Json::array())) {
+        const long long id = item.is_number_integer() ? item.get<long long>() : 0;
+        const auto found = webhooks_.find(id);
+        if (found == webhooks_.end()) {
+            result["delete"].push_back(
+                {{"id", id}, {"error", errorBody("woocommerce_rest_webhook_invalid_id", "Invalid ID.", 400)}});
+            continue;
+        }
+        Json shown = found->second;
+        shown.erase("secret");
+        webhooks_.erase(found);
+        result["delete"].push_back(shown);
+    }
+    return result;
 }
 
 Json FakeShop::order(long long id) const {
@@ -303,8 +473,17 @@ void FakeShop::handle(const httplib::Request& request, httplib::Response& respon
         } else {
             result = notes_.count(id) ? notes_[id] : Json::array();
         }
-    } else if (request.method == "GET" &&
-               (call.route == "products" || call.route == "customers" || call.route == "orders")) {
+    } else if (request.method == "POST" && call.route == "webhooks/batch") {
+        result = webhookBatch(body);
+    } else if (request.method == "POST" && call.route == "webhooks") {
+        result = makeWebhook(body);
+        if (result.contains("error")) {
+            reply(400, result["error"]);
+            return;
+        }
+        status = 201;
+    } else if (request.method == "GET" && (call.route == "products" || call.route == "customers" ||
+                                           call.route == "orders" || call.route == "webhooks")) {
         list(call.route, request, response);
         call.status = 200;
         calls_.push_back(call);
@@ -422,7 +601,10 @@ Json FakeShop::batch(const std::string& kind, const Json& body) {
 
 void FakeShop::list(const std::string& kind, const httplib::Request& request,
                     httplib::Response& response) {
-    const auto& store = kind == "products" ? products_ : kind == "customers" ? customers_ : orders_;
+    const auto& store = kind == "products"    ? products_
+                        : kind == "customers" ? customers_
+                        : kind == "webhooks"  ? webhooks_
+                                              : orders_;
     const int perPage = request.has_param("per_page") ? std::stoi(request.get_param_value("per_page")) : 10;
     const int page = request.has_param("page") ? std::stoi(request.get_param_value("page")) : 1;
     if (perPage < 1 || perPage > 100) {
@@ -467,6 +649,7 @@ void FakeShop::list(const std::string& kind, const httplib::Request& request,
     for (long long i = static_cast<long long>(page - 1) * perPage; i < std::min<long long>(total, page * perPage); ++i) {
         Json shown = matched[static_cast<std::size_t>(i)];
         shown.erase("password");
+        shown.erase("secret");
         body.push_back(shown);
     }
     response.set_header("X-WP-Total", std::to_string(total));

@@ -1,6 +1,7 @@
 #pragma once
 // A shop of our own for the connector's tests and benchmark: the products,
-// customers and orders routes of the shop REST API (version 3), its
+// customers, orders and webhooks routes of the shop REST API (version 3),
+// webhook deliveries signed as the shop signs them, its
 // authentication, pagination headers and error bodies, on loopback over
 // HTTPS with a test CA made at start (or plain HTTP with signed requests).
 #include <filesystem>
@@ -35,6 +36,14 @@ struct ShopCall {
     int creates = 0, updates = 0;
     int status = 0;
     Json body;  // of a POST, as sent
+};
+
+// One webhook delivery as the shop sends it (or as a test forges one).
+struct Delivery {
+    std::string url;
+    std::map<std::string, std::string> headers;
+    std::string body;
+    int status = 0;  // the receiver's answer; 0 when it could not be reached
 };
 
 // What a fault hook answers instead of the shop; nullopt lets the call through.
@@ -72,6 +81,23 @@ class FakeShop {
     // The shop's now, in UTC, as its *_gmt fields give it.
     std::string nowGmt() const;
     std::string localOf(const std::string& gmt) const;
+    // The webhooks as the API lists them (their secrets are write-only).
+    Json webhooks() const;
+    // Sends `resource` to every active webhook of `topic`, signed with each
+    // one's secret, as the shop does when the event happens; returns what
+    // each answered. Five failed deliveries in a row disable a webhook.
+    // Orders added or edited and products removed through this class are
+    // delivered so on their own.
+    std::vector<Delivery> deliver(const std::string& topic, const Json& resource);
+    // Sends one delivery as it is (a forged one, a replay) and returns it
+    // with its answer.
+    static Delivery send(Delivery delivery);
+    // Deliveries sent so far, oldest first.
+    std::vector<Delivery> deliveries() const;
+    // A webhook made in the shop's admin (no ping); returns its id.
+    long long addWebhook(Json hook);
+    // A webhook paused or disabled in the shop's admin.
+    void setWebhookStatus(long long id, const std::string& status);
     // A product already in the shop (made in its admin); returns its id.
     long long addProduct(Json product);
     // Deleted for good in the shop's admin: the id is unknown from then on.
@@ -105,7 +131,16 @@ class FakeShop {
     Json orderBatch(const Json& body);
     void notes(long long id, const std::string& method, const Json& body, httplib::Response& response);
 
+    Json webhookBatch(const Json& body);
+    Json makeWebhook(const Json& item);
+    // The ping a new webhook is made with; false when its address did not
+    // answer 2xx (the shop then refuses the webhook).
+    static bool ping(const std::string& url, long long id);
+
     std::map<long long, Json> products_, customers_, orders_;
+    std::map<long long, Json> webhooks_;  // with their secrets
+    std::map<long long, int> failedDeliveries_;  // in a row, by webhook
+    std::vector<Delivery> deliveries_;
     std::map<long long, Json> notes_;  // arrays, by order
     long long clockOffset_ = 0, zoneOffset_ = 0;
     long long nextId_ = 100;
