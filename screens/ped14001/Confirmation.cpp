@@ -88,8 +88,7 @@ void TfrmCadAuto::sbtConfirmaClick(ui::Control&) {
     // The lines under it say what was attached and what was skipped and why.
     const std::string summary = registrationSummary(counts, medPreco.text());
     host::ShowInformation(host::CatalogText(msgPadrao, msg::Sucesso) +
-                          (summary.empty() ? "" : "
-" + summary));
+                          (summary.empty() ? "" : "\n" + summary));
     host::services().closeScreen(*this);
 }
 
