@@ -511,6 +511,7 @@ class Connection : public Session {
     // the cause in the log) when it throws.
     std::pair<bhttp::status, http::JsonText> callRoute() {
         auto& req = parser_->get();
+        const auto started = std::chrono::steady_clock::now();
         RouteAnswer answer;
         try {
             const auto header = [&req](std::string_view name) {
@@ -518,13 +519,13 @@ class Connection : public Session {
             };
             answer = route_->handle({path_, header, req.body(), peer_});
         } catch (const std::exception& e) {
-            answer = {500, "{\"status\":\"erro\"}"};
-            shared_.log.record({peer_, {}, {}, what_, 500, 0, std::string("exceção na rota: ") + e.what()});
+            answer = {500, "{\"status\":\"erro\"}", std::string("exceção na rota: ") + e.what()};
         }
-        if (answer.status >= 400)
-            shared_.log.record({peer_, {}, {}, what_, answer.status, 0, "recusado pela rota"});
-        std::string().swap(req.body());
         if (answer.status < 100 || answer.status > 599) answer.status = 500;
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        shared_.log.record({peer_, {}, {}, what_, answer.status >= 400 ? answer.status : 0, ms, answer.note});
+        std::string().swap(req.body());
         return {static_cast<bhttp::status>(answer.status), http::JsonText(std::move(answer.body))};
     }
 

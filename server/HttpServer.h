@@ -34,11 +34,12 @@ struct RouteRequest {
 struct RouteAnswer {
     int status = 200;
     std::string body;  // JSON; "" sends none
+    std::string note;  // what was done, for the request log
 };
 // POST requests whose path starts with `prefix` go to `handle` instead of
 // the RPC: no bearer token is asked of them (the handler checks what they
-// carry), and they are read, bounded and timed like any other request and
-// called in a call slot like any call.
+// carry), and they are read, bounded and timed like any other request,
+// called in a call slot like any call and logged with their answer.
 struct Route {
     std::string prefix;
     std::function<RouteAnswer(const RouteRequest&)> handle;

@@ -107,6 +107,11 @@ int subscribeAll(sql::SqlConnection& db, const server::SecretBox& secrets, const
     int subscribed = 0;
     for (const auto& ws : loadWebServices(db, secrets, options.only)) {
         try {
+            // Requests to a shop at http:// are signed and never carry the
+            // consumer secret; the webhook secret would go in the clear.
+            const ShopUrl shopUrl = parseShopUrl(ws.url);
+            if (shopUrl.scheme == "http" && !shopUrl.loopback())
+                throw std::runtime_error("a loja está em http://, e o segredo dos webhooks cruzaria a rede em claro");
             ShopClient shop = clientFor(ws, options.transport);
             const std::string url = deliveryUrl(publicBase, ws.number);
             const std::string secret = webhookSecret(db, secrets, ws.number);

@@ -18,7 +18,7 @@ namespace {
 constexpr int kStoreAttempts = 3;
 
 WebhookAnswer answer(int status, const std::string& text) {
-    return {status, Json{{"status", status < 300 ? "ok" : "erro"}, {"mensagem", text}}.dump()};
+    return {status, Json{{"status", status < 300 ? "ok" : "erro"}, {"mensagem", text}}.dump(), text};
 }
 
 // The shop's test delivery when a webhook is made: "webhook_id=123", form
@@ -112,7 +112,7 @@ WebhookAnswer WebhookReceiver::receive(std::string_view path, const Header& head
     if (!order) {
         forgetProduct(db, ws, id);
         count(db, ws, false, false);
-        return answer(200, "produto esquecido; será vinculado ou criado de novo na próxima execução");
+        return answer(200, "produto " + id + " esquecido; será vinculado ou criado de novo na próxima execução");
     }
     const auto records = loadWebServices(db, secrets_, ws);
     if (records.empty()) return answer(404, "web-service não cadastrado");
@@ -127,27 +127,27 @@ WebhookAnswer WebhookReceiver::receive(std::string_view path, const Header& head
             count(db, ws, false, stored);
             switch (result.outcome) {
                 case OrderStore::Outcome::Created:
-                    return answer(200, "pedido gravado");
+                    return answer(200, "pedido " + id + " gravado");
                 case OrderStore::Outcome::Updated:
-                    return answer(200, "pedido atualizado");
+                    return answer(200, "pedido " + id + " atualizado");
                 case OrderStore::Outcome::Older:
-                    return answer(200, "pedido já gravado numa versão mais nova");
+                    return answer(200, "pedido " + id + " já gravado numa versão mais nova");
                 case OrderStore::Outcome::BeforeStart:
-                    return answer(200, "pedido criado antes do início do web-service; não importado");
+                    return answer(200, "pedido " + id + " criado antes do início do web-service; não importado");
                 case OrderStore::Outcome::Unchanged:
                     break;
             }
-            return answer(200, "pedido já gravado");
+            return answer(200, "pedido " + id + " já gravado");
         } catch (const OrderRefused& e) {
             // The order cannot be held; the poll logs it in its run. The
             // delivery itself was right, and the shop disables a webhook
             // whose deliveries keep failing.
             count(db, ws, false, false);
-            return answer(200, std::string("pedido recusado: ") + e.what());
+            return answer(200, "pedido " + id + " recusado: " + e.what());
         } catch (const sql::SqlError& e) {
             if (attempt < kStoreAttempts && (e.isConstraint() || e.kind() == sql::SqlError::Kind::Busy)) continue;
             // The poll brings it in all the same.
-            return answer(503, std::string("pedido não gravado: ") + e.what());
+            return answer(503, "pedido " + id + " não gravado: " + e.what());
         }
     }
 }

@@ -19,7 +19,8 @@ namespace pedweb::sync {
 
 struct WebhookAnswer {
     int status = 200;
-    std::string body;  // JSON
+    std::string body;  // JSON: {"status", "mensagem"}
+    std::string note;  // the message, with the topic and object, for the log
 };
 
 class WebhookReceiver {

@@ -21,6 +21,7 @@
 #include "SyncLog.h"
 #include "TimeZone.h"
 #include "WebServiceRecord.h"
+#include "adapters/http/WebAddress.h"
 #include "adapters/sql/SqlConnection.h"
 #include "listener/WebhookListener.h"
 #include "server/Authentication.h"
@@ -246,9 +247,20 @@ void checkListener(Options& o) {
         usageError("escutar em " + o.listen->host + " exige TLS (--tls-cert e --tls-key) ou --insecure-network");
     if (o.publicUrl.empty() && (o.listen->host == "0.0.0.0" || o.listen->host == "::"))
         usageError("com --listen em todos os endereços, diga por qual a loja o alcança (--public-url)");
-    if (o.publicUrl.starts_with("http://") && !loopback && !o.insecureNetwork)
-        usageError("--public-url em http:// faria os pedidos cruzarem a rede em claro; use https:// "
-                   "ou --insecure-network");
+    // The shop sends the orders, its customers' data, to the public
+    // address: at http:// anywhere but this machine they would cross the
+    // network in the clear.
+    if (o.publicUrl.starts_with("http://") && !o.insecureNetwork) {
+        bool publicLoopback = false;
+        try {
+            publicLoopback = http::parseWebAddress(o.publicUrl, "--public-url").loopback();
+        } catch (const std::invalid_argument& e) {
+            usageError(e.what());
+        }
+        if (!publicLoopback)
+            usageError("--public-url em http:// faria os pedidos cruzarem a rede em claro; use https:// "
+                       "ou --insecure-network");
+    }
     o.listen->tlsCertFile = o.tlsCert;
     o.listen->tlsKeyFile = o.tlsKey;
     o.listen->timeZone = o.run.timeZone;

@@ -25,7 +25,7 @@ WebhookListener::WebhookListener(const std::string& dbUrl, const server::SecretB
     http.serveRpc = false;
     http.routes.push_back({std::string(WebhookReceiver::kPathPrefix), [this](const server::RouteRequest& request) {
                                const WebhookAnswer a = receiver_.receive(request.path, request.header, request.body);
-                               return server::RouteAnswer{a.status, a.body};
+                               return server::RouteAnswer{a.status, a.body, a.note};
                            }});
     http_ = std::make_unique<server::HttpServer>(dispatcher_, pool_, log_, std::move(http));
     port_ = http_->bind();

@@ -90,9 +90,22 @@ const std::set<std::string> kPed14001Events{
 
 // A binding table binds each declared event once (a second binding fails
 // when the screen is made) and nothing else.
+// The events of one set that the other lacks, for the message.
+std::string without(const std::set<std::string>& these, const std::set<std::string>& those) {
+    std::string out;
+    for (const auto& event : these)
+        if (!those.contains(event)) out += " " + event;
+    return out;
+}
+
+void expectBound(const std::set<std::string>& bound, const std::set<std::string>& declared) {
+    EXPECT_TRUE(bound == declared) << "declared, not bound:" << without(declared, bound)
+                                   << "\nbound, not declared:" << without(bound, declared);
+}
+
 TEST(ScreenBinding, EachScreenBindsExactlyTheEventsItsFormDeclares) {
-    EXPECT_EQ(TfrmPedWebService().boundEvents(), kPed14000Events);
-    EXPECT_EQ(pedweb::screens::TfrmCadAuto().boundEvents(), kPed14001Events);
+    expectBound(TfrmPedWebService().boundEvents(), kPed14000Events);
+    expectBound(pedweb::screens::TfrmCadAuto().boundEvents(), kPed14001Events);
 }
 
 TEST(Ped14000Definition, CatalogueHoldsTheBarredProductText) {

@@ -148,6 +148,7 @@ TEST_F(SyncCliTest, ListenerOptionsThatCannotWorkAreRefused) {
         {"--interval", "60", "--listen", "0.0.0.0:8451", "--insecure-network"},
         {"--interval", "60", "--listen", "127.0.0.1:0", "--tls-cert", "c.pem"},
         {"--interval", "60", "--listen", "127.0.0.1:0", "--public-url", "ftp://loja.exemplo"},
+        {"--interval", "60", "--listen", "127.0.0.1:0", "--public-url", "http://conector.exemplo"},
         {"--interval", "60", "--listen", "10.0.0.5:8451", "--tls-cert", "c.pem", "--tls-key", "k.pem",
          "--public-url", "http://conector.exemplo"},
     };

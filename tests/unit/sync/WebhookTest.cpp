@@ -280,6 +280,20 @@ TEST_F(WebhookTest, ProductDeletedInTheShopIsCreatedAgainOnTheNextRun) {
     EXPECT_TRUE(posts().empty());
 }
 
+// A shop taken at http:// off this machine (--allow-http) gets signed
+// requests that never carry the consumer secret; the webhook secret would
+// cross the network in the clear, so no subscription is made there.
+TEST_F(WebhookTest, NoSecretIsSentToAShopInTheClear) {
+    exec("UPDATE PEDIDOWEB SET DSWEBSERVICEURL = 'http://192.0.2.1:8080'");
+    RunOptions o = options();
+    o.transport.allowHttp = true;
+    o.transport.timeoutSeconds = 1;
+    std::ostringstream progress;
+    EXPECT_EQ(subscribeAll(*db_, secrets_, o, base_, progress), 0);
+    EXPECT_NE(progress.str().find("em claro"), std::string::npos) << progress.str();
+    EXPECT_EQ(count("WSSINCWEBHOOK"), 0);
+}
+
 TEST_F(WebhookTest, DeliveriesOverTls) {
     const auto& certs = TestCertificates::shared();
     ListenOptions tls;
