@@ -213,13 +213,31 @@ std::optional<std::vector<std::string>> DriverFrontEnd::pickList(
     return keys;
 }
 
+namespace {
+
+// One field given: the row the search dialog finds for that value typed (a
+// code padded as the screens pad it, the beginning of a text); several:
+// the first row equal in all of them.
+int searchedRow(const data::ClientDataSet& ds, const json& find) {
+    if (!find.is_object() || find.size() != 1) return findRow(ds, find);
+    const data::Field* field = ds.findField(find.begin().key());
+    if (!field) return findRow(ds, find);  // refused with the field's name
+    const json& value = *find.begin();
+    const std::string typed = value.is_string()   ? value.get<std::string>()
+                              : value.is_number() ? data::valueToString(value.get<double>())
+                                                  : std::string();
+    return host::searchRow(ds, *field, typed);
+}
+
+}  // namespace
+
 bool DriverFrontEnd::search(data::ClientDataSet& ds) {
     json a = waitForAnswer({"search", &ds}, searchEvent(ds));
     if (!answerGives(a, "find")) {
         log_.answered("search", "Procurar", "cancel");
         return false;
     }
-    int row = findRow(ds, a["find"]);
+    int row = searchedRow(ds, a["find"]);
     if (row >= 0) ds.moveTo(row);
     log_.answered("search", "Procurar", row >= 0 ? a["find"] : json("not found"));
     return row >= 0;

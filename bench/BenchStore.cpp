@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "adapters/sql/SqlConnection.h"
-#include "server/AppServer.h"
-#include "server/DocumentNumbers.h"
+#include "store/DocumentNumbers.h"
+#include "store/StoreSetup.h"
 
 namespace pedweb::bench {
 namespace {
@@ -74,7 +74,7 @@ BenchStore::BenchStore(int wanted, const std::string& url)
 void BenchStore::fill() {
     const int wanted = clients;
     auto db = sql::openConnection(url());
-    server::prepareStore(*db, server::SecretBox(server::SecretBox::Key{}), true);
+    store::prepareStore(*db, store::SecretBox(store::SecretBox::Key{}), true);
     sql::SqlTransaction tx(*db);
     auto client = db->prepare(
         "INSERT INTO CLIENTE (CDCLIENTE, IDTPIJURCLIE, NRINSJURCLIE, NMRAZSOCCLIE, NMFANTCLIE,"
@@ -100,7 +100,7 @@ void BenchStore::fill() {
         const std::string digits = std::to_string(100000000 + random.next() % 900000000);
         client->reset();
         client->bindAll({code, std::string(company ? "J" : "F"),
-                         server::withCheckDigits(digits.substr(0, 9)), name, trade});
+                         store::withCheckDigits(digits.substr(0, 9)), name, trade});
         client->step();
         std::string mail = first + "." + last + std::to_string(i % 97) + "@exemplo.com.br";
         address->reset();

@@ -93,7 +93,7 @@ class Loop {
   public:
     Loop(int port, const std::string& url)
         : listener_(listenOn(port)), poll_(::epoll_create1(0)), db_(sql::openConnection(url)),
-          secrets_(server::SecretBox::Key{}) {
+          secrets_(store::SecretBox::Key{}) {
         add(listener_.fd);
     }
     int port() const { return portOf(listener_.fd); }
@@ -212,7 +212,7 @@ class Loop {
     Fd listener_;
     Fd poll_;
     std::unique_ptr<sql::SqlConnection> db_;
-    server::SecretBox secrets_;
+    store::SecretBox secrets_;
     std::map<int, std::unique_ptr<Client>> clients_;
 };
 

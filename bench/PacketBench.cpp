@@ -24,11 +24,11 @@
 #include "adapters/http/RpcClient.h"
 #include "adapters/sql/SqliteConnection.h"
 #include "data/ClientDataSet.h"
-#include "server/AppServer.h"
-#include "server/DocumentNumbers.h"
-#include "server/EmbeddedServer.h"
 #include "protocol/RemoteObject.h"
+#include "server/AppServer.h"
+#include "server/EmbeddedServer.h"
 #include "server/methods/Methods.h"
+#include "store/DocumentNumbers.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ void BM_ServerAlone(benchmark::State& state) {
     auto& store = storeFor(static_cast<int>(state.range(0)));
     server::EmbeddedServerOptions o;
     o.database = store.path;
-    o.key = server::SecretBox::Key{};
+    o.key = store::SecretBox::Key{};
     server::EmbeddedServer server(o);
     auto headers = bench::rpcHeaders();
     headers.emplace_back("Authorization", "Bearer " + server.token());
@@ -166,7 +166,7 @@ void BM_GetClienteEndToEnd(benchmark::State& state) {
     auto& store = storeFor(static_cast<int>(state.range(0)));
     server::EmbeddedServerOptions o;
     o.database = store.path;
-    o.key = server::SecretBox::Key{};
+    o.key = store::SecretBox::Key{};
     server::EmbeddedServer server(o);
     http::RpcClientOptions co;
     co.port = server.port();
@@ -297,7 +297,7 @@ struct WriteFixture {
     static server::EmbeddedServerOptions options() {
         server::EmbeddedServerOptions o;
         o.database = storeFor(1000).path;
-        o.key = server::SecretBox::Key{};
+        o.key = store::SecretBox::Key{};
         return o;
     }
     static http::RpcClientOptions clientOptions(int port, const std::string& token) {
@@ -425,7 +425,7 @@ void BM_WebListEndToEnd(benchmark::State& state) {
     attachForWebList(store);
     server::EmbeddedServerOptions o;
     o.database = store.path;
-    o.key = server::SecretBox::Key{};
+    o.key = store::SecretBox::Key{};
     server::EmbeddedServer server(o);
     http::RpcClientOptions co;
     co.port = server.port();
@@ -528,7 +528,7 @@ void BM_CadAutoListed(benchmark::State& state) {
     detachPicked(db);
     server::EmbeddedServerOptions o;
     o.database = store.path;
-    o.key = server::SecretBox::Key{};
+    o.key = store::SecretBox::Key{};
     server::EmbeddedServer server(o);
     http::RpcClientOptions co;
     co.port = server.port();

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "FakeShop.h"
-#include "server/AppServer.h"
+#include "store/StoreSetup.h"
 #include "sync/Connector.h"
 #include "sync/listener/WebhookListener.h"
 
@@ -33,7 +33,7 @@ std::string padded(int n, int width) {
 
 struct Bench {
     std::filesystem::path path;
-    server::SecretBox secrets{server::SecretBox::Key{}};
+    store::SecretBox secrets{store::SecretBox::Key{}};
     std::unique_ptr<FakeShop> shop;
     std::unique_ptr<sql::SqlConnection> db;
 
@@ -43,7 +43,7 @@ struct Bench {
         for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + s);
         shop = std::make_unique<FakeShop>(kKey, kSecret);
         db = sql::openConnection("sqlite:" + path.string());
-        server::prepareStore(*db, secrets, false);
+        store::prepareStore(*db, secrets, false);
         sql::SqlTransaction tx(*db);
         db->exec("INSERT INTO FILIAL VALUES ('0001', 'Matriz');"
                  "INSERT INTO PRECOBASE VALUES ('01', 'Varejo');"

@@ -15,6 +15,7 @@
 #include "protocol/Replies.h"
 #include "ui/Choices.h"
 #include "ui/Edits.h"
+#include "ui/PageMenuItem.h"
 
 namespace pedweb::screens {
 
@@ -340,6 +341,9 @@ class TfrmPedWebService : public host::TBaseGridScreen {
     ui::Page &tshProd, &tshFoto;
     ui::PageControl& pgcPedidos;
     ui::Page &tshPed, &tshItem;
+    // Operação → Dados: the data page's sub-pages reached from the menu.
+    ui::PageMenuItem &mnuDados, &mnuDadosClientes, &mnuDadosProdutos, &mnuDadosFotos,
+        &mnuDadosModalidade, &mnuDadosPedidos, &mnuDadosItens;
 
     // The form page.
     ui::Panel& Panel1;

@@ -1,31 +1,19 @@
 #include "AppServer.h"
 
 #include "MetricsServer.h"
-#include "Schema.h"
-#include "Seed.h"
-#include "StoreKey.h"
-#include "StoreSetup.h"
+#include "store/Schema.h"
+#include "store/StoreSetup.h"
 
 namespace pedweb::server {
 
-bool prepareStore(sql::SqlConnection& db, const SecretBox& secrets, bool seedDemoData) {
-    migrate(db);
-    adoptStoreKey(db, secrets);
-    if (!seedDemoData) return false;
-    if (!data::isNull(db.scalar("SELECT 1 FROM PEDIDOWEB UNION SELECT 1 FROM CLIENTE")))
-        return false;
-    seedDemo(db, secrets);
-    return true;
-}
-
-AppServer::AppServer(AppServerConfig config, SecretBox secrets)
+AppServer::AppServer(AppServerConfig config, store::SecretBox secrets)
     : config_(std::move(config)), secrets_(std::move(secrets)), log_(config_.log) {
-    pool_ = std::make_unique<ConnectionPool>(config_.databaseUrl, config_.connections,
-                                             config_.sqlite);
+    pool_ = std::make_unique<store::ConnectionPool>(config_.databaseUrl, config_.connections,
+                                                    config_.sqlite);
     {
         auto lease = pool_->acquire();
-        prepareStore(*lease, secrets_, config_.seedDemoData);
-        requireWritableStore(*lease);
+        store::prepareStore(*lease, secrets_, config_.seedDemoData);
+        store::requireWritableStore(*lease);
     }
     metrics_.poolUse = [pool = pool_.get()] {
         const auto use = pool->use();

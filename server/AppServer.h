@@ -8,8 +8,8 @@
 
 #include "HttpServer.h"
 #include "Metrics.h"
-#include "SecretBox.h"
 #include "adapters/sql/SqlConnection.h"
+#include "store/SecretBox.h"
 
 namespace pedweb::server {
 
@@ -32,7 +32,7 @@ class MetricsServer;
 class AppServer {
   public:
     // Prepares the store (migrations, demo data) and binds the listener.
-    AppServer(AppServerConfig config, SecretBox secrets);
+    AppServer(AppServerConfig config, store::SecretBox secrets);
     ~AppServer();
     AppServer(const AppServer&) = delete;
     AppServer& operator=(const AppServer&) = delete;
@@ -49,19 +49,15 @@ class AppServer {
 
   private:
     AppServerConfig config_;
-    SecretBox secrets_;
+    store::SecretBox secrets_;
     RequestLog log_;
     Metrics metrics_;
-    std::unique_ptr<ConnectionPool> pool_;
+    std::unique_ptr<store::ConnectionPool> pool_;
     std::unique_ptr<Dispatcher> dispatcher_;
     std::unique_ptr<HttpServer> http_;
     std::unique_ptr<MetricsServer> metricsServer_;
     int port_ = 0;
     int metricsPort_ = -1;
 };
-
-// Prepares a store without serving it: migrations, then the demo data when
-// asked and the store holds none. Returns true when it seeded.
-bool prepareStore(sql::SqlConnection& db, const SecretBox& secrets, bool seedDemoData);
 
 }  // namespace pedweb::server

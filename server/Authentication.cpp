@@ -1,11 +1,13 @@
 #include "Authentication.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -156,6 +158,20 @@ std::string randomToken() {
     }
     OPENSSL_cleanse(bytes, sizeof bytes);
     return out;
+}
+
+void createTokenFileIfMissing(const std::filesystem::path& file) {
+    if (std::filesystem::exists(file)) return;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+    std::string line = randomToken() + "\n";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+        throw std::runtime_error("não foi possível criar o arquivo de fichas " + file.string());
+    const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    ::close(fd);
+    OPENSSL_cleanse(line.data(), line.size());
+    if (!written)
+        throw std::runtime_error("não foi possível gravar o arquivo de fichas " + file.string());
 }
 
 bool isLoopbackAddress(std::string_view host) {

@@ -84,6 +84,10 @@ std::vector<NamedToken> readTokenLines(const std::filesystem::path& file);
 // A fresh random token (64 hexadecimal digits).
 std::string randomToken();
 
+// Creates a credentials file with one random token (mode 0600) when it is
+// missing; an existing file is left as it is.
+void createTokenFileIfMissing(const std::filesystem::path& file);
+
 // True for addresses that only this machine can reach: 127.0.0.0/8, ::1 and
 // "localhost".
 bool isLoopbackAddress(std::string_view host);

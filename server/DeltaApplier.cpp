@@ -1,11 +1,12 @@
 #include "DeltaApplier.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 
 #include "MethodError.h"
 #include "PacketQuery.h"
-#include "StoreKey.h"
+#include "store/StoreKey.h"
 
 namespace pedweb::server {
 namespace {
@@ -267,13 +268,35 @@ ColumnMap ReplyColumns::operator()(std::string_view field, ColumnRole role,
 
 ColumnMap ReplyColumns::storedAs(std::string_view field, std::string_view column,
                                  ColumnRole role) const {
+    if (sealed(role))
+        throw std::logic_error("the sealed field " + std::string(field) +
+                               " must name the store's sealed column (sealedAs)");
     for (const protocol::Column& c : reply_)
         if (c.name == field) return {c.name, column, c.type, c.size, role};
     throw std::logic_error("the reply has no column " + std::string(field));
 }
 
+ColumnMap ReplyColumns::sealedAs(std::string_view field, const store::SealedColumn& place,
+                                 ColumnRole role) const {
+    if (!sealed(role))
+        throw std::logic_error("the field " + std::string(field) + " is not given a sealed role");
+    ColumnMap column = storedAs(field, place.column, ColumnRole::Stored);
+    column.role = role;
+    column.sealedIn = &place;
+    return column;
+}
+
 std::string secretContext(const TableMap& map, const ColumnMap& column) {
-    return std::string(map.table) + "." + std::string(column.column);
+    const store::SealedColumn* place = column.sealedIn;
+    const std::string where = std::string(map.table) + "." + std::string(column.column);
+    if (!place || place->table != map.table || place->column != column.column)
+        throw std::logic_error(where + " is not among the store's sealed columns");
+    std::vector<std::string_view> keys;
+    for (const auto& c : map.columns)
+        if (c.role == ColumnRole::Key) keys.push_back(c.column);
+    if (!std::ranges::equal(keys, place->keys))
+        throw std::logic_error(where + " has other key columns than the store declares for it");
+    return place->context();
 }
 
 namespace {
@@ -292,7 +315,7 @@ bool sealsAValue(const TableMap& map, const data::Delta& delta) {
 std::int64_t applyDelta(MethodContext& ctx, const TableMap& map, const data::Delta& delta) {
     sql::SqlTransaction tx(ctx.db);
     // Never seal under a key that is no longer the store's.
-    if (sealsAValue(map, delta)) confirmStoreKey(ctx.db, ctx.secrets);
+    if (sealsAValue(map, delta)) store::confirmStoreKey(ctx.db, ctx.secrets);
     for (std::size_t i = 0; i < delta.changes.size(); ++i) {
         const auto& change = delta.changes[i];
         switch (change.op) {

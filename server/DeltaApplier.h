@@ -11,6 +11,7 @@
 
 #include "MethodContext.h"
 #include "protocol/Columns.h"
+#include "store/SealedColumns.h"
 
 namespace pedweb::server {
 
@@ -32,6 +33,9 @@ struct ColumnMap {
     std::string_view master = {};
     // The master's column holding the code, when its name is not this one's.
     std::string_view masterColumn = {};
+    // For a sealed role: the store's declaration of the column, which names
+    // it and gives the context its values are sealed under.
+    const store::SealedColumn* sealedIn = nullptr;
 };
 
 // The columns of a table as the reply that lists it has them: each takes its
@@ -46,8 +50,12 @@ public:
                          std::string_view master = {}, std::string_view masterColumn = {}) const;
     // Stored under another name.
     ColumnMap storedAs(std::string_view field, std::string_view column, ColumnRole role) const;
+    // Stored sealed (Secret or WriteOnlySecret) in a column of the store's
+    // sealed list; any other way of giving a sealed role is refused.
+    ColumnMap sealedAs(std::string_view field, const store::SealedColumn& place,
+                       ColumnRole role) const;
 
-private:
+  private:
     protocol::Layout reply_;
 };
 
@@ -63,7 +71,9 @@ struct TableMap {
     std::function<std::string(const std::vector<std::string>& key)> describe;
 };
 
-// Binding context of a sealed column: the table and column it lives in.
+// Binding context of a sealed column, from the store's declaration of it;
+// a map whose table or keys differ from that declaration is refused
+// (std::logic_error), since re-sealing the store would miss its values.
 std::string secretContext(const TableMap& map, const ColumnMap& column);
 
 // Returns the number of changes applied.

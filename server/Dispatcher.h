@@ -5,17 +5,17 @@
 #include <string_view>
 #include <variant>
 
-#include "ConnectionPool.h"
 #include "MethodContext.h"
 #include "Metrics.h"
 #include "ReplyStream.h"
 #include "RequestLog.h"
+#include "store/ConnectionPool.h"
 
 namespace pedweb::server {
 
 class Dispatcher {
   public:
-    Dispatcher(ConnectionPool& pool, const SecretBox& secrets, RequestLog& log,
+    Dispatcher(store::ConnectionPool& pool, const store::SecretBox& secrets, RequestLog& log,
                Metrics* metrics = nullptr)
         : pool_(pool), secrets_(secrets), log_(log), metrics_(metrics) {}
 
@@ -41,8 +41,8 @@ class Dispatcher {
                           const std::string& requestId, ReplyStream* stream = nullptr,
                           const std::string& caller = {});
 
-    ConnectionPool& pool_;
-    const SecretBox& secrets_;
+    store::ConnectionPool& pool_;
+    const store::SecretBox& secrets_;
     RequestLog& log_;
     Metrics* metrics_;
 };

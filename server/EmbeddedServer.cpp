@@ -1,7 +1,7 @@
 #include "EmbeddedServer.h"
 
 #include "AppServer.h"
-#include "StoreSetup.h"
+#include "store/StoreSetup.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -11,8 +11,8 @@ namespace pedweb::server {
 EmbeddedServer::EmbeddedServer(EmbeddedServerOptions options)
     : database_(options.database), host_(options.host), token_(randomToken()) {
     if (database_.has_parent_path()) std::filesystem::create_directories(database_.parent_path());
-    SecretBox secrets =
-        options.key ? SecretBox(*options.key) : keyForInit(databaseUrl(), options.keyFile);
+    store::SecretBox secrets = options.key ? store::SecretBox(*options.key)
+                                           : store::keyForInit(databaseUrl(), options.keyFile);
     AppServerConfig config;
     config.databaseUrl = databaseUrl();
     config.http.host = options.host;

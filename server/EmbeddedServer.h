@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "SecretBox.h"
+#include "store/SecretBox.h"
 
 namespace pedweb::server {
 
@@ -20,7 +20,7 @@ struct EmbeddedServerOptions {
     std::filesystem::path database;  // created when missing
     // The secret key: `key` when given, else read from `keyFile`, which is
     // created (random key, mode 0600) when missing.
-    std::optional<SecretBox::Key> key;
+    std::optional<store::SecretBox::Key> key;
     std::filesystem::path keyFile;
     bool seedDemoData = true;
     std::string host = "127.0.0.1";

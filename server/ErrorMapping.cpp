@@ -1,10 +1,10 @@
 #include "ErrorMapping.h"
 
 #include "MethodError.h"
-#include "SecretBox.h"
 #include "adapters/http/JsonCodec.h"
 #include "adapters/http/RpcErrors.h"
 #include "adapters/sql/SqlConnection.h"
+#include "store/SecretBox.h"
 
 namespace pedweb::server {
 
@@ -38,7 +38,7 @@ http::RpcFailure toFailure(std::exception_ptr error, std::string& detail) {
             return {rpc::kConstraint,
                     "A operação viola uma regra do banco de dados; nenhuma alteração foi gravada.",
                     {}};
-    } catch (const SecretError& e) {
+    } catch (const store::SecretError& e) {
         detail = e.what();
         return {rpc::kInternalError,
                 "O servidor de aplicação não conseguiu decifrar um segredo gravado; verifique o "

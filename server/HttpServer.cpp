@@ -25,11 +25,11 @@
 
 #include "CallSlots.h"
 #include "LoopThreads.h"
-#include "StoreSetup.h"
 #include "WrongTokenPause.h"
-#include "protocol/RemoteObject.h"
 #include "adapters/http/JsonRpc.h"
 #include "adapters/http/RpcErrors.h"
+#include "protocol/RemoteObject.h"
+#include "store/StoreSetup.h"
 
 namespace pedweb::server {
 namespace {
@@ -41,6 +41,7 @@ using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
 
 constexpr const char* kJson = "application/json; charset=utf-8";
+constexpr const char* kMetricsText = "text/plain; version=0.0.4; charset=utf-8";
 // What a refused connection may still send before it is closed, and how long
 // it is given: enough for the client to read the refusal instead of a reset.
 constexpr std::size_t kDrainBytes = 256u << 10;
@@ -233,17 +234,32 @@ std::size_t spareThreads(std::size_t callSlots) {
     return std::clamp<std::size_t>(callSlots / 8, 1, 4);
 }
 
-// What every connection shares: the options, the dispatcher, the log and
-// the registry that stopping walks.
-struct Shared {
-    Shared(Dispatcher& d, ConnectionPool& p, RequestLog& l, HttpOptions o)
-        : dispatcher(d), pool(p), log(l), options(std::move(o)),
-          calls(options.threads),
-          loop(spareThreads(calls.slots()), calls.slots()) {}
+// What an address serves.
+enum class Face {
+    Calls,    // the hosts': POST /rpc, GET /health
+    Metrics,  // monitoring's: GET /metrics
+};
 
-    Dispatcher& dispatcher;
-    ConnectionPool& pool;
-    RequestLog& log;
+// What every connection shares: the options, what the face serves from
+// (the dispatcher, the store and the log; or the metrics) and the registry
+// that stopping walks.
+struct Shared {
+    Shared(Dispatcher& d, store::ConnectionPool& p, RequestLog& l, HttpOptions o)
+        : face(Face::Calls), dispatcher(&d), pool(&p), log(&l), options(std::move(o)),
+          calls(options.threads), loop(spareThreads(calls.slots()), calls.slots()) {}
+    Shared(Metrics& m, std::shared_ptr<const TokenSet> t, HttpOptions o)
+        : face(Face::Metrics), scraped(&m), scrapeTokens(std::move(t)), options(std::move(o)),
+          calls(options.threads), loop(spareThreads(calls.slots()), calls.slots()) {}
+
+    const Face face;
+    // The calls' face.
+    Dispatcher* dispatcher = nullptr;
+    store::ConnectionPool* pool = nullptr;
+    RequestLog* log = nullptr;
+    // The metrics' face: what is scraped, and the tokens a scrape must
+    // bring (null: none asked).
+    Metrics* scraped = nullptr;
+    std::shared_ptr<const TokenSet> scrapeTokens;
     HttpOptions options;
     // At most this many calls at once, on the loop's threads; the loop has
     // threads beyond them, so replies being sent and requests being read keep
@@ -292,7 +308,7 @@ struct Shared {
     std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
 
     void refused(const std::string& peer, std::string_view what, int status) {
-        log.record({peer, {}, {}, std::string(what), status, 0, "recusado pelo HTTP"});
+        if (log) log->record({peer, {}, {}, std::string(what), status, 0, "recusado pelo HTTP"});
     }
 };
 
@@ -462,8 +478,17 @@ class Connection : public Session {
 
         path_ = std::string(path);
         caller_.clear();
-        route_ = routeOf(path);
-        if (route_) {
+        route_ = shared_.face == Face::Calls ? routeOf(path) : nullptr;
+        if (shared_.face == Face::Metrics) {
+            if (path != "/metrics" ||
+                (req.method() != bhttp::verb::get && req.method() != bhttp::verb::head))
+                return refuse(bhttp::status::not_found);
+            if (shared_.scrapeTokens &&
+                !shared_.scrapeTokens->acceptsHeader(sv(req[bhttp::field::authorization]))) {
+                ++shared_.scraped->unauthorized;
+                return refuse(bhttp::status::unauthorized);
+            }
+        } else if (route_) {
             if (req.method() != bhttp::verb::post) return refuse(bhttp::status::method_not_allowed);
             if (!lengths) return refuse(bhttp::status::length_required);
         } else if (path == "/rpc" && !options().serveRpc) {
@@ -482,8 +507,8 @@ class Connection : public Session {
             }
         } else if (path == "/rpc") {
             return refuse(bhttp::status::method_not_allowed);
-        } else if (path != "/health" || (req.method() != bhttp::verb::get &&
-                                         req.method() != bhttp::verb::head)) {
+        } else if (path != "/health" ||
+                   (req.method() != bhttp::verb::get && req.method() != bhttp::verb::head)) {
             return refuse(bhttp::status::not_found);
         }
         if (startsWithNoCase(sv(req[bhttp::field::expect]), "100-continue")) {
@@ -524,7 +549,7 @@ class Connection : public Session {
         if (answer.status < 100 || answer.status > 599) answer.status = 500;
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        shared_.log.record({peer_, {}, {}, what_, answer.status >= 400 ? answer.status : 0, ms, answer.note});
+        shared_.log->record({peer_, {}, {}, what_, answer.status >= 400 ? answer.status : 0, ms, answer.note});
         std::string().swap(req.body());
         return {static_cast<bhttp::status>(answer.status), http::JsonText(std::move(answer.body))};
     }
@@ -591,13 +616,14 @@ class Connection : public Session {
     std::pair<bhttp::status, http::JsonText> call() {
         const GaugeHold busy(options().metrics ? &options().metrics->busyWorkers : nullptr);
         auto& req = parser_->get();
+        if (shared_.face == Face::Metrics) return {bhttp::status::ok, shared_.scraped->render()};
         if (route_) return callRoute();
         if (path_ == "/health") {
             // "read-only": the store answers but refuses writes (a
             // standby after a failover, a file no longer writable).
             std::string_view status = "unavailable";
             try {
-                auto lease = shared_.pool.acquire();
+                auto lease = shared_.pool->acquire();
                 lease->scalar("SELECT 1");
                 status = lease->readOnly() ? "read-only" : "ok";
             } catch (const std::exception&) {
@@ -619,12 +645,12 @@ class Connection : public Session {
         }
         http::JsonText answer;
         try {
-            answer = shared_.dispatcher.handle(req.body(), known, peer_,
-                                               chunked_ ? &*chunked_ : nullptr, caller_);
+            answer = shared_.dispatcher->handle(req.body(), known, peer_,
+                                                chunked_ ? &*chunked_ : nullptr, caller_);
         } catch (const std::exception& e) {
             answer = failureBody(http::rpc::kInternalError, "Erro interno do servidor de aplicação.");
-            shared_.log.record({peer_, {}, {}, "POST /rpc", http::rpc::kInternalError, 0,
-                                std::string("exceção no tratamento HTTP: ") + e.what()});
+            shared_.log->record({peer_, {}, {}, "POST /rpc", http::rpc::kInternalError, 0,
+                                 std::string("exceção no tratamento HTTP: ") + e.what()});
         }
         std::string().swap(req.body());
         if (answer.empty()) return {bhttp::status::no_content, {}};
@@ -652,7 +678,9 @@ class Connection : public Session {
     void send(bhttp::status status, http::JsonText body, bool keep, bool headOnly) {
         const unsigned version = parser_ && parser_->get().version() == 10 ? 10 : 11;
         response_.emplace(status, version);
-        if (!body.empty()) response_->set(bhttp::field::content_type, kJson);
+        if (!body.empty())
+            response_->set(bhttp::field::content_type,
+                           shared_.face == Face::Metrics ? kMetricsText : kJson);
         if (status == bhttp::status::method_not_allowed) response_->set(bhttp::field::allow, "POST");
         if (status == bhttp::status::unauthorized && !route_)
             response_->set(bhttp::field::www_authenticate, "Bearer");
@@ -755,8 +783,9 @@ using TlsConnection = Connection<beast::ssl_stream<beast::tcp_stream>>;
 }  // namespace
 
 struct HttpServer::Impl {
-    Impl(Dispatcher& d, ConnectionPool& p, RequestLog& l, HttpOptions o)
-        : shared(d, p, l, std::move(o)), acceptor(io), drainTimer(io) {
+    template <class... Face>
+    explicit Impl(Face&&... face)
+        : shared(std::forward<Face>(face)...), acceptor(io), drainTimer(io) {
         if (shared.options.metrics)
             shared.options.metrics->workers = static_cast<long>(shared.options.threads);
         if (!shared.options.tlsCertFile.empty() || !shared.options.tlsKeyFile.empty()) {
@@ -773,9 +802,9 @@ struct HttpServer::Impl {
                 tls->use_certificate_chain_file(shared.options.tlsCertFile);
                 tls->use_private_key_file(shared.options.tlsKeyFile, asio::ssl::context::pem);
             } catch (const std::exception& e) {
-                throw StartRefused("não foi possível carregar o certificado TLS (" +
-                                         shared.options.tlsCertFile + ", " +
-                                         shared.options.tlsKeyFile + "): " + e.what());
+                throw store::StartRefused("não foi possível carregar o certificado TLS (" +
+                                          shared.options.tlsCertFile + ", " +
+                                          shared.options.tlsKeyFile + "): " + e.what());
             }
         }
     }
@@ -888,9 +917,13 @@ struct HttpServer::Impl {
     std::atomic<bool> running{false};
 };
 
-HttpServer::HttpServer(Dispatcher& dispatcher, ConnectionPool& pool, RequestLog& log,
+HttpServer::HttpServer(Dispatcher& dispatcher, store::ConnectionPool& pool, RequestLog& log,
                        HttpOptions options)
     : impl_(std::make_unique<Impl>(dispatcher, pool, log, std::move(options))) {}
+
+HttpServer::HttpServer(Metrics& metrics, std::shared_ptr<const TokenSet> tokens,
+                       HttpOptions options)
+    : impl_(std::make_unique<Impl>(metrics, std::move(tokens), std::move(options))) {}
 
 HttpServer::~HttpServer() {
     stop();
@@ -899,7 +932,8 @@ HttpServer::~HttpServer() {
 int HttpServer::bind() {
     auto& o = impl_->shared.options;
     auto fail = [&](const std::string& why) {
-        throw std::runtime_error("não foi possível escutar em " + o.host + ":" +
+        const char* what = impl_->shared.face == Face::Metrics ? "as métricas em " : "em ";
+        throw std::runtime_error("não foi possível escutar " + std::string(what) + o.host + ":" +
                                  std::to_string(o.port) + " (" + why + ")");
     };
     beast::error_code ec;

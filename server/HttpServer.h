@@ -1,6 +1,8 @@
 #pragma once
-// The HTTP face of the server: POST /rpc and GET /health, and the routes a
-// program built on it adds (the shop connector's webhooks). Connections are
+// The HTTP faces of the server: POST /rpc and GET /health for the hosts,
+// with the routes a program built on it adds (the shop connector's
+// webhooks), and GET /metrics on an address of its own for monitoring.
+// Connections are
 // served by an event loop that a few threads run; a request read whole is
 // called on the thread that read it while one of a fixed number of call
 // slots is free, and waits in line otherwise. Idle or trickling clients cost
@@ -17,9 +19,9 @@
 #include <vector>
 
 #include "Authentication.h"
-#include "ConnectionPool.h"
 #include "Dispatcher.h"
 #include "Metrics.h"
+#include "store/ConnectionPool.h"
 
 namespace pedweb::server {
 
@@ -84,7 +86,14 @@ struct HttpOptions {
 
 class HttpServer {
   public:
-    HttpServer(Dispatcher& dispatcher, ConnectionPool& pool, RequestLog& log, HttpOptions options);
+    // The hosts' face: POST /rpc and GET /health.
+    HttpServer(Dispatcher& dispatcher, store::ConnectionPool& pool, RequestLog& log,
+               HttpOptions options);
+    // The metrics' face, on an address of its own: GET /metrics only, the
+    // text of `metrics`; with `tokens`, a scrape must bring one of them
+    // ("Authorization: Bearer") and one without is answered 401 and counted.
+    // Its refusals are not written in the request log.
+    HttpServer(Metrics& metrics, std::shared_ptr<const TokenSet> tokens, HttpOptions options);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "MethodArgs.h"
-#include "SecretBox.h"
 #include "adapters/http/JsonRpc.h"
 #include "adapters/sql/SqlConnection.h"
+#include "store/SecretBox.h"
 
 namespace pedweb::server {
 
 struct MethodContext {
     sql::SqlConnection& db;
-    const SecretBox& secrets;
+    const store::SecretBox& secrets;
     data::DateTime now;
     // Where a long read may send its packet while it is still being
     // written; null when the reply is to be returned whole.

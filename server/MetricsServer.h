@@ -1,6 +1,8 @@
 #pragma once
 // GET /metrics on an address of its own, apart from the one hosts call, so
 // that scraping can be opened to a monitoring network and nothing else.
+// Served by the same HTTP layer as the calls (HttpServer's metrics face),
+// on a loop and threads of its own.
 #include <memory>
 #include <string>
 

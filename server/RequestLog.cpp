@@ -9,6 +9,7 @@
 #include <random>
 
 #include "PacketQuery.h"
+#include "data/Utf8.h"
 
 namespace pedweb::server {
 namespace {
@@ -37,9 +38,8 @@ std::string shortName(std::string_view text, std::size_t most = kMaxName) {
 // Cut at a character boundary, saying how much was left out.
 std::string cutBytes(const std::string& text, std::size_t room) {
     if (text.size() <= room) return text;
-    std::size_t keep = room;
-    while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
-    return text.substr(0, keep) + "…(+" + std::to_string(text.size() - keep) + " bytes)";
+    const std::string kept = data::clipUtf8(text, room);
+    return kept + "…(+" + std::to_string(text.size() - kept.size()) + " bytes)";
 }
 
 std::string shortValue(const data::Value& value) {

@@ -11,22 +11,22 @@
 #include <thread>
 
 #include "AppServer.h"
-#include "CommandLine.h"
 #include "MemorySettings.h"
-#include "Schema.h"
-#include "StoreBackup.h"
-#include "StoreKey.h"
-#include "StoreLock.h"
-#include "StoreSetup.h"
 #include "TokenFileWatch.h"
-#include "pedweb/Version.h"
 #include "adapters/sql/SqlConnection.h"
+#include "cli/CommandLine.h"
+#include "pedweb/Version.h"
+#include "store/Schema.h"
+#include "store/StoreBackup.h"
+#include "store/StoreKey.h"
+#include "store/StoreLock.h"
+#include "store/StoreSetup.h"
 
 namespace {
 
 using pedweb::server::AppServer;
 using pedweb::server::AppServerConfig;
-using pedweb::server::SecretBox;
+using pedweb::store::SecretBox;
 
 // Exit status of a start refused for want of the store or its key (the
 // service manager does not restart on it).
@@ -287,26 +287,26 @@ std::optional<Options> parse(int argc, char** argv) {
 // Creates or migrates the store, making the key and credentials files that
 // are missing (the key only while the store keeps nothing sealed).
 bool initialise(const Options& o) {
-    const SecretBox secrets = pedweb::server::keyForInit(o.config.databaseUrl, o.keyFile);
+    const SecretBox secrets = pedweb::store::keyForInit(o.config.databaseUrl, o.keyFile);
     if (!o.tokenFile.empty()) pedweb::server::createTokenFileIfMissing(o.tokenFile);
     auto db = pedweb::sql::openConnection(o.config.databaseUrl);
-    return pedweb::server::prepareStore(*db, secrets, o.config.seedDemoData);
+    return pedweb::store::prepareStore(*db, secrets, o.config.seedDemoData);
 }
 
 int rotateKey(const Options& o) {
-    pedweb::server::requireStore(o.config.databaseUrl);
+    pedweb::store::requireStore(o.config.databaseUrl);
     // No server may run with the old key meanwhile.
-    const pedweb::server::StoreLock alone(o.config.databaseUrl,
-                                          pedweb::server::StoreLock::Use::Alone);
+    const pedweb::store::StoreLock alone(o.config.databaseUrl,
+                                         pedweb::store::StoreLock::Use::Alone);
     const SecretBox current = SecretBox::fromKeyFile(o.keyFile);
     if (std::filesystem::exists(o.file) && std::filesystem::equivalent(o.keyFile, o.file))
         usageError("--rotate-key precisa de outro arquivo de chave");
     const bool made = !std::filesystem::exists(o.file);
     const SecretBox next = SecretBox::loadOrCreateKeyFile(o.file);
     auto db = pedweb::sql::openConnection(o.config.databaseUrl);
-    pedweb::server::migrate(*db);
-    pedweb::server::requireStoreKey(*db, current, o.keyFile);
-    const std::size_t resealed = pedweb::server::resealStore(*db, current, next);
+    pedweb::store::migrate(*db);
+    pedweb::store::requireStoreKey(*db, current, o.keyFile);
+    const std::size_t resealed = pedweb::store::resealStore(*db, current, next);
     std::cout << resealed << " segredo(s) selado(s) de novo com a chave de " << o.file
               << (made ? " (criada agora)" : "") << ". Substitua " << o.keyFile << " por "
               << o.file << " antes de iniciar os servidores.\n";
@@ -318,7 +318,7 @@ pedweb::server::TokenSet tokensAtStart(const std::string& file) {
     try {
         return pedweb::server::TokenSet::fromFile(file);
     } catch (const std::exception& e) {
-        throw pedweb::server::StartRefused(e.what());
+        throw pedweb::store::StartRefused(e.what());
     }
 }
 
@@ -335,9 +335,9 @@ int serve(const Options& o) {
     // it fail instead.
     std::signal(SIGPIPE, SIG_IGN);
 
-    pedweb::server::requireStore(o.config.databaseUrl);
-    const pedweb::server::StoreLock serving(o.config.databaseUrl,
-                                            pedweb::server::StoreLock::Use::Serving);
+    pedweb::store::requireStore(o.config.databaseUrl);
+    const pedweb::store::StoreLock serving(o.config.databaseUrl,
+                                           pedweb::store::StoreLock::Use::Serving);
     AppServerConfig config = o.config;
     std::shared_ptr<pedweb::server::AcceptedTokens> tokens;
     if (!o.tokenFile.empty()) {
@@ -352,8 +352,8 @@ int serve(const Options& o) {
     std::unique_ptr<AppServer> started;
     try {
         started = std::make_unique<AppServer>(std::move(config), std::move(secrets));
-    } catch (const pedweb::server::SecretError& e) {
-        throw pedweb::server::wrongStoreKey(e, o.keyFile);
+    } catch (const pedweb::store::SecretError& e) {
+        throw pedweb::store::wrongStoreKey(e, o.keyFile);
     }
     AppServer& server = *started;
     std::cerr << "pedweb-server " << pedweb::kVersion << " atendendo em "
@@ -393,13 +393,13 @@ int main(int argc, char** argv) {
     try {
         switch (options->command) {
             case Command::Backup:
-                pedweb::server::backupStore(url, options->file);
+                pedweb::store::backupStore(url, options->file);
                 std::cout << "Cópia gravada em " << options->file << ".\n";
                 return 0;
             case Command::Restore: {
-                const int version = pedweb::server::restoreStore(options->file, url);
+                const int version = pedweb::store::restoreStore(options->file, url);
                 std::cout << "Banco restaurado de " << options->file << " (esquema " << version
-                          << ", agora " << pedweb::server::latestSchemaVersion() << ").\n";
+                          << ", agora " << pedweb::store::latestSchemaVersion() << ").\n";
                 return 0;
             }
             case Command::RotateKey:
@@ -414,7 +414,7 @@ int main(int argc, char** argv) {
                 // A first start finds neither store nor key; anything else
                 // missing is a loss that serving refuses below.
                 if (options->initIfNew && !std::filesystem::exists(options->keyFile) &&
-                    !pedweb::server::storeExists(url)) {
+                    !pedweb::store::storeExists(url)) {
                     initialise(*options);
                     std::cerr << "pedweb-server: primeira partida: chave, fichas e banco criados"
                               << std::endl;
@@ -424,10 +424,10 @@ int main(int argc, char** argv) {
                     pedweb::server::createTokenFileIfMissing(options->tokenFile);
                 return serve(*options);
         }
-    } catch (const pedweb::server::StartRefused& e) {
+    } catch (const pedweb::store::StartRefused& e) {
         std::cerr << "pedweb-server: " << e.what() << std::endl;
         return kRefused;
-    } catch (const pedweb::server::SecretError& e) {
+    } catch (const pedweb::store::SecretError& e) {
         // A key file missing, unreadable or not the store's.
         std::cerr << "pedweb-server: " << e.what() << std::endl;
         return kRefused;

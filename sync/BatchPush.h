@@ -11,7 +11,7 @@
 
 #include "SentState.h"
 #include "Steps.h"
-#include "server/SecretBox.h"
+#include "store/SecretBox.h"
 
 namespace pedweb::sync {
 
@@ -104,7 +104,7 @@ std::vector<Work*> sendBatch(StepContext& ctx, const BatchKind<Work>& kind, cons
         }
         for (const Work* w : batch) ctx.log.error(kind.describe(*w), e.what());
         return {};
-    } catch (const server::SecretError&) {
+    } catch (const store::SecretError&) {
         for (const Work* w : batch)
             ctx.log.error(kind.describe(*w), kind.sealedRefused);
         return {};

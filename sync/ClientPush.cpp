@@ -8,11 +8,10 @@
 #include "SentState.h"
 #include "Steps.h"
 #include "StoreRows.h"
+#include "store/SealedColumns.h"
 
 namespace pedweb::sync {
 namespace {
-
-constexpr const char* kPasswordContext = "WSCLIENTE.CDSENHACIFRADA";
 
 struct Work {
     std::string code;
@@ -89,7 +88,7 @@ BatchKind<Work> clientKind(StepContext& ctx) {
         Json item = w.payload;
         // Unsealed only here, while the batch is built.
         if ((w.externalId.empty() || w.sendPassword) && !w.sealedPassword.empty())
-            item["password"] = ctx.secrets.open(w.sealedPassword, kPasswordContext);
+            item["password"] = ctx.secrets.open(w.sealedPassword, store::kClientPassword.context());
         if (!w.externalId.empty()) item["id"] = siteIdJson(w.externalId);
         return item;
     };

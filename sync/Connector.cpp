@@ -35,7 +35,7 @@ RunSettings settingsOf(const RunOptions& options) {
     return settings;
 }
 
-RunOutcome runWebService(sql::SqlConnection& db, const server::SecretBox& secrets,
+RunOutcome runWebService(sql::SqlConnection& db, const store::SecretBox& secrets,
                          const WebServiceRecord& ws, const RunOptions& options,
                          const RunSettings& settings, std::ostream& progress) {
     RunOutcome outcome;
@@ -78,7 +78,7 @@ RunOutcome runWebService(sql::SqlConnection& db, const server::SecretBox& secret
 
 }  // namespace
 
-std::vector<RunOutcome> runOnce(sql::SqlConnection& db, const server::SecretBox& secrets,
+std::vector<RunOutcome> runOnce(sql::SqlConnection& db, const store::SecretBox& secrets,
                                 const RunOptions& options, std::ostream& progress) {
     std::vector<RunOutcome> outcomes;
     const RunSettings settings = settingsOf(options);
@@ -102,7 +102,7 @@ std::vector<RunOutcome> runOnce(sql::SqlConnection& db, const server::SecretBox&
     return outcomes;
 }
 
-int subscribeAll(sql::SqlConnection& db, const server::SecretBox& secrets, const RunOptions& options,
+int subscribeAll(sql::SqlConnection& db, const store::SecretBox& secrets, const RunOptions& options,
                  const std::string& publicBase, std::ostream& progress) {
     int subscribed = 0;
     for (const auto& ws : loadWebServices(db, secrets, options.only)) {
@@ -130,7 +130,7 @@ int subscribeAll(sql::SqlConnection& db, const server::SecretBox& secrets, const
     return subscribed;
 }
 
-std::string testWebService(sql::SqlConnection& db, const server::SecretBox& secrets,
+std::string testWebService(sql::SqlConnection& db, const store::SecretBox& secrets,
                            const std::string& number, const TransportOptions& transport) {
     const auto records = loadWebServices(db, secrets, number);
     if (records.empty()) throw std::runtime_error("web-service " + padNumber(number) + " não cadastrado");

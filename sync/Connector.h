@@ -9,7 +9,7 @@
 #include "ShopClient.h"
 #include "SyncLog.h"
 #include "adapters/sql/SqlConnection.h"
-#include "server/SecretBox.h"
+#include "store/SecretBox.h"
 
 namespace pedweb::sync {
 
@@ -38,19 +38,19 @@ struct RunOutcome {
     std::string message;
 };
 
-std::vector<RunOutcome> runOnce(sql::SqlConnection& db, const server::SecretBox& secrets,
+std::vector<RunOutcome> runOnce(sql::SqlConnection& db, const store::SecretBox& secrets,
                                 const RunOptions& options, std::ostream& progress);
 
 // Makes or sets right the webhook subscriptions of each web service (or
 // the one of `options.only`) to its delivery address under `publicBase`.
 // A shop that refuses them is reported on `progress` and is polled all the
 // same. Returns the number of web services subscribed.
-int subscribeAll(sql::SqlConnection& db, const server::SecretBox& secrets, const RunOptions& options,
+int subscribeAll(sql::SqlConnection& db, const store::SecretBox& secrets, const RunOptions& options,
                  const std::string& publicBase, std::ostream& progress);
 
 // One read-only call with the record's address and credentials.
 // Returns the user's text; throws ShopError or std::exception on failure.
-std::string testWebService(sql::SqlConnection& db, const server::SecretBox& secrets,
+std::string testWebService(sql::SqlConnection& db, const store::SecretBox& secrets,
                            const std::string& ws, const TransportOptions& transport);
 
 }  // namespace pedweb::sync

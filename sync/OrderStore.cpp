@@ -222,99 +222,186 @@ class Matcher {
     const WebServiceRecord& ws_;
 };
 
-}  // namespace
+// One order as it arrives, with what the store compares it by.
+struct Arrival {
+    ShopOrder order;
+    std::string shopLetter;  // the shop's status as the host's letter
+    std::string digest;      // of its content (items, addresses, charges)
+    data::Value modified;    // the shop's change stamp, in UTC; null when not given
+};
 
-OrderStore::Result OrderStore::store(const Json& json) {
-    const ShopOrder o = readShopOrder(json);
-    Result result;
-    result.modified = o.modified;
-    const std::string shopLetter(1, settings_.statuses.letterOf(o.status));
-    const std::string digest = o.contentDigest();
+Arrival arrive(const Json& json, const OrderSettings& settings) {
+    Arrival a{readShopOrder(json), {}, {}, {}};
+    a.shopLetter = std::string(1, settings.statuses.letterOf(a.order.status));
+    a.digest = a.order.contentDigest();
     // The shop's change stamp is kept as the shop gives it, in UTC.
-    const data::Value modified =
-        o.modified ? data::Value(TimeZone::utc().local(*o.modified)) : data::Value{};
-    Matcher match(db_, ws_);
-    sql::SqlTransaction tx(db_);
-    db_.lockUntilTransactionEnds(orderLockOf(ws_.number));
-    auto existing = db_.prepare(
-        "SELECT CDFILIAL, NRPEDIDO, IDSITPEDIDO, DTALTSITE, DSHASHSITE, IDSITSITE, DSSITSITE FROM WSPEDIDO"
-        " WHERE NRSEQWEBSERVICE = ? AND CDPEDEXTERNO = ?");
-    existing->bindAll({ws_.number, o.siteId});
-    if (existing->step()) {
-        const std::string branch = textAt(*existing, 0), nr = textAt(*existing, 1);
-        const std::string current = textAt(*existing, 2), storedDigest = textAt(*existing, 4);
-        const std::string storedShopLetter = textAt(*existing, 5), storedStatus = textAt(*existing, 6);
-        const auto seen = dateAt(*existing, 3);
-        existing.reset();
-        if (seen && o.modified && TimeZone::utc().instantOf(*seen) > *o.modified) {
-            result.outcome = Outcome::Older;
-            return result;
+    if (a.order.modified) a.modified = data::Value(TimeZone::utc().local(*a.order.modified));
+    return a;
+}
+
+// The order as it was stored the last time it arrived.
+struct StoredOrder {
+    std::string branch, nr;
+    std::string status;      // the host's (IDSITPEDIDO)
+    std::string digest;      // of the content stored; "" for an order stored before digests
+    std::string shopLetter;  // the shop's status when it last arrived, as a letter
+    std::string shopStatus;  // and as the shop names it
+    std::optional<data::DateTime> seen;  // its change stamp then
+};
+
+std::optional<StoredOrder> findStored(sql::SqlConnection& db, const WebServiceRecord& ws,
+                                      const std::string& siteId) {
+    auto row = db.prepare(
+        "SELECT CDFILIAL, NRPEDIDO, IDSITPEDIDO, DTALTSITE, DSHASHSITE, IDSITSITE, DSSITSITE"
+        "  FROM WSPEDIDO WHERE NRSEQWEBSERVICE = ? AND CDPEDEXTERNO = ?");
+    row->bindAll({ws.number, siteId});
+    if (!row->step()) return std::nullopt;
+    return StoredOrder{textAt(*row, 0), textAt(*row, 1), textAt(*row, 2), textAt(*row, 4),
+                       textAt(*row, 5), textAt(*row, 6), dateAt(*row, 3)};
+}
+
+// Older than the version stored (a late delivery): the stored one stands.
+bool older(const Arrival& a, const StoredOrder& stored) {
+    return stored.seen && a.order.modified &&
+           TimeZone::utc().instantOf(*stored.seen) > *a.order.modified;
+}
+
+// Nothing new since it was stored: the same stamp (or none given), the
+// same status and the same content.
+bool unchanged(const Arrival& a, const StoredOrder& stored) {
+    const bool sameStamp =
+        (stored.seen && a.modified == data::Value(*stored.seen)) || data::isNull(a.modified);
+    return sameStamp && stored.shopStatus == a.order.status && stored.digest == a.digest;
+}
+
+// Applies what changed on the shop to a stored order, as far as the host
+// lets it. Returns the change it did not apply ("" when none).
+std::string applyChange(OrderRows& rows, Matcher& match, const Arrival& a,
+                        const StoredOrder& stored) {
+    const ShopOrder& o = a.order;
+    const bool takenOver = stored.status == "I" || stored.status == "F";
+    // Cancelled in the ERP while the shop has not been told yet: the
+    // cancellation stands, and goes to the shop on the next run.
+    const bool cancelledHere =
+        stored.status == "C" && !stored.shopLetter.empty() && stored.shopLetter != "C";
+    const bool changed = !stored.digest.empty() && stored.digest != a.digest;
+    std::string problem;
+    if (takenOver && a.shopLetter != "C") {
+        if (changed)
+            problem = "pedido alterado na loja depois de assumido pelo ERP (situação " +
+                      stored.status + "); a alteração não foi aplicada";
+        else if (stored.digest.empty())
+            rows.writeMoney(o, a.digest);
+        rows.writeStatus(stored.status, a.shopLetter, o, a.modified);
+    } else if (takenOver || cancelledHere) {
+        // Only a cancellation reaches an order the host took over.
+        rows.writeStatus("C", a.shopLetter, o, a.modified);
+    } else {
+        if (stored.digest != a.digest) {
+            std::vector<std::string> products;
+            for (const OrderLine& line : o.lines) products.push_back(match.product(line));
+            rows.writeDetails(o, a.shopLetter, products);
+            rows.writeMoney(o, a.digest);
         }
-        const bool sameStamp = (seen && modified == data::Value(*seen)) || data::isNull(modified);
-        if (sameStamp && storedStatus == o.status && storedDigest == digest) return result;
-        OrderRows rows(db_, ws_, branch, nr);
-        const bool takenOver = current == "I" || current == "F";
-        // Cancelled in the ERP while the shop has not been told yet: the
-        // cancellation stands, and goes to the shop on the next run.
-        const bool cancelledHere = current == "C" && !storedShopLetter.empty() && storedShopLetter != "C";
-        const bool changed = !storedDigest.empty() && storedDigest != digest;
-        if (takenOver && shopLetter != "C") {
-            if (changed)
-                result.problem = "pedido alterado na loja depois de assumido pelo ERP (situação " + current +
-                                 "); a alteração não foi aplicada";
-            else if (storedDigest.empty())
-                rows.writeMoney(o, digest);
-            rows.writeStatus(current, shopLetter, o, modified);
-        } else if (takenOver || cancelledHere) {
-            // Only a cancellation reaches an order the host took over.
-            rows.writeStatus("C", shopLetter, o, modified);
-        } else {
-            if (storedDigest != digest) {
-                std::vector<std::string> products;
-                for (const OrderLine& line : o.lines) products.push_back(match.product(line));
-                rows.writeDetails(o, shopLetter, products);
-                rows.writeMoney(o, digest);
-            }
-            rows.writeStatus(shopLetter, shopLetter, o, modified);
-        }
-        tx.commit();
-        result.outcome = Outcome::Updated;
-        return result;
+        rows.writeStatus(a.shopLetter, a.shopLetter, o, a.modified);
     }
-    existing.reset();
-    if (settings_.start && o.created && *o.created < *settings_.start) {
-        result.outcome = Outcome::BeforeStart;
-        return result;
-    }
-    const std::string client = match.client(o);
-    const std::string mode = match.mode(o.paymentMethod);
+    return problem;
+}
+
+// When the order was placed, in the ERP's zone; the shop's text as it is
+// when it gives no zone; null when it gives nothing readable.
+data::Value placedAt(const ShopOrder& o, const TimeZone& zone) {
+    if (o.created) return data::Value(zone.local(*o.created));
+    if (const auto text = data::DateTime::fromIso(o.createdText)) return data::Value(*text);
+    return data::Value{};
+}
+
+// A new order's masters as the host knows them ("" where none matched) and
+// the letters of those it is waiting for (IDPENDENCIA: C client, M mode, P
+// product).
+struct Matches {
+    std::string client, mode;
     std::vector<std::string> products;
-    for (const OrderLine& line : o.lines) products.push_back(match.product(line));
     std::string missing;
-    if (client.empty()) missing += "C";
-    if (mode.empty()) missing += "M";
-    if (std::find(products.begin(), products.end(), std::string()) != products.end()) missing += "P";
-    const std::string nr = match.nextNumber();
-    const data::Value created =
-        o.created ? data::Value(zone_.local(*o.created))
-                  : (data::DateTime::fromIso(o.createdText) ? data::Value(*data::DateTime::fromIso(o.createdText))
-                                                            : data::Value{});
-    db_.execute(
+};
+
+Matches matchMasters(Matcher& match, const ShopOrder& o) {
+    Matches m{match.client(o), match.mode(o.paymentMethod), {}, {}};
+    for (const OrderLine& line : o.lines) m.products.push_back(match.product(line));
+    if (m.client.empty()) m.missing += "C";
+    if (m.mode.empty()) m.missing += "M";
+    if (std::find(m.products.begin(), m.products.end(), std::string()) != m.products.end())
+        m.missing += "P";
+    return m;
+}
+
+// The new order's own row, numbered `nr` in the web service's branch, with
+// the web service's defaults where the order brings none.
+void insertOrder(sql::SqlConnection& db, const WebServiceRecord& ws, const TimeZone& zone,
+                 const Arrival& a, const Matches& m, const std::string& nr) {
+    const ShopOrder& o = a.order;
+    db.execute(
         "INSERT INTO WSPEDIDO (NRSEQWEBSERVICE, CDFILIAL, NRPEDIDO, CDPEDEXTERNO, DTPEDIDO,"
         " CDCLIENTE, CDCLIEEXTERNO, IDSITPEDIDO, DTRECEBIDO, CDVENDEDOR, CDTIPOOPERWEB,"
         " CDPRECOBASE, CDOPERADOR, CDMODPGTO, IDTIPOPEDIDOWEB, CDMODEXTERNO, NRINSJURSITE,"
         " IDPENDENCIA, DTALTSITE, IDSITSITE, DSSITSITE)"
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {ws_.number, ws_.branch, nr, o.siteId, created, textOrNull(client), textOrNull(o.customerId),
-         shopLetter, zone_.local(std::time(nullptr)), textOrNull(ws_.salesman), textOrNull(ws_.operationType),
-         textOrNull(ws_.priceTable), textOrNull(ws_.operatorCode),
-         textOrNull(mode.empty() ? ws_.paymentMode : mode), textOrNull(ws_.orderKind),
-         textOrNull(o.paymentMethod), textOrNull(o.document), textOrNull(missing), modified, shopLetter,
+        {ws.number,
+         ws.branch,
+         nr,
+         o.siteId,
+         placedAt(o, zone),
+         textOrNull(m.client),
+         textOrNull(o.customerId),
+         a.shopLetter,
+         zone.local(std::time(nullptr)),
+         textOrNull(ws.salesman),
+         textOrNull(ws.operationType),
+         textOrNull(ws.priceTable),
+         textOrNull(ws.operatorCode),
+         textOrNull(m.mode.empty() ? ws.paymentMode : m.mode),
+         textOrNull(ws.orderKind),
+         textOrNull(o.paymentMethod),
+         textOrNull(o.document),
+         textOrNull(m.missing),
+         a.modified,
+         a.shopLetter,
          textOrNull(o.status)});
+}
+
+}  // namespace
+
+OrderStore::Result OrderStore::store(const Json& json) {
+    const Arrival arrival = arrive(json, settings_);
+    const ShopOrder& o = arrival.order;
+    Result result;
+    result.modified = o.modified;
+    Matcher match(db_, ws_);
+    sql::SqlTransaction tx(db_);
+    db_.lockUntilTransactionEnds(orderLockOf(ws_.number));
+    if (const auto stored = findStored(db_, ws_, o.siteId)) {
+        if (older(arrival, *stored)) {
+            result.outcome = Outcome::Older;
+            return result;
+        }
+        if (unchanged(arrival, *stored)) return result;
+        OrderRows rows(db_, ws_, stored->branch, stored->nr);
+        result.problem = applyChange(rows, match, arrival, *stored);
+        tx.commit();
+        result.outcome = Outcome::Updated;
+        return result;
+    }
+    if (settings_.start && o.created && *o.created < *settings_.start) {
+        result.outcome = Outcome::BeforeStart;
+        return result;
+    }
+    const Matches masters = matchMasters(match, o);
+    const std::string nr = match.nextNumber();
+    insertOrder(db_, ws_, zone_, arrival, masters, nr);
     OrderRows rows(db_, ws_, ws_.branch, nr);
-    rows.writeDetails(o, shopLetter, products);
-    rows.writeMoney(o, digest);
-    if (client.empty()) match.keepNewBuyer(o);
+    rows.writeDetails(o, arrival.shopLetter, masters.products);
+    rows.writeMoney(o, arrival.digest);
+    if (masters.client.empty()) match.keepNewBuyer(o);
     tx.commit();
     result.outcome = Outcome::Created;
     return result;

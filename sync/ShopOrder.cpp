@@ -7,6 +7,7 @@
 #include "Digest.h"
 #include "Payloads.h"
 #include "TimeZone.h"
+#include "data/Utf8.h"
 
 namespace pedweb::sync {
 namespace {
@@ -14,13 +15,6 @@ namespace {
 // The largest amount and quantity a received order may carry: what the
 // ERP's money and quantity columns hold (13 digits before the point).
 constexpr double kMaxAmount = 1e13;
-
-std::size_t characters(const std::string& text) {
-    std::size_t n = 0;
-    for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 std::string rawText(const Json& object, const char* key) {
     if (!object.is_object()) return "";
@@ -39,7 +33,7 @@ std::string textOf(const Json& object, const char* key, std::size_t width, const
         throw OrderRefused(what + " não é um número inteiro que caiba no limite de " + std::to_string(width) +
                            " caracteres");
     std::string value = rawText(object, key);
-    const std::size_t n = characters(value);
+    const std::size_t n = data::utf8Length(value);
     if (n > width)
         throw OrderRefused(what + " com " + std::to_string(n) + " caracteres (o limite é " +
                            std::to_string(width) + ")");
@@ -102,9 +96,9 @@ OrderAddress addressOf(const Json& order, const std::string& kind, const std::st
         if (value.empty()) {
             const std::string meta = "_" + kind + "_" + key, bare = kind + "_" + key;
             value = metaValue(order, {meta.c_str(), bare.c_str()});
-            if (characters(value) > width)
+            if (data::utf8Length(value) > width)
                 throw OrderRefused(what + " do endereço " + label + " com " +
-                                   std::to_string(characters(value)) + " caracteres (o limite é " +
+                                   std::to_string(data::utf8Length(value)) + " caracteres (o limite é " +
                                    std::to_string(width) + ")");
         }
         return value;

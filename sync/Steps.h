@@ -11,13 +11,13 @@
 #include "TimeZone.h"
 #include "WebServiceRecord.h"
 #include "adapters/sql/SqlConnection.h"
-#include "server/SecretBox.h"
+#include "store/SecretBox.h"
 
 namespace pedweb::sync {
 
 struct StepContext {
     sql::SqlConnection& db;
-    const server::SecretBox& secrets;
+    const store::SecretBox& secrets;
     const WebServiceRecord& ws;
     ShopClient& shop;
     SyncLog& log;

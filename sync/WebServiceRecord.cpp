@@ -1,6 +1,7 @@
 #include "WebServiceRecord.h"
 
 #include "StoreRows.h"
+#include "store/SealedColumns.h"
 
 namespace pedweb::sync {
 
@@ -10,7 +11,7 @@ std::string padNumber(const std::string& number) {
 }
 
 std::vector<WebServiceRecord> loadWebServices(sql::SqlConnection& db,
-                                              const server::SecretBox& secrets,
+                                              const store::SecretBox& secrets,
                                               const std::optional<std::string>& only) {
     std::string sql =
         "SELECT NRSEQWEBSERVICE, DSWEBSERVICE, DSWEBSERVICEURL, DSCHAVECLIENTE, DSSENHACIFRADA,"
@@ -36,8 +37,8 @@ std::vector<WebServiceRecord> loadWebServices(sql::SqlConnection& db,
         const std::string sealed = textAt(*statement, 4);
         try {
             if (!sealed.empty())
-                r.consumerSecret = secrets.open(sealed, "PEDIDOWEB.DSSENHACIFRADA");
-        } catch (const server::SecretError&) {
+                r.consumerSecret = secrets.open(sealed, store::kWebServiceSecret.context());
+        } catch (const store::SecretError&) {
             r.problem = "o segredo do consumidor gravado não abre com esta chave de segredos";
         }
         r.branch = textAt(*statement, 5);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "adapters/sql/SqlConnection.h"
-#include "server/SecretBox.h"
+#include "store/SecretBox.h"
 
 namespace pedweb::sync {
 
@@ -30,7 +30,7 @@ struct WebServiceRecord {
 
 // All records, or the one numbered `only` (padded to four digits).
 std::vector<WebServiceRecord> loadWebServices(sql::SqlConnection& db,
-                                              const server::SecretBox& secrets,
+                                              const store::SecretBox& secrets,
                                               const std::optional<std::string>& only);
 
 // "7" → "0007", as the screen stores record numbers.

@@ -75,7 +75,7 @@ WebhookAnswer WebhookReceiver::receive(std::string_view path, const Header& head
     std::string secret;
     try {
         secret = storedWebhookSecret(db, secrets_, ws);
-    } catch (const server::SecretError&) {
+    } catch (const store::SecretError&) {
         // Sealed under another key (the store was re-keyed and this
         // connector has the old one): not the sender's fault.
         return answer(503, "o segredo do webhook não abre com a chave deste conector");

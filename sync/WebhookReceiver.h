@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "TimeZone.h"
-#include "server/ConnectionPool.h"
-#include "server/SecretBox.h"
+#include "store/ConnectionPool.h"
+#include "store/SecretBox.h"
 
 namespace pedweb::sync {
 
@@ -28,15 +28,15 @@ class WebhookReceiver {
     static constexpr std::string_view kPathPrefix = "/webhooks/";
 
     // `zone` dates the orders, as --time-zone does for the pull.
-    WebhookReceiver(server::ConnectionPool& pool, const server::SecretBox& secrets, TimeZone zone)
+    WebhookReceiver(store::ConnectionPool& pool, const store::SecretBox& secrets, TimeZone zone)
         : pool_(pool), secrets_(secrets), zone_(std::move(zone)) {}
 
     using Header = std::function<std::string_view(std::string_view name)>;
     WebhookAnswer receive(std::string_view path, const Header& header, std::string_view body);
 
   private:
-    server::ConnectionPool& pool_;
-    const server::SecretBox& secrets_;
+    store::ConnectionPool& pool_;
+    const store::SecretBox& secrets_;
     TimeZone zone_;
 };
 

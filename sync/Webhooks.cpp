@@ -5,11 +5,11 @@
 
 #include "BatchPush.h"
 #include "Digest.h"
+#include "store/SealedColumns.h"
 
 namespace pedweb::sync {
 namespace {
 
-constexpr const char* kSecretContext = "WSSINCWEBHOOK.DSSEGREDOCIFRADO";
 constexpr int kMaxListPages = 10;  // of 100 webhooks each
 
 bool endsWith(const std::string& text, const std::string& tail) {
@@ -42,14 +42,14 @@ std::string deliveryUrl(const std::string& publicBase, const std::string& webSer
     return base + "/webhooks/" + webService;
 }
 
-std::string storedWebhookSecret(sql::SqlConnection& db, const server::SecretBox& secrets,
+std::string storedWebhookSecret(sql::SqlConnection& db, const store::SecretBox& secrets,
                                 const std::string& webService) {
     const data::Value sealed = db.scalar(
         "SELECT DSSEGREDOCIFRADO FROM WSSINCWEBHOOK WHERE NRSEQWEBSERVICE = ?", {webService});
-    return data::isNull(sealed) ? std::string() : secrets.open(data::valueToString(sealed), kSecretContext);
+    return data::isNull(sealed) ? std::string() : secrets.open(data::valueToString(sealed), store::kWebhookSecret.context());
 }
 
-std::string webhookSecret(sql::SqlConnection& db, const server::SecretBox& secrets,
+std::string webhookSecret(sql::SqlConnection& db, const store::SecretBox& secrets,
                           const std::string& webService) {
     std::string secret = storedWebhookSecret(db, secrets, webService);
     if (!secret.empty()) return secret;
@@ -57,7 +57,7 @@ std::string webhookSecret(sql::SqlConnection& db, const server::SecretBox& secre
     try {
         sql::SqlTransaction tx(db);
         db.execute("INSERT INTO WSSINCWEBHOOK (NRSEQWEBSERVICE, DSSEGREDOCIFRADO) VALUES (?, ?)",
-                   {webService, secrets.seal(secret, kSecretContext)});
+                   {webService, secrets.seal(secret, store::kWebhookSecret.context())});
         tx.commit();
     } catch (const sql::SqlError& e) {
         // Another connector sharing the store made it meanwhile: its

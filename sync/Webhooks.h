@@ -8,7 +8,7 @@
 
 #include "ShopClient.h"
 #include "adapters/sql/SqlConnection.h"
-#include "server/SecretBox.h"
+#include "store/SecretBox.h"
 
 namespace pedweb::sync {
 
@@ -22,11 +22,11 @@ std::string deliveryUrl(const std::string& publicBase, const std::string& webSer
 
 // The web service's secret, made and sealed on first use (by whichever
 // connector comes first when several share the store).
-std::string webhookSecret(sql::SqlConnection& db, const server::SecretBox& secrets,
+std::string webhookSecret(sql::SqlConnection& db, const store::SecretBox& secrets,
                           const std::string& webService);
-// The stored secret, "" when none was made. Throws server::SecretError
+// The stored secret, "" when none was made. Throws store::SecretError
 // when it does not open with this key.
-std::string storedWebhookSecret(sql::SqlConnection& db, const server::SecretBox& secrets,
+std::string storedWebhookSecret(sql::SqlConnection& db, const store::SecretBox& secrets,
                                 const std::string& webService);
 
 struct SubscriptionChanges {

@@ -23,13 +23,12 @@
 #include "WebServiceRecord.h"
 #include "adapters/http/WebAddress.h"
 #include "adapters/sql/SqlConnection.h"
+#include "cli/CommandLine.h"
 #include "listener/WebhookListener.h"
-#include "server/Authentication.h"
-#include "server/CommandLine.h"
-#include "server/Schema.h"
-#include "server/SecretBox.h"
-#include "server/StoreSetup.h"
 #include "pedweb/Version.h"
+#include "store/Schema.h"
+#include "store/SecretBox.h"
+#include "store/StoreSetup.h"
 
 namespace {
 
@@ -242,7 +241,7 @@ void checkListener(Options& o) {
     if (o.mode != Mode::Interval)
         usageError("--listen vai com --interval (as execuções trazem o que os webhooks perderem)");
     if (o.tlsCert.empty() != o.tlsKey.empty()) usageError("--tls-cert e --tls-key vão juntos");
-    const bool loopback = server::isLoopbackAddress(o.listen->host);
+    const bool loopback = sync::listensOnLoopback(*o.listen);
     if (!loopback && o.tlsCert.empty() && !o.insecureNetwork)
         usageError("escutar em " + o.listen->host + " exige TLS (--tls-cert e --tls-key) ou --insecure-network");
     if (o.publicUrl.empty() && (o.listen->host == "0.0.0.0" || o.listen->host == "::"))
@@ -329,7 +328,7 @@ class StopSignals {
     std::thread watcher_;
 };
 
-int runAll(sql::SqlConnection& db, const server::SecretBox& secrets, const Options& o) {
+int runAll(sql::SqlConnection& db, const store::SecretBox& secrets, const Options& o) {
     const auto outcomes = sync::runOnce(db, secrets, o.run, std::cout);
     int code = 0;
     for (const auto& outcome : outcomes) {
@@ -352,10 +351,10 @@ int main(int argc, char** argv) {
     try {
         const auto secrets = [&] {
             try {
-                return server::SecretBox::fromKeyFile(options->keyFile);
-            } catch (const server::SecretError& e) {
+                return store::SecretBox::fromKeyFile(options->keyFile);
+            } catch (const store::SecretError& e) {
                 // A key file missing, unreadable or of the wrong form.
-                throw server::StartRefused(e.what());
+                throw store::StartRefused(e.what());
             }
         }();
         // The connector works on a store the server made; it never makes one.
@@ -364,9 +363,9 @@ int main(int argc, char** argv) {
             throw std::runtime_error("o banco " + options->db.substr(7) +
                                      " não existe; crie-o com pedweb-server --init");
         auto db = sql::openConnection(options->db);
-        server::migrate(*db);
+        store::migrate(*db);
         // Nothing stored is opened or sealed under a key that is not the store's.
-        server::requireStoreKey(*db, secrets, options->keyFile);
+        store::requireStoreKey(*db, secrets, options->keyFile);
         switch (options->mode) {
             case Mode::Status:
                 sync::writeStatus(*db, std::cout);
@@ -406,7 +405,7 @@ int main(int argc, char** argv) {
                 }
                 for (;;) {
                     // The store may have been re-keyed since the last run.
-                    server::requireStoreKey(*db, secrets, options->keyFile);
+                    store::requireStoreKey(*db, secrets, options->keyFile);
                     // A webhook the shop disabled after failed deliveries
                     // is made active again.
                     if (listener) sync::subscribeAll(*db, secrets, options->run, publicUrl, std::cout);
@@ -421,7 +420,7 @@ int main(int argc, char** argv) {
                 break;
         }
         return 2;
-    } catch (const server::StartRefused& e) {
+    } catch (const store::StartRefused& e) {
         std::cerr << "pedweb-sync: " << e.what() << std::endl;
         return kRefused;
     } catch (const std::exception& e) {

@@ -14,11 +14,6 @@ namespace pedweb::data {
 // (field, component, key and message names).
 bool equalsNoCase(std::string_view a, std::string_view b);
 
-
-}  // namespace pedweb::data
-
-namespace pedweb::data {
-
 // A text as a search compares it: letters in lower case and without their
 // accents ("João" and "JOAO" both give "joao"); other characters as they
 // are. What people type into a filter finds what the list shows, whichever

@@ -5,6 +5,7 @@
 
 #include "data/ClientDataSet.h"
 #include "data/Text.h"
+#include "CodeHelpers.h"
 
 namespace pedweb::host {
 
@@ -44,6 +45,36 @@ bool rowPassesFilter(const data::ClientDataSet& ds, int row,
         if (data::foldForSearch(ds.displayTextAt(row, *f)).find(wanted) != std::string::npos)
             return true;
     return false;
+}
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+int searchRow(const data::ClientDataSet& ds, const data::Field& field, std::string_view typed) {
+    const std::string_view value = trimmed(typed);
+    if (value.empty()) return -1;
+    const std::string wanted = data::foldForSearch(value);
+    const bool code = field.type() == data::FieldType::Text &&
+                      static_cast<int>(value.size()) < field.size();
+    const std::string padded = code ? data::foldForSearch(PadCode(value, field.size())) : "";
+    int paddedRow = -1, prefixRow = -1;
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        for (const std::string& candidate :
+             {data::valueToString(ds.rowValue(r, field.index())), ds.displayTextAt(r, field)}) {
+            const std::string shown = data::foldForSearch(trimmed(candidate));
+            if (shown == wanted) return r;
+            if (paddedRow < 0 && code && shown == padded) paddedRow = r;
+            if (prefixRow < 0 && shown.starts_with(wanted)) prefixRow = r;
+        }
+    }
+    return paddedRow >= 0 ? paddedRow : prefixRow;
 }
 
 }  // namespace pedweb::host

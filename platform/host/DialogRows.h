@@ -29,4 +29,11 @@ std::vector<int> startMarkedRows(const PickListRequest& request);
 bool rowPassesFilter(const data::ClientDataSet& ds, int row,
                      const std::vector<const data::Field*>& fields, std::string_view filter);
 
+// The row Procurar finds for a value typed for one field: the first whose
+// value or shown text equals it, letter case and accents aside; else the
+// first that equals it brought to the field's width as the screens bring
+// codes ("2" finds "0002" in a code of four); else the first that begins
+// with it. -1 when none does or nothing was typed.
+int searchRow(const data::ClientDataSet& ds, const data::Field& field, std::string_view typed);
+
 }  // namespace pedweb::host

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/ActionError.h"
+#include "ui/Buttons.h"
 #include "ui/Choices.h"
 #include "ui/DBGrid.h"
 #include "ui/Form.h"
@@ -80,6 +81,18 @@ MenuItem* shortcutItem(Form& f, const KeyStroke& stroke) {
 bool isLineEdit(const Control& c) {
     const std::string_view k = c.kind();
     return k == "edit" || k == "maskedit" || k == "dbedit";
+}
+
+// The usable lookup button whose edit is c, if any.
+LookupButton* lookupBeside(const Form& f, const Control& c) {
+    for (Control* each : f.controls())
+        if (auto* b = dynamic_cast<LookupButton*>(each); b && b->associate() == &c && b->usable())
+            return b;
+    return nullptr;
+}
+
+bool isButton(const Control& c) {
+    return dynamic_cast<const Button*>(&c) || dynamic_cast<const ToolbarButton*>(&c);
 }
 
 // Ctrl+PageDown / Ctrl+PageUp (and Ctrl+Tab outside a grid): the next or
@@ -212,7 +225,7 @@ void checkNavigate(const Navigator& navigator, NavButton button) {
 
 void click(Control& control) {
     checkClick(control);
-    if (control.acceptsFocus() && !enter(control)) return;
+    if (control.focusOnClick() && !enter(control)) return;
     formOf(control).dispatch([&] { control.click(); });
 }
 
@@ -244,26 +257,43 @@ void pressKey(Control& control, std::string_view keyText) {
     auto stroke = parseKeyStroke(keyText);
     if (!enter(control)) return;
     Form& f = formOf(control);
-    // Select-all is the focused text's before any menu entry's Ctrl+A.
-    const bool selectAll = stroke->key == 'A' && stroke->shift.ctrl && !stroke->shift.shift &&
-                           !stroke->shift.alt;
-    if (Control* focused = f.focusedControl(); selectAll && focused) {
-        bool selected = false;
-        f.dispatch([&] { selected = focused->selectAllText(); });
-        if (selected) return;
-    }
+    // The screen's menu shortcuts come first, as the screen shows them
+    // (Ctrl+A is Cadastro Automático while that entry can be used).
     if (MenuItem* item = shortcutItem(f, *stroke)) {
         f.dispatch([&] { item->click(); });
         return;
     }
     Control* target = f.focusedControl();
     if (!target) return;
+    // Otherwise Ctrl+A selects the focused text.
+    const bool selectAll = stroke->key == 'A' && stroke->shift.ctrl && !stroke->shift.shift &&
+                           !stroke->shift.alt;
+    if (selectAll) {
+        bool selected = false;
+        f.dispatch([&] { selected = target->selectAllText(); });
+        if (selected) return;
+    }
     KeyCode key = stroke->key;
     if (target->onKeyDown && !f.dispatch([&] { target->onKeyDown(*target, key, stroke->shift); }))
         return;
     if (key == keys::None) return;
     const ShiftState& mods = stroke->shift;
     const bool plain = !mods.ctrl && !mods.alt && !mods.shift;
+    // Ctrl+Enter in a code edit presses the lookup button beside it, as in
+    // a grid it presses the selected cell's ellipsis button.
+    if (key == keys::Enter && mods.ctrl && !mods.alt && !mods.shift) {
+        if (LookupButton* lookup = lookupBeside(f, *target)) {
+            f.dispatch([&] { lookup->click(); });
+            return;
+        }
+    }
+    // A button, check box or radio button with the focus: Space presses
+    // it, and Enter a button too.
+    if (plain && target->clickable() &&
+        (key == keys::Space || (key == keys::Enter && isButton(*target)))) {
+        f.dispatch([&] { target->click(); });
+        return;
+    }
     // The screen's own keys, where the focused control has no use for them.
     if (plain && key == keys::Enter && (f.enterButton() || isLineEdit(*target))) {
         Control* button = f.enterButton();

@@ -1,7 +1,9 @@
 #pragma once
 // Buttons. A plain button takes the focus when clicked; toolbar and lookup
 // buttons do not, so clicking one never runs the exit event of the edit that
-// has the focus (nor writes its pending text).
+// has the focus (nor writes its pending text). A toolbar or lookup button
+// that a screen makes reachable by keyboard takes the focus from Tab, and
+// Space or Enter then press it; a click on it still leaves the focus be.
 #include <functional>
 #include <string>
 
@@ -39,8 +41,13 @@ class ToolbarButton : public Control {
     bool flat() const { return flat_; }
     void setFlat(bool on);
 
+    bool keyboardReachable() const { return keyboardReachable_; }
+    void setKeyboardReachable(bool on) { keyboardReachable_ = on; }
+
     NotifyHandler onClick;
 
+    bool acceptsFocus() const override { return keyboardReachable_; }
+    bool focusOnClick() const override { return false; }
     bool clickable() const override { return true; }
     void click() override {
         if (onClick) onClick(*this);
@@ -50,6 +57,7 @@ class ToolbarButton : public Control {
   private:
     std::string glyph_;
     bool flat_ = true;
+    bool keyboardReachable_ = false;
 };
 
 // The search button beside a code edit. A click raises onBeforePesq (where

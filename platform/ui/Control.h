@@ -91,6 +91,9 @@ class Control {
 
     // Focus: only controls that accept it take it; tab order is per parent.
     virtual bool acceptsFocus() const { return false; }
+    // Whether a click moves the focus here too (a button that the keyboard
+    // reaches may leave it where it is, so a click on it runs no exit event).
+    virtual bool focusOnClick() const { return acceptsFocus(); }
     bool canFocus() const { return acceptsFocus() && usable(); }
     bool focused() const;
     int tabOrder() const { return tabOrder_; }

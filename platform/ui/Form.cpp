@@ -236,6 +236,33 @@ void Form::runDestroy() {
 }
 
 bool Form::dispatch(const std::function<void()>& handler) {
+    const bool outermost = dispatchDepth_ == 0;
+    bool done;
+    {
+        ++dispatchDepth_;
+        struct Depth {
+            int& depth;
+            ~Depth() { --depth; }
+        } leave{dispatchDepth_};
+        done = runHandler(handler);
+        if (outermost && !destroyed_) keepFocusInSight();
+    }
+    return done;
+}
+
+void Form::keepFocusInSight() {
+    if (!focused_ || focused_->usable()) return;
+    Control* target = nullptr;
+    for (Control* c = focused_->parent(); c && c != this && !target; c = c->parent())
+        if (c->canFocus()) target = c;
+    if (!target) {
+        auto seq = tabSequence();
+        if (!seq.empty()) target = seq.front();
+    }
+    if (target) runHandler([&] { setFocus(*target); });
+}
+
+bool Form::runHandler(const std::function<void()>& handler) {
     HandlingScope scope(*this);
     try {
         handler();

@@ -97,7 +97,11 @@ class Form : public Control {
     // Runs a handler for the user: a UserError, DataError or other exception
     // goes to the error display, a SilentAbort ends it quietly. Returns
     // false when the handler did not complete. Without services the
-    // exception propagates.
+    // exception propagates. When the outermost handler of the form ends,
+    // the focus is never left on a control a person cannot reach (on a
+    // page code switched away, hidden, disabled): it goes to the nearest
+    // enclosing control that takes it (a page control's tabs), else to the
+    // first control in tab order.
     bool dispatch(const std::function<void()>& handler);
     // The form whose handler is running (the innermost, on the UI thread),
     // null outside handlers: the host's free functions reach the services
@@ -132,12 +136,15 @@ class Form : public Control {
 
   private:
     void moveFocus(Control& target);
+    bool runHandler(const std::function<void()>& handler);
+    void keepFocusInSight();
 
     std::map<std::string, Control*, std::less<>> byName_;
     Control* focused_ = nullptr;
     Control* enterButton_ = nullptr;
     Control* escapeButton_ = nullptr;
     bool inFocusExit_ = false;
+    int dispatchDepth_ = 0;
     WindowState windowState_ = WindowState::Normal;
     bool modal_ = false, active_ = false, destroyed_ = false;
     std::string screenClass_;

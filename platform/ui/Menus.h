@@ -32,7 +32,8 @@ class MenuItem : public Control {
 
     NotifyHandler onClick;
 
-    bool clickable() const override { return !separator(); }
+    // An entry with entries of its own opens them: it does nothing itself.
+    bool clickable() const override { return !separator() && children().empty(); }
     void click() override {
         if (onClick) onClick(*this);
     }

@@ -21,6 +21,13 @@ void TfrmPedWebService::defineToolbar() {
     mnuMeta.setChecked(true);
     mnuProdutos.setCaption("&Produtos");
     N1.setCaption("-");
+    mnuDados.setCaption("&Dados");
+    mnuDadosClientes.setCaption("&Clientes");
+    mnuDadosProdutos.setCaption("&Produtos");
+    mnuDadosFotos.setCaption("&Fotos");
+    mnuDadosModalidade.setCaption("&Modalidade");
+    mnuDadosPedidos.setCaption("P&edidos");
+    mnuDadosItens.setCaption("&Itens");
     mnuCadAuto.setCaption("Cadastro Automático");
     mnuCadAuto.setHint("Cadastro Automático");
     mnuCadAuto.setShortcut("Ctrl+A");

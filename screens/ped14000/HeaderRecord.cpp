@@ -115,12 +115,16 @@ void TfrmPedWebService::cdsPedidoWebAfterInsert(data::ClientDataSet&) {
     lockNumberEdit(false);
     setFocus(dbeNRSEQWEBSERVICE);
     tshPadrao.setEnabled(false);
+    showOrderType();
 }
 
 void TfrmPedWebService::showOrderType() {
     ui::SuspendHandler keep(rdgTpPedidoWeb.onClick);
     const std::string kind = cdsPedidoWebIDTIPOPEDIDOWEB.asString();
-    if (kind == "1")
+    // A new record shows what its post will store ("1"), not the choice of
+    // the record the user came from.
+    const bool fresh = kind.empty() && cdsPedidoWeb.state() == data::DataSetState::Insert;
+    if (kind == "1" || fresh)
         rdgTpPedidoWeb.setItemIndex(1);
     else if (kind == "2")
         rdgTpPedidoWeb.setItemIndex(0);

@@ -56,10 +56,13 @@ ui::Edit& display(ui::Control& parent, const char* name, int left, int top, int 
     return e;
 }
 
+// Lookup and search buttons: Tab reaches them, Space or Enter press them,
+// so the dialog is used without a mouse.
 ui::LookupButton& lookup(ui::Control& parent, const char* name, int left, int top) {
     auto& b = placed<ui::LookupButton>(parent, name, left, top, 21, 21);
     b.setGlyph("pesquisar");
     b.setHint("Pesquisar");
+    b.setKeyboardReachable(true);
     return b;
 }
 
@@ -68,6 +71,7 @@ ui::ToolbarButton& search(ui::Control& parent, const char* name, int left, int t
     b.setGlyph("pesquisar");
     b.setHint("Pesquisar");
     b.setEnabled(false);
+    b.setKeyboardReachable(true);
     return b;
 }
 

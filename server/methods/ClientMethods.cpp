@@ -12,7 +12,7 @@ const TableMap& clientTable() {
         "WSCLIENTE",
         {reply("NRSEQWEBSERVICE", ColumnRole::Key), reply("CDCLIENTE", ColumnRole::Key),
          reply("CDCLIEEXTERNO"), reply("DSEMAILCLIE"),
-         reply.storedAs("CDSENHACLIE", "CDSENHACIFRADA", ColumnRole::WriteOnlySecret)},
+         reply.sealedAs("CDSENHACLIE", store::kClientPassword, ColumnRole::WriteOnlySecret)},
         {"DTULTALTCLIE"},
         {{"IDATUALIZADO", "N"}},
         [](const std::vector<std::string>& key) {

@@ -53,13 +53,4 @@ std::string clienteSql(std::string_view dialect, const std::string& filter);
 std::string cliePedWebSql(const std::string& filter);
 const TableMap& clientTable();
 
-// The shop connector's webhook secret of each web service (WSSINCWEBHOOK):
-// the connector makes and reads it; listed here so that a new key re-seals it.
-const TableMap& webhookSecretTable();
-
-// Every table that keeps sealed secrets.
-inline std::vector<const TableMap*> tablesWithSecrets() {
-    return {&pedidoWebTable(), &clientTable(), &webhookSecretTable()};
-}
-
 }  // namespace pedweb::server::methods

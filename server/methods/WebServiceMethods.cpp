@@ -3,18 +3,7 @@
 #include "Methods.h"
 #include "protocol/Replies.h"
 
-#include <stdexcept>
-
 namespace pedweb::server::methods {
-namespace {
-
-const ColumnMap& mappedColumn(const TableMap& map, std::string_view field) {
-    for (const auto& column : map.columns)
-        if (column.field == field) return column;
-    throw std::logic_error("the table maps no field " + std::string(field));
-}
-
-}  // namespace
 
 const TableMap& pedidoWebTable() {
     const ReplyColumns reply(protocol::replies::kWebServiceRecords);
@@ -22,7 +11,7 @@ const TableMap& pedidoWebTable() {
         "PEDIDOWEB",
         {reply("NRSEQWEBSERVICE", ColumnRole::Key), reply("DSWEBSERVICE"), reply("DSWEBSERVICEURL"),
          reply("DSCHAVECLIENTE"),
-         reply.storedAs("DSSENHACLIENTE", "DSSENHACIFRADA", ColumnRole::Secret),
+         reply.sealedAs("DSSENHACLIENTE", store::kWebServiceSecret, ColumnRole::Secret),
          reply("CDPRECOBASE", ColumnRole::Stored, "PRECOBASE"),
          reply("CDOPERADOR", ColumnRole::Stored, "OPERADOR"), reply("IDTIPOOPERWEB"),
          reply("CDTIPOOPERWEB", ColumnRole::Stored, "TIPOOPERAC", "CDTIPOOPER"),
@@ -33,17 +22,6 @@ const TableMap& pedidoWebTable() {
         {"DTULTALT"},
         {},
         [](const std::vector<std::string>& key) { return "do web-service " + key[0]; }};
-    return map;
-}
-
-const TableMap& webhookSecretTable() {
-    static const TableMap map{
-        "WSSINCWEBHOOK",
-        {{"NRSEQWEBSERVICE", "NRSEQWEBSERVICE", data::FieldType::Text, 4, ColumnRole::Key},
-         {"DSSEGREDOCIFRADO", "DSSEGREDOCIFRADO", data::FieldType::Text, 600, ColumnRole::WriteOnlySecret}},
-        {},
-        {},
-        [](const std::vector<std::string>& key) { return "do webhook do web-service " + key[0]; }};
     return map;
 }
 
@@ -76,8 +54,7 @@ RpcResult GetPedidoWeb(MethodContext& ctx, const Args& args) {
     const auto footer = select.column("RODAPE");
     const auto changed = select.hookColumn("DTULTALT");
     const auto synced = select.hookColumn("DTULTSINC");
-    const std::string context =
-        secretContext(pedidoWebTable(), mappedColumn(pedidoWebTable(), "DSSENHACLIENTE"));
+    const std::string context = store::kWebServiceSecret.context();
     return packetResult(
         selectPacket(ctx, select,
                      "SELECT " + select.list() +

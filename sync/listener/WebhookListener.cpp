@@ -1,5 +1,7 @@
 #include "WebhookListener.h"
 
+#include "server/Authentication.h"
+
 namespace pedweb::sync {
 namespace {
 
@@ -9,7 +11,11 @@ constexpr std::size_t kMaxDeliveryBytes = std::size_t{4} << 20;
 
 }  // namespace
 
-WebhookListener::WebhookListener(const std::string& dbUrl, const server::SecretBox& secrets,
+bool listensOnLoopback(const ListenOptions& options) {
+    return server::isLoopbackAddress(options.host);
+}
+
+WebhookListener::WebhookListener(const std::string& dbUrl, const store::SecretBox& secrets,
                                  const ListenOptions& options, std::ostream* requestLog)
     : pool_(dbUrl, options.threads),
       log_(requestLog),

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "server/ConnectionPool.h"
+#include "store/ConnectionPool.h"
 #include "server/Dispatcher.h"
 #include "server/HttpServer.h"
 #include "server/RequestLog.h"
@@ -25,11 +25,15 @@ struct ListenOptions {
     std::size_t threads = 4;
 };
 
+// Whether only this machine can reach the address (127.0.0.0/8, ::1,
+// "localhost"), by the same rule the server applies to its own addresses.
+bool listensOnLoopback(const ListenOptions& options);
+
 class WebhookListener {
   public:
-    // Binds at once; throws server::StartRefused (or std::exception) with
+    // Binds at once; throws store::StartRefused (or std::exception) with
     // the user's text when it cannot.
-    WebhookListener(const std::string& dbUrl, const server::SecretBox& secrets, const ListenOptions& options,
+    WebhookListener(const std::string& dbUrl, const store::SecretBox& secrets, const ListenOptions& options,
                     std::ostream* requestLog);
     ~WebhookListener();
     WebhookListener(const WebhookListener&) = delete;
@@ -38,7 +42,7 @@ class WebhookListener {
     int port() const { return port_; }
 
   private:
-    server::ConnectionPool pool_;
+    store::ConnectionPool pool_;
     server::RequestLog log_;
     // The HTTP layer is built on the RPC's dispatcher; /rpc is not served
     // here, so it is never called.

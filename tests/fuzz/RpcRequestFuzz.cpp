@@ -16,6 +16,7 @@
 #include "adapters/http/JsonRpc.h"
 #include "server/AppServer.h"
 #include "server/Dispatcher.h"
+#include "store/StoreSetup.h"
 
 namespace {
 
@@ -29,10 +30,11 @@ class ScratchServer {
                ("pedweb-fuzz-rpc-" + std::to_string(::getpid()))),
           secrets_(testKey()) {
         std::filesystem::create_directories(dir_);
-        pool_ = std::make_unique<server::ConnectionPool>("sqlite:" + (dir_ / "store.db").string(), 1);
+        pool_ =
+            std::make_unique<store::ConnectionPool>("sqlite:" + (dir_ / "store.db").string(), 1);
         {
             auto db = pool_->acquire();
-            server::prepareStore(*db, secrets_, true);
+            store::prepareStore(*db, secrets_, true);
         }
         dispatcher_ = std::make_unique<server::Dispatcher>(*pool_, secrets_, log_);
     }
@@ -45,16 +47,16 @@ class ScratchServer {
     server::Dispatcher& dispatcher() { return *dispatcher_; }
 
   private:
-    static server::SecretBox::Key testKey() {
-        server::SecretBox::Key key{};
+    static store::SecretBox::Key testKey() {
+        store::SecretBox::Key key{};
         for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<unsigned char>(i * 13 + 5);
         return key;
     }
 
     std::filesystem::path dir_;
-    server::SecretBox secrets_;
+    store::SecretBox secrets_;
     server::RequestLog log_;
-    std::unique_ptr<server::ConnectionPool> pool_;
+    std::unique_ptr<store::ConnectionPool> pool_;
     std::unique_ptr<server::Dispatcher> dispatcher_;
 };
 

@@ -1,6 +1,8 @@
 // Buttons, toolbar and lookup buttons, and the record navigator. Toolbar,
-// lookup and navigator buttons never take Qt's focus, as they never take
-// the model's: clicking Confirm leaves the focused edit as it is.
+// lookup and navigator buttons never take Qt's focus from a click, as they
+// never take the model's: clicking Confirm leaves the focused edit as it
+// is. One that the keyboard reaches takes it from Tab, as the model does,
+// and its keys go to the model (Space, Enter press it).
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -24,8 +26,9 @@ class ToolButtonBinding : public ControlBinding {
         : ControlBinding(view, button), button_(button) {
         tool_ = new QToolButton;
         tool_->setObjectName(qs(button.name()));
-        tool_->setFocusPolicy(Qt::NoFocus);
+        tool_->setFocusPolicy(button.acceptsFocus() ? Qt::TabFocus : Qt::NoFocus);
         tool_->setIconSize({20, 20});
+        if (button.acceptsFocus()) watch(*tool_);
         QObject::connect(tool_, &QToolButton::clicked, tool_,
                          [this] { this->view().act([b = &button_] { ui::click(*b); }); });
     }

@@ -60,8 +60,7 @@ class EditBinding : public ControlBinding {
     bool handleEvent(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress && edit_.acceptsFocus()) {
             auto& key = *static_cast<QKeyEvent*>(event);
-            if (menuShortcut(key) && !key.matches(QKeySequence::SelectAll))
-                return ControlBinding::handleEvent(watched, event);
+            if (menuShortcut(key)) return ControlBinding::handleEvent(watched, event);
             if (key.matches(QKeySequence::SelectAll)) {
                 this->view().act([e = &edit_] {
                     ui::focus(*e);

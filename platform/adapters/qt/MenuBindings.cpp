@@ -41,9 +41,10 @@ class MenuItemBinding : public ControlBinding {
 
     void refresh(Changes changes) override {
         if (changes.touches(P::Caption, P::Shortcut)) {
+            // A separator is a line: its caption ("-") is not drawn as text.
             action_->setSeparator(item_.separator());
-            QString text = qs(item_.caption());
-            if (!item_.shortcut().empty()) text += '\t' + qs(item_.shortcut());
+            QString text = item_.separator() ? QString() : qs(item_.caption());
+            if (!text.isEmpty() && !item_.shortcut().empty()) text += '\t' + qs(item_.shortcut());
             action_->setText(text);
         }
         if (changes.touches(P::Enabled)) action_->setEnabled(item_.enabled());

@@ -10,24 +10,9 @@
 
 #include "Appearance.h"
 #include "data/ClientDataSet.h"
+#include "host/DialogRows.h"
 
 namespace pedweb::qtui {
-
-int findRowByText(const data::ClientDataSet& ds, int fieldIndex, const std::string& text) {
-    const data::Field& field = *ds.fields()[static_cast<std::size_t>(fieldIndex)];
-    const QString wanted = qs(text).trimmed();
-    if (wanted.isEmpty()) return -1;
-    int prefix = -1;
-    for (int r = 0; r < ds.recordCount(); ++r) {
-        for (const std::string& candidate :
-             {data::valueToString(ds.rowValue(r, fieldIndex)), ds.displayTextAt(r, field)}) {
-            QString value = qs(candidate).trimmed();
-            if (value.compare(wanted, Qt::CaseInsensitive) == 0) return r;
-            if (prefix < 0 && value.startsWith(wanted, Qt::CaseInsensitive)) prefix = r;
-        }
-    }
-    return prefix;
-}
 
 std::optional<int> runSearchDialog(QWidget* parent, data::ClientDataSet& ds) {
     QDialog dialog(parent);
@@ -49,7 +34,8 @@ std::optional<int> runSearchDialog(QWidget* parent, data::ClientDataSet& ds) {
     std::optional<int> found;
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-        int row = findRowByText(ds, fields->currentData().toInt(), value->text().toStdString());
+        const auto& field = *ds.fields()[static_cast<std::size_t>(fields->currentData().toInt())];
+        int row = host::searchRow(ds, field, value->text().toStdString());
         if (row < 0) {
             status->setText(QStringLiteral("Nenhum registro encontrado."));
             return;

@@ -60,6 +60,10 @@ ui::Form& DesktopPerson::screen() const {
     return *form;
 }
 
+ui::Form* DesktopPerson::findScreen(const std::string& screenClass) const {
+    return session_->application().findScreen(screenClass);
+}
+
 data::ClientDataSet& DesktopPerson::dataSet(const std::string& name) const {
     auto* registry = dynamic_cast<host::DataSetRegistry*>(&screen());
     data::ClientDataSet* ds = registry ? registry->findDataSet(name) : nullptr;
@@ -122,7 +126,9 @@ void DesktopPerson::type(const QString& text) {
 }
 
 void DesktopPerson::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QWidget* target = focused();
+    // An open menu has the keyboard.
+    QWidget* target = QApplication::activePopupWidget();
+    if (!target) target = focused();
     if (!target) throw std::runtime_error("nothing has the keyboard focus");
     QTest::keyClick(target, key, modifiers);
     settle();

@@ -33,6 +33,8 @@ class DesktopPerson {
     // Telas → PED14000 with the keyboard; the screen, once it is shown.
     ui::Form& openParameterScreen();
     ui::Form& screen() const;
+    // An open screen by its class ("TfrmCadAuto"), or null.
+    ui::Form* findScreen(const std::string& screenClass) const;
     data::ClientDataSet& dataSet(const std::string& name) const;
     qtui::MainWindow& window() const { return session_->window(); }
 

@@ -205,9 +205,10 @@ TEST_F(DesktopGridEditingTest, ArrowsAndClicksMoveTheCaretInTheCellOnceTypedIn) 
 }
 
 // The clipboard and select-all in a grid: Ctrl+C on a selected cell copies
-// the text it shows; in the open editor Ctrl+A selects the cell's whole
-// text (not the menu entry that has Ctrl+A), Ctrl+X cuts the selection,
-// Delete erases it and typing replaces it.
+// the text it shows; Ctrl+A on a row not being changed is the menu's
+// Cadastro Automático (the screen's shortcut), and once the row is being
+// changed it selects the open editor's whole text; Ctrl+X cuts the
+// selection, Delete erases it and typing replaces it.
 TEST_F(DesktopGridEditingTest, ClipboardAndSelectAllInACellAreALineEditsOnes) {
     person.clickCell("dbgPadrao", 0, "DSWEBSERVICE");
     auto& table = person.widget<QTableView>("dbgPadrao");
@@ -217,7 +218,7 @@ TEST_F(DesktopGridEditingTest, ClipboardAndSelectAllInACellAreALineEditsOnes) {
     EXPECT_EQ(QApplication::clipboard()->text(), shownText);
     EXPECT_FALSE(grid().editorOpen());
 
-    // A screen the key opened instead (the menu's Ctrl+A) is closed again, and told.
+    // The screen the key opens is closed again, and told.
     QString opened;
     QTimer::singleShot(300, [&] {
         if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -226,24 +227,30 @@ TEST_F(DesktopGridEditingTest, ClipboardAndSelectAllInACellAreALineEditsOnes) {
         }
     });
     person.key(Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(opened, "");
+    EXPECT_TRUE(opened.contains(QStringLiteral("Cadastramento Automático"))) << opened.toStdString();
+    person.clickCell("dbgPadrao", 0, "DSWEBSERVICE");
+    person.key(Qt::Key_End);
+    person.type("!");
+    const QString typed = qs(grid().editorText());
+    ASSERT_TRUE(typed.endsWith('!')) << typed.toStdString();
+    person.key(Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(grid().editorOpen());
     EXPECT_EQ(grid().editorSelectionStart(), 0u);
-    EXPECT_EQ(grid().editorSelectionEnd(), shownText.size());
+    EXPECT_EQ(grid().editorSelectionEnd(), static_cast<std::size_t>(typed.size()));
     person.key(Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text(), shownText);
+    EXPECT_EQ(QApplication::clipboard()->text(), typed);
     EXPECT_EQ(grid().editorText(), "");
     person.key(Qt::Key_V, Qt::ControlModifier);
-    person.type("!");
-    EXPECT_EQ(qs(grid().editorText()), shownText + "!");
+    person.type("?");
+    EXPECT_EQ(qs(grid().editorText()), typed + "?");
 
     person.key(Qt::Key_Home);
     person.key(Qt::Key_Right, Qt::ShiftModifier);
     person.key(Qt::Key_Delete);
-    EXPECT_EQ(qs(grid().editorText()), shownText.mid(1) + "!");
+    EXPECT_EQ(qs(grid().editorText()), typed.mid(1) + "?");
     person.key(Qt::Key_End, Qt::ShiftModifier);
     person.key(Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text(), shownText.mid(1) + "!");
+    EXPECT_EQ(QApplication::clipboard()->text(), typed.mid(1) + "?");
     person.type("Z");
     EXPECT_EQ(grid().editorText(), "Z");
 

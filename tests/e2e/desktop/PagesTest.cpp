@@ -2,7 +2,11 @@
 // tree opens its page when clicked while enabled; a disabled tab refuses.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QTabWidget>
+#include <QTimer>
 #include <algorithm>
 #include <set>
 
@@ -89,15 +93,47 @@ TEST_F(DesktopPagesTest, DisabledTabsRefuseTheClickWhileARecordIsNew) {
     }
 }
 
+// Operação by keyboard: Alt+O, D, then a sub-page's letter shows the data
+// page on that sub-page with the keyboard on its grid; the separator above
+// Dados is a line, with no text.
+TEST_F(DesktopPagesTest, OperacaoMenuReachesTheDataSubPagesByKeyboard) {
+    auto* separator = person.window().findChild<QAction*>("N1");
+    ASSERT_NE(separator, nullptr);
+    EXPECT_TRUE(separator->isSeparator());
+    EXPECT_TRUE(separator->text().isEmpty()) << separator->text().toStdString();
+    struct Entry {
+        Qt::Key letter;
+        const char* pageControl;
+        const char* page;
+        const char* grid;
+    };
+    for (Entry e : {Entry{Qt::Key_M, "pgcDados", "tshModPgto", "dbgMod"},
+                    Entry{Qt::Key_P, "pgcProdutos", "tshProd", "dbgProduto"},
+                    Entry{Qt::Key_F, "pgcProdutos", "tshFoto", "dbgFoto"},
+                    Entry{Qt::Key_I, "pgcPedidos", "tshItem", "dbgItem"}}) {
+        SCOPED_TRACE(e.page);
+        person.key(Qt::Key_O, Qt::AltModifier);
+        person.key(Qt::Key_D);
+        person.key(e.letter);
+        auto& pages = dynamic_cast<ui::PageControl&>(*form.findControl(e.pageControl));
+        EXPECT_EQ(pages.activePage()->name(), e.page);
+        EXPECT_EQ(person.widget<QTabWidget>(e.pageControl).currentWidget()->objectName().toStdString(),
+                  e.page);
+        ASSERT_NE(person.focused(), nullptr);
+        EXPECT_EQ(person.focused()->objectName().toStdString(), e.grid);
+    }
+}
+
 // Tab and Shift+Tab walk the controls a person sees, in the screen's tab
 // order, from the tab of each page reached: never a control on a page not
 // shown, hidden, disabled or drawn by no visible widget. A grid keeps Tab
-// for its columns, so a walk ends on one.
+// for its columns: Ctrl+Tab (Ctrl+Shift+Tab) leaves it and the walk goes on,
+// round the whole screen.
 class DesktopTabTest : public DesktopPagesTest {
   protected:
     // The control with the model's focus, checked against what Qt shows.
-    std::string visitedStop() {
-        ui::Control* now = form.focusedControl();
+    std::string visitedStop(ui::Form& screen) {
+        ui::Control* now = screen.focusedControl();
         if (!now) {
             ADD_FAILURE() << "no control has the focus";
             return {};
@@ -116,23 +152,20 @@ class DesktopTabTest : public DesktopPagesTest {
         return now->name();
     }
 
-    void walkFrom(const std::string& start, bool backwards) {
+    void walkFrom(ui::Form& screen, const std::string& start, bool backwards) {
         SCOPED_TRACE(start + (backwards ? " backwards" : " forwards"));
         std::vector<std::string> order;
-        for (ui::Control* c : form.tabSequence()) order.push_back(c->name());
+        for (ui::Control* c : screen.tabSequence()) order.push_back(c->name());
         auto at = std::find(order.begin(), order.end(), start);
         ASSERT_NE(at, order.end());
         std::rotate(order.begin(), at, order.end());
         if (backwards) std::reverse(order.begin() + 1, order.end());
-        std::vector<std::string> walked{visitedStop()};
+        std::vector<std::string> walked{visitedStop(screen)};
         for (std::size_t i = 1; i < order.size(); ++i) {
-            if (dynamic_cast<ui::DBGrid*>(form.focusedControl())) {
-                order.resize(walked.size());
-                break;
-            }
-            person.key(backwards ? Qt::Key_Backtab : Qt::Key_Tab,
-                       backwards ? Qt::ShiftModifier : Qt::NoModifier);
-            walked.push_back(visitedStop());
+            Qt::KeyboardModifiers mods = backwards ? Qt::ShiftModifier : Qt::NoModifier;
+            if (dynamic_cast<ui::DBGrid*>(screen.focusedControl())) mods |= Qt::ControlModifier;
+            person.key(backwards ? Qt::Key_Backtab : Qt::Key_Tab, mods);
+            walked.push_back(visitedStop(screen));
         }
         EXPECT_EQ(walked, order);
     }
@@ -149,8 +182,32 @@ TEST_F(DesktopTabTest, TabAndShiftTabVisitOnlyVisibleEnabledControlsInTabOrder) 
                         Tab{"pgcDados", 3}, Tab{"pgcPedidos", 1}}) {
             person.clickTab(tab.pageControl, tab.index);
             ASSERT_NE(form.focusedControl(), nullptr);
-            walkFrom(form.focusedControl()->name(), backwards);
+            walkFrom(form, form.focusedControl()->name(), backwards);
         }
+}
+
+// The same in PED14001, from the control it opens on, with "Intervalo" and
+// the client "Lista" chosen so that the range edits, their lookup buttons
+// and the client search button are stops too.
+TEST_F(DesktopTabTest, TabAndShiftTabGoRoundTheAutomaticRegistration) {
+    bool walked = false;
+    std::size_t stops = 0;
+    QTimer::singleShot(300, [&] {
+        ui::Form* cadAuto = person.findScreen("TfrmCadAuto");
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!cadAuto || !dialog) return;
+        for (const char* choice : {"rbtIntervalo", "rbtLCliente"}) person.click(choice);
+        stops = cadAuto->tabSequence().size();
+        for (bool backwards : {false, true}) {
+            person.click("medWeb");
+            walkFrom(*cadAuto, "medWeb", backwards);
+        }
+        walked = true;
+        dialog->close();
+    });
+    person.click("sbtCadAuto");
+    EXPECT_TRUE(walked);
+    EXPECT_EQ(stops, 19u);  // 12 edits, check boxes and radios, 7 lookup and search buttons
 }
 
 }  // namespace

@@ -165,6 +165,20 @@ TEST_F(ParameterRecordTest, LookupPickFillsCodeAndDescriptionAndStartsAnEdit) {
     EXPECT_EQ(sql[0]["query"], "qryFili");
 }
 
+// Ctrl+Enter in a code edit of the form is its lookup button, for the
+// keyboard; the keyboard stays in the edit.
+TEST_F(ParameterRecordTest, CtrlEnterInACodeEditOpensItsLookup) {
+    s.click("mnuProdutos");
+    for (auto [edit, title] : {std::pair{"dbeCDFILIAL", "Filial"}, std::pair{"dbeCDMODPGTO", "Modalidade de Pagamento"}}) {
+        SCOPED_TRACE(edit);
+        json ev = s.driver.requestUntilEvent({{"op", "key"}, {"control", edit}, {"key", "Ctrl+Enter"}});
+        ASSERT_EQ(ev.value("kind", ""), "lookup") << ev.dump();
+        EXPECT_EQ(ev["title"], title);
+        s.driver.ok({{"op", "dialog"}, {"cancel", true}});
+        EXPECT_EQ(s.focused(), edit);
+    }
+}
+
 TEST_F(ParameterRecordTest, ChangedPriceTableWithProductsAsksAndDeletesOnlyOnYes) {
     s.click("mnuProdutos");
     s.clear("dbeCDPRECOBASE");
@@ -404,5 +418,20 @@ INSTANTIATE_TEST_SUITE_P(
                       EditEndCase{"CancelOnTheForm", true, true, "tshPadrao", "0002"},
                       EditEndCase{"PostFromTheList", false, false, "tshPadrao", "0001"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A new record shows the order type its post will store ("Pedido", "1"),
+// whatever the record the user came from showed: the group never shows a
+// choice that is not the one saved.
+TEST_F(ParameterRecordTest, NewRecordShowsTheOrderTypeItIsStoredWith) {
+    s.cell("dbgPadrao", 1, "DSWEBSERVICE");  // 0002, a quote: "Orçamento"
+    ASSERT_EQ(s.driver.inspect("rdgTpPedidoWeb")["index"], 0);
+    startNew("8", "Loja Nova");
+    EXPECT_EQ(s.driver.inspect("rdgTpPedidoWeb")["index"], 1);
+    EXPECT_EQ(s.current("cdsPedidoWeb")["IDTIPOPEDIDOWEB"], nullptr);  // set at the post
+    s.click("sbtConfirmar");
+    EXPECT_EQ(s.current("cdsPedidoWeb")["NRSEQWEBSERVICE"], "0008");
+    EXPECT_EQ(s.current("cdsPedidoWeb")["IDTIPOPEDIDOWEB"], "1");
+    EXPECT_EQ(s.driver.inspect("rdgTpPedidoWeb")["index"], 1);
+}
 
 }  // namespace

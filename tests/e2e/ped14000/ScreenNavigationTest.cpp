@@ -217,6 +217,113 @@ TEST_F(ScreenNavigationTest, PagesHelpAndCloseAreReachedWithTheKeyboard) {
     EXPECT_TRUE(s.driver.ok({{"op", "screens"}})["screens"].empty());
 }
 
+// Operação → Dados reaches the data page and each of its sub-pages without
+// the tabs: the page is shown, its list read once for the current record,
+// the keyboard is on its grid; the entries are off while the page cannot
+// be picked (a record being typed, the photos without a product row).
+TEST_F(ScreenNavigationTest, OperacaoMenuShowsTheDataPageAndEachSubPage) {
+    struct Entry {
+        const char* item;
+        const char* pageControl;
+        const char* page;
+        const char* grid;
+        pedweb::protocol::Method read;
+    };
+    for (Entry e : {Entry{"mnuDadosModalidade", "pgcDados", "tshModPgto", "dbgMod", remote::GetModPedWeb},
+                    Entry{"mnuDadosClientes", "pgcDados", "tshCliente", "dbgCliente", remote::GetCliePedWeb},
+                    Entry{"mnuDadosProdutos", "pgcProdutos", "tshProd", "dbgProduto", remote::GetProdPedWeb},
+                    Entry{"mnuDadosFotos", "pgcProdutos", "tshFoto", "dbgFoto", remote::GetFotoPedWeb},
+                    Entry{"mnuDadosPedidos", "pgcPedidos", "tshPed", "dbgPed", remote::GetPedPedWeb},
+                    Entry{"mnuDadosItens", "pgcPedidos", "tshItem", "dbgItem", remote::GetItemPedWeb}}) {
+        SCOPED_TRACE(e.item);
+        s.click("mnuMeta");  // from the list page each time
+        s.driver.log();
+        s.click(e.item);
+        EXPECT_EQ(s.activePage("pgcPadrao"), "tshDados");
+        EXPECT_EQ(s.activePage(e.pageControl), e.page);
+        EXPECT_EQ(s.focused(), e.grid);
+        const json log = s.driver.log();
+        EXPECT_EQ(ScreenSession::calls(log, e.read).size(), 1u) << log.dump();
+        EXPECT_EQ(ScreenSession::calls(log, e.read).at(0).at(0), "0001");
+    }
+    s.click("mnuMeta");
+    s.click("sbtIncluir");
+    for (const char* off : {"mnuDados", "mnuDadosClientes", "mnuDadosFotos"})
+        EXPECT_FALSE(s.enabled(off)) << off;
+    s.driver.request({{"op", "click"}, {"control", "mnuDadosClientes"}});
+    EXPECT_EQ(s.activePage("pgcPadrao"), "tshFormulario");
+    s.answer({{"op", "click"}, {"control", "sbtCancelar"}}, "Yes");
+    EXPECT_TRUE(s.enabled("mnuDadosClientes"));
+}
+
+// A menu entry that changes the page never leaves the keyboard on a
+// control of the page it hid: it lands on one a person can use, so the
+// next shortcut works.
+TEST_F(ScreenNavigationTest, KeyboardStaysInSightWhenAMenuEntryChangesThePage) {
+    for (const char* entry : {"mnuProdutos", "mnuMeta"}) {
+        SCOPED_TRACE(entry);
+        s.click("mnuDadosModalidade");
+        ASSERT_EQ(s.focused(), "dbgMod");
+        s.click(entry);
+        const std::string now = s.focused();
+        ASSERT_FALSE(now.empty());
+        EXPECT_TRUE(s.driver.inspect(now)["usable"].get<bool>()) << now;
+    }
+}
+
+// Ctrl+A is the screen's Cadastro Automático wherever that entry can be
+// used: from a grid whose cell can be edited and from a form edit; only
+// while a record is being typed (the entry off) does it select the text.
+TEST_F(ScreenNavigationTest, CtrlAIsTheAutomaticRegistrationWhereverItCanRun) {
+    struct Place {
+        const char* page;  // of pgcPadrao
+        const char* control;
+    };
+    for (Place p : {Place{"tshDados", "dbgCliente"}, Place{"tshPadrao", "dbgPadrao"},
+                    Place{"tshFormulario", "dbeDSWEBSERVICE"}}) {
+        SCOPED_TRACE(p.control);
+        s.select("pgcPadrao", p.page);
+        if (std::string(p.control).rfind("dbg", 0) == 0) {
+            s.cell(p.control, 0, p.control == std::string("dbgCliente") ? "NRINSJURCLIE" : "DSWEBSERVICE");
+            ASSERT_TRUE(s.driver.inspect(p.control)["editing"].get<bool>());
+        }
+        json ev = s.driver.requestUntilEvent(
+            {{"op", "key"}, {"control", p.control}, {"key", "Ctrl+A"}});
+        ASSERT_EQ(ev.value("event", ""), "modal") << ev.dump();
+        EXPECT_EQ(ev["screen"], "frmCadAuto");
+        s.driver.ok({{"op", "key"}, {"screen", "frmCadAuto"}, {"control", "medWeb"}, {"key", "Escape"}});
+    }
+
+    s.click("sbtAlterar");
+    s.key("dbeDSWEBSERVICE", "Ctrl+A");
+    EXPECT_TRUE(s.driver.ok({{"op", "screens"}})["screens"].size() == 1u);
+    s.type("dbeDSWEBSERVICE", "Loja Nova");
+    EXPECT_EQ(s.driver.inspect("dbeDSWEBSERVICE")["text"], "Loja Nova");
+    s.answer({{"op", "click"}, {"control", "sbtCancelar"}}, "Yes");
+}
+
+// Procurar finds what people type: a code as the form pads it, a text
+// whatever its letter case and accents, its beginning; nothing else moves
+// the current record.
+TEST_F(ScreenNavigationTest, SearchFindsCodesAsTheFormPadsThem) {
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* found;  // NRSEQWEBSERVICE of the current record after it
+    };
+    for (Case c : {Case{"NRSEQWEBSERVICE", "2", "0002"}, Case{"NRSEQWEBSERVICE", "01", "0001"},
+                   Case{"NRSEQWEBSERVICE", "0002", "0002"}, Case{"NRSEQWEBSERVICE", "7", "0001"},
+                   Case{"DSWEBSERVICE", "portal atacado exemplo", "0002"},
+                   Case{"DSWEBSERVICE", "Loja", "0001"}}) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.typed);
+        s.cell("dbgPadrao", 0, "DSWEBSERVICE");
+        json ev = s.driver.requestUntilEvent({{"op", "click"}, {"control", "sbtProcurar"}});
+        ASSERT_EQ(ev.value("kind", ""), "search") << ev.dump();
+        s.driver.ok({{"op", "dialog"}, {"find", {{c.field, c.typed}}}});
+        EXPECT_EQ(s.current("cdsPedidoWeb")["NRSEQWEBSERVICE"], json(c.found));
+    }
+}
+
 TEST_F(ScreenNavigationTest, DetailListDrivesTheToolbarAndTheFooter) {
     s.select("pgcPadrao", "tshDados");
     EXPECT_EQ(s.driver.inspect("dbnPadrao")["datasource"], "dtsCliePedWeb");

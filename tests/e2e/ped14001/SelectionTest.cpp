@@ -317,8 +317,9 @@ namespace {
 
 // The keyboard in the dialog: the first click lands the focus in the edit
 // clicked, and Tab and Shift+Tab go round the controls that can be used
-// now, in the screen's order (the range edits join while "Intervalo" is
-// chosen; disabled descriptions, lookup and search buttons never do).
+// now, in the screen's order: the lookup buttons beside their edits and the
+// search button of a group on "Lista" among them (the range edits and their
+// buttons join while "Intervalo" is chosen); disabled descriptions never do.
 class TabOrderTest : public CadAutoTest {
   protected:
     std::vector<std::string> walk(const char* key, std::size_t steps) {
@@ -335,21 +336,60 @@ class TabOrderTest : public CadAutoTest {
 TEST_F(TabOrderTest, FirstClickFocusesAndTabGoesRoundTheUsableControls) {
     focus("medWeb");
     ASSERT_EQ(driver->ok({{"op", "focused"}})["control"], "medWeb");
-    const std::vector<std::string> round{"medPreco", "chbClie", "rbtTCliente", "rbtLCliente",
-                                         "chbMod", "rbtTMod", "rbtLMod", "chbProd",
-                                         "rbtTProd", "rbtIntervalo", "rbtLProd", "medWeb"};
+    const std::vector<std::string> round{"btnWeb",  "medPreco", "btnPreco", "chbClie",
+                                         "rbtTCliente", "rbtLCliente", "chbMod", "rbtTMod",
+                                         "rbtLMod", "chbProd", "rbtTProd", "rbtIntervalo",
+                                         "rbtLProd", "medWeb"};
     EXPECT_EQ(walk("Tab", round.size()), round);
     std::vector<std::string> back(round.rbegin() + 1, round.rend());
     back.push_back("medWeb");
     EXPECT_EQ(walk("Shift+Tab", back.size()), back);
 
     click("rbtIntervalo");
+    click("rbtLCliente");
     focus("medWeb");
-    const std::vector<std::string> ranged{"medPreco", "chbClie", "rbtTCliente", "rbtLCliente",
-                                          "chbMod", "rbtTMod", "rbtLMod", "chbProd",
-                                          "rbtTProd", "rbtIntervalo", "medProdIni", "medProdFin",
-                                          "rbtLProd", "medWeb"};
+    const std::vector<std::string> ranged{
+        "btnWeb",     "medPreco",     "btnPreco",   "chbClie",
+        "rbtTCliente", "rbtLCliente", "sbtCliente", "chbMod",
+        "rbtTMod",    "rbtLMod",      "chbProd",    "rbtTProd",
+        "rbtIntervalo", "medProdIni", "btpPesqProdInicial", "medProdFin",
+        "btpPesqProdFinal", "rbtLProd", "medWeb"};
     EXPECT_EQ(walk("Tab", ranged.size()), ranged);
+}
+
+// A lookup or search button reached with Tab is pressed with Space or
+// Enter (Enter there is the button's, not Confirmar's); Ctrl+Enter in a code
+// edit presses its lookup button; a click on one leaves the keyboard where
+// it was.
+TEST_F(TabOrderTest, ButtonsReachedByTabArePressedWithSpaceAndEnter) {
+    focus("medWeb");
+    on({{"op", "key"}, {"control", "medWeb"}, {"key", "Tab"}});
+    ASSERT_EQ(focused(), "btnWeb");
+    for (const char* key : {"Space", "Enter"}) {
+        SCOPED_TRACE(key);
+        json ev = openingDialog({{"op", "key"}, {"control", "btnWeb"}, {"key", key}});
+        EXPECT_EQ(ev.value("kind", ""), "lookup") << ev.dump();
+        answer({{"cancel", true}});
+        EXPECT_TRUE(dialogOpen());
+        EXPECT_EQ(focused(), "btnWeb");
+    }
+    json byKey = openingDialog({{"op", "key"}, {"control", "medWeb"}, {"key", "Ctrl+Enter"}});
+    EXPECT_EQ(byKey.value("kind", ""), "lookup") << byKey.dump();  // Ctrl+Enter in the code edit
+    answer({{"cancel", true}});
+    EXPECT_EQ(focused(), "medWeb");
+    click("rbtLCliente");
+    focus("medPreco");
+    json ev = openingDialog({{"op", "click"}, {"control", "btnPreco"}});
+    EXPECT_EQ(ev.value("kind", ""), "lookup") << ev.dump();
+    answer({{"cancel", true}});
+    EXPECT_EQ(focused(), "medPreco");
+    focus("rbtLCliente");
+    on({{"op", "key"}, {"control", "rbtLCliente"}, {"key", "Tab"}});
+    ASSERT_EQ(focused(), "sbtCliente");
+    ev = openingDialog({{"op", "key"}, {"control", "sbtCliente"}, {"key", "Enter"}});
+    EXPECT_EQ(ev.value("kind", ""), "picklist") << ev.dump();
+    answer({{"cancel", true}});
+    EXPECT_TRUE(dialogOpen());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "Fleet.h"
 #include "TestDatabase.h"
 #include "adapters/sql/SqlConnection.h"
-#include "server/Schema.h"
+#include "store/Schema.h"
 
 namespace pedweb::e2e {
 namespace {
@@ -47,7 +47,7 @@ TEST(SharedStore, FourServersStartingTogetherOnAnEmptyStoreComeUpOnOneSchema) {
         EXPECT_TRUE(result.packet || result.packetJson) << "server " << i;
     }
     auto db = sql::openConnection(store.url());
-    const int latest = server::latestSchemaVersion();
+    const int latest = store::latestSchemaVersion();
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM SCHEMA_VERSION"), data::Value(double(latest)));
     EXPECT_EQ(db->scalar("SELECT COUNT(DISTINCT VERSION) FROM SCHEMA_VERSION"),
               data::Value(double(latest)));

@@ -5,16 +5,25 @@
 #     platform/host, frame, screens) includes a module layer above its own, or anything
 #     outside the module (the program, the server, the adapters);
 #   - a file of the module includes a Qt, HTTP or SQL header;
-#   - an adapter, the server or the shop connector includes the program or
-#     the module's screens and frame;
+#   - an outer layer includes one it may not reach: nothing outside the
+#     module reaches the program or the module's screens and frame; the
+#     adapters and the command line reach no program's code; the store
+#     reaches neither the server nor the shop connector, and these two
+#     reach each other only through the store (but for the connector's
+#     webhook listener, sync/listener, which is served by the server's
+#     HTTP layer);
 #   - any file names a platform header by a second name, from the source
 #     tree ("platform/..."): the platform's headers are named from platform/
 #     ("protocol/...", "data/...", "ui/...", "host/...", "adapters/..."),
 #     the only root the platform's targets give; everything else from the
 #     source tree ("frame/...", "server/...", "app/..."), or beside the file.
+#   - files include each other in a circle (any files of the tree, tests and
+#     benchmarks included).
 # A quoted include is looked up where the compiler could find it (beside the
 # file, at the root, under platform/); it offends when any of those places
-# offends, so an ambiguous name cannot hide a wrong layer.
+# offends, so an ambiguous name cannot hide a wrong layer. For the circles,
+# it is the first of those places that holds the file, as the compiler
+# takes it.
 cmake_minimum_required(VERSION 3.20)
 
 if(NOT DEFINED ROOT)
@@ -27,9 +36,16 @@ set(module_layers platform/protocol platform/data platform/ui platform/host fram
 # The module's entry points, which the host calls by name: above every
 # module layer, screens included.
 set(module_entries frame/ModuleEntry.cpp)
-# What the outer layers may never reach.
-set(outer_layers platform/adapters server sync)
-set(outer_forbidden app frame screens)
+# The layers outside the module, each with what it may never reach.
+# The connector's webhook listener is the one part of it served by the
+# server's HTTP layer; the rest of the connector reaches only the store.
+set(outer_layers platform/adapters platform/cli store server sync/listener sync)
+set(forbidden_platform/adapters app frame screens store server sync/listener sync)
+set(forbidden_platform/cli app frame screens store server sync/listener sync)
+set(forbidden_store app frame screens server sync/listener sync)
+set(forbidden_server app frame screens sync/listener sync)
+set(forbidden_sync/listener app frame screens)
+set(forbidden_sync app frame screens server)
 # Qt, HTTP and SQL headers, by name.
 set(foreign_header_regex
     "^(Q[A-Z][A-Za-z]*|Qt[A-Za-z]*/.*|rapidjson/.*|nlohmann/.*|httplib\\.h|curl/.*|microhttpd\\.h|openssl/.*|sqlite3\\.h|libpq-fe\\.h|pqxx/.*|postgresql/.*|adapters/.*|platform/adapters/.*|sql/.*|http/.*)$")
@@ -52,6 +68,13 @@ function(layer_of path out)
 endfunction()
 
 set(problems "")
+set(graph_files "")
+
+# The include graph, one variable per file: the files it includes.
+function(add_include_edge from to)
+  string(MAKE_C_IDENTIFIER "${from}" id)
+  set(includes_${id} ${includes_${id}} "${to}" PARENT_SCOPE)
+endfunction()
 
 function(check_file file)
   layer_of("${file}" own)
@@ -71,6 +94,16 @@ function(check_file file)
     set(quote "${CMAKE_MATCH_1}")
     set(name "${CMAKE_MATCH_2}")
     set(why "")
+    if(quote STREQUAL "\"")
+      foreach(base "${dir}" "${ROOT}" "${ROOT}/platform")
+        if(EXISTS "${base}/${name}" AND NOT IS_DIRECTORY "${base}/${name}")
+          get_filename_component(included "${base}/${name}" ABSOLUTE)
+          file(RELATIVE_PATH included "${ROOT}" "${included}")
+          add_include_edge("${shown}" "${included}")
+          break()
+        endif()
+      endforeach()
+    endif()
     if(quote STREQUAL "\"" AND name MATCHES "^platform/")
       set(why "platform headers are named from platform/, not as ${name}")
     elseif(own_rank GREATER_EQUAL 0 AND name MATCHES "${foreign_header_regex}")
@@ -91,7 +124,7 @@ function(check_file file)
           elseif(target_rank GREATER own_rank)
             set(why "${own} includes ${target}, a layer above it")
           endif()
-        elseif(outer_index GREATER_EQUAL 0 AND target IN_LIST outer_forbidden)
+        elseif(outer_index GREATER_EQUAL 0 AND target IN_LIST forbidden_${own})
           set(why "${own} includes ${target}")
         endif()
         if(why)
@@ -104,6 +137,78 @@ function(check_file file)
     endif()
   endforeach()
   set(problems "${problems}" PARENT_SCOPE)
+  string(MAKE_C_IDENTIFIER "${shown}" id)
+  set(includes_${id} ${includes_${id}} PARENT_SCOPE)
+endfunction()
+
+# Files that include each other in a circle: peel off, pass after pass, the
+# files whose includes are all peeled already; what never peels is in a
+# circle or includes one, and of that, what some file left includes is in
+# a circle.
+function(find_circles)
+  set(left ${graph_files})
+  while(left)
+    set(kept "")
+    foreach(f IN LISTS left)
+      string(MAKE_C_IDENTIFIER "${f}" id)
+      set(ready TRUE)
+      foreach(to IN LISTS includes_${id})
+        string(MAKE_C_IDENTIFIER "${to}" to_id)
+        if(NOT peeled_${to_id} AND "${to}" IN_LIST graph_files)
+          set(ready FALSE)
+          break()
+        endif()
+      endforeach()
+      if(ready)
+        set(peeled_${id} TRUE)
+      else()
+        list(APPEND kept "${f}")
+      endif()
+    endforeach()
+    list(LENGTH left before)
+    list(LENGTH kept after)
+    if(after EQUAL before)
+      break()
+    endif()
+    set(left ${kept})
+  endwhile()
+  # Then the files that only include a circle: what no file left includes.
+  while(left)
+    set(included "")
+    foreach(f IN LISTS left)
+      string(MAKE_C_IDENTIFIER "${f}" id)
+      foreach(to IN LISTS includes_${id})
+        if(to IN_LIST left)
+          list(APPEND included "${to}")
+        endif()
+      endforeach()
+    endforeach()
+    set(kept "")
+    foreach(f IN LISTS left)
+      if(f IN_LIST included)
+        list(APPEND kept "${f}")
+      endif()
+    endforeach()
+    list(LENGTH left before)
+    list(LENGTH kept after)
+    if(after EQUAL before)
+      break()
+    endif()
+    set(left ${kept})
+  endwhile()
+  set(circles "")
+  foreach(f IN LISTS left)
+    string(MAKE_C_IDENTIFIER "${f}" id)
+    set(into "")
+    foreach(to IN LISTS includes_${id})
+      if(to IN_LIST left)
+        list(APPEND into "${to}")
+      endif()
+    endforeach()
+    list(JOIN into ", " into)
+    string(APPEND circles "  ${f} includes ${into}\n")
+  endforeach()
+  set(circles "${circles}" PARENT_SCOPE)
 endfunction()
 
 set(checked 0)
@@ -111,12 +216,18 @@ foreach(layer IN LISTS module_layers outer_layers ITEMS app tests bench)
   file(GLOB_RECURSE files "${ROOT}/${layer}/*.h" "${ROOT}/${layer}/*.hpp" "${ROOT}/${layer}/*.cpp")
   foreach(file IN LISTS files)
     check_file("${file}")
+    file(RELATIVE_PATH rel "${ROOT}" "${file}")
+    list(APPEND graph_files "${rel}")
     math(EXPR checked "${checked} + 1")
   endforeach()
 endforeach()
 
 if(checked EQUAL 0)
   message(FATAL_ERROR "no source found under ${ROOT}")
+endif()
+find_circles()
+if(circles)
+  string(APPEND problems "files that include each other in a circle:\n${circles}")
 endif()
 if(problems)
   message(FATAL_ERROR "includes that break the layers:\n${problems}")

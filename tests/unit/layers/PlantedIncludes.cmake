@@ -18,7 +18,14 @@ function(write_clean_tree root)
        "#pragma once\n#include \"frame/Protocol.h\"\n#include <vector>\n")
   file(WRITE "${root}/platform/adapters/qt/View.cpp"
        "#include <QWidget>\n#include \"ui/Control.h\"\n")
-  file(WRITE "${root}/server/Main.cpp" "#include <sqlite3.h>\n#include \"data/Value.h\"\n")
+  file(WRITE "${root}/store/Pool.h" "#pragma once\n#include \"data/Value.h\"\n")
+  file(WRITE "${root}/store/Lease.h" "#pragma once\n#include \"Pool.h\"\n")
+  file(WRITE "${root}/server/Main.cpp"
+       "#include <sqlite3.h>\n#include \"data/Value.h\"\n#include \"store/Lease.h\"\n")
+  file(WRITE "${root}/sync/Run.cpp" "#include \"store/Pool.h\"\n")
+  file(WRITE "${root}/sync/listener/Listener.h"
+       "#pragma once\n#include \"server/Main.cpp\"\n#include \"store/Pool.h\"\n")
+  file(WRITE "${root}/sync/Main.cpp" "#include \"listener/Listener.h\"\n")
   file(WRITE "${root}/platform/adapters/qt/View.h" "#pragma once\n#include \"ui/Control.h\"\n")
   file(WRITE "${root}/app/Main.cpp" "#include \"adapters/qt/View.h\"\n#include \"server/Main.cpp\"\n")
 endfunction()
@@ -57,6 +64,14 @@ set(cases
     "module-includes-http-adapter-by-short-name|screens/Wire.cpp|#include \"http/JsonRpc.h\""
     "adapter-includes-program|platform/adapters/qt/Window.cpp|#include \"app/Main.cpp\""
     "server-includes-screens|server/Methods.cpp|#include \"screens/Screen.h\""
+    "server-includes-the-connector|server/Runs.cpp|#include \"sync/Run.cpp\""
+    "connector-includes-the-server|sync/Store.cpp|#include \"server/Main.cpp\""
+    "server-includes-the-listener|server/Hooks.cpp|#include \"sync/listener/Listener.h\""
+    "store-includes-the-server|store/Key.cpp|#include \"server/Main.cpp\""
+    "store-includes-the-connector|store/Runs.cpp|#include \"sync/Run.cpp\""
+    "adapter-includes-the-store|platform/adapters/qt/Keys.cpp|#include \"store/Pool.h\""
+    "headers-include-each-other|store/Pool.h|#include \"Lease.h\""
+    "header-includes-itself|sync/Own.h|#include \"Own.h\""
     "server-names-a-platform-header-from-the-tree|server/Store.cpp|#include \"platform/data/Value.h\""
     "program-names-a-platform-header-from-the-tree|app/Window.cpp|#include \"platform/ui/Control.h\"")
 foreach(case IN LISTS cases)

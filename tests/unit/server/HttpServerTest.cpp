@@ -55,7 +55,7 @@ class HttpTest : public ::testing::Test {
         removeDatabase(path_);
         EmbeddedServerOptions o;
         o.database = path_;
-        o.key = SecretBox::Key{};
+        o.key = store::SecretBox::Key{};
         o.threads = 2;
         o.maxBodyBytes = 4096;
         server_ = std::make_unique<EmbeddedServer>(o);
@@ -201,7 +201,7 @@ TEST(HttpEmbedded, TokensNeverReachTheLog) {
     {
         EmbeddedServerOptions o;
         o.database = path;
-        o.key = SecretBox::Key{};
+        o.key = store::SecretBox::Key{};
         o.log = &logged;
         EmbeddedServer server(o);
         token = server.token();
@@ -221,7 +221,7 @@ TEST(HttpEmbedded, EachRunHasItsOwnRandomToken) {
     removeDatabase(path);
     EmbeddedServerOptions o;
     o.database = path;
-    o.key = SecretBox::Key{};
+    o.key = store::SecretBox::Key{};
     std::string first;
     {
         EmbeddedServer a(o);

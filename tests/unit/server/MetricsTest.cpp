@@ -1,9 +1,11 @@
 // What the metrics count, through the dispatcher as calls run.
 #include <ctime>
 
+#include "RawHttp.h"
 #include "StoreFixture.h"
 #include "server/ConnectorRuns.h"
 #include "server/Metrics.h"
+#include "server/MetricsServer.h"
 
 namespace pedweb::server::testing {
 namespace {
@@ -133,6 +135,57 @@ TEST_F(MetricsTest, ConnectorRunsComeFromTheStoresLog) {
     EXPECT_TRUE(shows("pedweb_sync_log_readable 0"));
     EXPECT_EQ(metrics_.render().find("pedweb_sync_runs_total{"), std::string::npos);
     EXPECT_TRUE(shows("pedweb_rpc_in_flight 0"));
+}
+
+// The metrics' own address answers a scrape with the token and nothing else:
+// no call, no health, no scrape without the token (counted).
+TEST(MetricsAddress, ServesOnlyTheScrapeThatBringsItsToken) {
+    Metrics metrics;
+    const std::string token = "um-token-do-monitoramento-0123456789";
+    MetricsServer server(metrics, "127.0.0.1", 0,
+                         std::make_shared<const TokenSet>(std::vector<std::string>{token}));
+    const std::string bearer = "Authorization: Bearer " + token + "\r\n";
+    struct Case {
+        std::string request;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"GET /metrics HTTP/1.1\r\nHost: x\r\n" + bearer + "\r\n", "HTTP/1.1 200 OK"},
+        {"HEAD /metrics HTTP/1.1\r\nHost: x\r\n" + bearer + "\r\n", "HTTP/1.1 200 OK"},
+        {"GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 401 Unauthorized"},
+        {"GET /metrics HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer "
+         "outro-token-qualquer-000\r\n\r\n",
+         "HTTP/1.1 401 Unauthorized"},
+        {"GET /metrics HTTP/1.1\r\nHost: x\r\n" + bearer + bearer + "\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"POST /rpc HTTP/1.1\r\nHost: x\r\n" + bearer +
+             "Content-Type: application/json\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 404 Not Found"},
+        {"GET /health HTTP/1.1\r\nHost: x\r\n" + bearer + "\r\n", "HTTP/1.1 404 Not Found"},
+        {"POST /metrics HTTP/1.1\r\nHost: x\r\n" + bearer + "Content-Length: 0\r\n\r\n",
+         "HTTP/1.1 404 Not Found"},
+    };
+    for (const auto& c : cases) {
+        RawConnection connection(server.port());
+        ASSERT_TRUE(connection.send(c.request));
+        // A HEAD answer names the length of a body it does not send.
+        const std::string response = c.request.starts_with("HEAD")
+                                         ? connection.readUntil(
+                                               [](const std::string& out) {
+                                                   return out.find("\r\n\r\n") != std::string::npos;
+                                               },
+                                               std::chrono::milliseconds(5000))
+                                         : connection.readResponse();
+        EXPECT_EQ(statusOf(response), c.status) << c.request;
+        if (c.status.ends_with("401 Unauthorized")) {
+            EXPECT_NE(response.find("WWW-Authenticate: Bearer\r\n"), std::string::npos) << response;
+        }
+        if (c.request.starts_with("GET /metrics") && c.status.ends_with("200 OK")) {
+            EXPECT_NE(response.find("Content-Type: text/plain; version=0.0.4"), std::string::npos);
+            EXPECT_NE(response.find("\r\n\r\n# "), std::string::npos) << response;
+        }
+    }
+    EXPECT_EQ(metrics.unauthorized.load(), 2u);
 }
 
 }  // namespace

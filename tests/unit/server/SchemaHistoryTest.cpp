@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "StoreFixture.h"
-#include "server/Migrations.h"
-#include "server/Schema.h"
-#include "server/StoreKey.h"
+#include "store/Migrations.h"
+#include "store/Schema.h"
+#include "store/StoreKey.h"
 
 namespace pedweb::server::testing {
 namespace {
@@ -85,7 +85,7 @@ const char* const kClientPassword = "senha-do-cliente-çã";
 
 // Records of the first schema's tables, with a consumer secret and a client
 // password sealed as the server seals them.
-void writeRecords(sql::SqlConnection& db, const SecretBox& secrets) {
+void writeRecords(sql::SqlConnection& db, const store::SecretBox& secrets) {
     sql::SqlTransaction tx(db);
     db.exec(R"SQL(
 INSERT INTO FILIAL VALUES ('0001', 'Matriz');
@@ -174,7 +174,7 @@ std::vector<std::string> schemaOf(sql::SqlConnection& db) {
 std::vector<std::string> todaysSchema() {
     pedweb::testing::ScratchDatabase fresh(tempPath(".fresh.db"));
     auto db = sql::openConnection(fresh.url());
-    migrate(*db);
+    store::migrate(*db);
     return schemaOf(*db);
 }
 
@@ -186,12 +186,13 @@ class ShippedSchemaUpgrade : public ::testing::TestWithParam<ShippedSchema> {};
 
 TEST_P(ShippedSchemaUpgrade, ReachesTodaysSchemaWithEveryRecordAndSecret) {
     const auto today = todaysSchema();
-    const SecretBox secrets = testSecrets();
+    const store::SecretBox secrets = testSecrets();
     ScratchStore store;
     auto db = sql::openConnection(store.url());
     buildOldStore(*db, GetParam());
     writeRecords(*db, secrets);
-    if (tableExists(*db, "SECRET_KEY_CHECK")) adoptStoreKey(*db, secrets);  // its first start
+    if (store::tableExists(*db, "SECRET_KEY_CHECK"))
+        store::adoptStoreKey(*db, secrets);  // its first start
     std::map<std::string, std::string> before;
     std::map<std::string, std::vector<std::string>> columns;
     for (const char* table : kRecordTables) {
@@ -199,9 +200,9 @@ TEST_P(ShippedSchemaUpgrade, ReachesTodaysSchemaWithEveryRecordAndSecret) {
         before[table] = recordsOf(*db, table, columns[table]);
     }
 
-    prepareStore(*db, secrets, false);
+    store::prepareStore(*db, secrets, false);
 
-    const double latest = latestSchemaVersion();
+    const double latest = store::latestSchemaVersion();
     EXPECT_EQ(versionRows(*db, "MAX(VERSION)"), latest);
     EXPECT_EQ(versionRows(*db, "COUNT(*)"), latest);
     EXPECT_EQ(versionRows(*db, "COUNT(DISTINCT VERSION)"), latest);
@@ -217,7 +218,7 @@ TEST_P(ShippedSchemaUpgrade, ReachesTodaysSchemaWithEveryRecordAndSecret) {
     EXPECT_FALSE(data::isNull(db->scalar("SELECT SEALED FROM SECRET_KEY_CHECK WHERE ID = 1")));
 
     // A second start finds nothing to do.
-    EXPECT_EQ(migrate(*db), latestSchemaVersion());
+    EXPECT_EQ(store::migrate(*db), store::latestSchemaVersion());
     EXPECT_EQ(versionRows(*db, "COUNT(*)"), latest);
     EXPECT_EQ(schemaOf(*db), today);
 }
@@ -228,25 +229,25 @@ INSTANTIATE_TEST_SUITE_P(EveryBuild, ShippedSchemaUpgrade, ::testing::ValuesIn(k
 TEST(SchemaSteps, AFailingStepLeavesTheStoreAtTheVersionBeforeIt) {
     ScratchStore store;
     auto db = sql::openConnection(store.url());
-    migrate(*db);
-    std::vector<MigrationStep> steps;
-    for (int v = 1; v <= latestSchemaVersion(); ++v) steps.push_back({"SELECT 1", {}});
+    store::migrate(*db);
+    std::vector<store::MigrationStep> steps;
+    for (int v = 1; v <= store::latestSchemaVersion(); ++v) steps.push_back({"SELECT 1", {}});
     steps.push_back({"CREATE TABLE HALF_DONE (A INTEGER);\n"
                      "INSERT INTO NO_SUCH_TABLE (A) VALUES (1);",
                      {},
                      "etapa de teste"});
-    const std::string next = std::to_string(latestSchemaVersion() + 1);
-    const std::string previous = std::to_string(latestSchemaVersion());
+    const std::string next = std::to_string(store::latestSchemaVersion() + 1);
+    const std::string previous = std::to_string(store::latestSchemaVersion());
     try {
-        runMigrations(*db, steps);
+        store::runMigrations(*db, steps);
         FAIL() << "the step did not fail";
-    } catch (const MigrationFailed& e) {
+    } catch (const store::MigrationFailed& e) {
         const std::string text = e.what();
         EXPECT_NE(text.find("versão " + next + " (etapa de teste) falhou"), std::string::npos) << text;
         EXPECT_NE(text.find("continua na versão " + previous), std::string::npos) << text;
     }
-    EXPECT_FALSE(tableExists(*db, "HALF_DONE"));
-    EXPECT_EQ(versionRows(*db, "MAX(VERSION)"), latestSchemaVersion());
+    EXPECT_FALSE(store::tableExists(*db, "HALF_DONE"));
+    EXPECT_EQ(versionRows(*db, "MAX(VERSION)"), store::latestSchemaVersion());
 }
 
 TEST(SchemaSteps, StatementsSkipWhatIsAlreadyThere) {
@@ -257,11 +258,11 @@ TEST(SchemaSteps, StatementsSkipWhatIsAlreadyThere) {
     const auto steps = historicSteps();
     buildOldStore(*db, {"by_hand", {"base", "connector"}});
     db->exec("CREATE INDEX WSPEDIDO_NRPEDIDO ON WSPEDIDO (NRSEQWEBSERVICE, NRPEDIDO, CDFILIAL)");
-    EXPECT_NO_THROW(migrate(*db));
+    EXPECT_NO_THROW(store::migrate(*db));
     EXPECT_EQ(schemaOf(*db), todaysSchema());
-    EXPECT_NO_THROW(applyIdempotently(*db, steps.at("connector").sql));
-    EXPECT_TRUE(columnExists(*db, "wspedido", "cdvendedor"));
-    EXPECT_FALSE(columnExists(*db, "WSPEDIDO", "NO_SUCH_COLUMN"));
+    EXPECT_NO_THROW(store::applyIdempotently(*db, steps.at("connector").sql));
+    EXPECT_TRUE(store::columnExists(*db, "wspedido", "cdvendedor"));
+    EXPECT_FALSE(store::columnExists(*db, "WSPEDIDO", "NO_SUCH_COLUMN"));
 }
 
 TEST(SchemaSteps, ScriptsSplitAtSemicolonsOutsideQuotesAndComments) {
@@ -275,7 +276,8 @@ TEST(SchemaSteps, ScriptsSplitAtSemicolonsOutsideQuotesAndComments) {
         {"-- a comment; not a statement\nUPDATE A SET X = 1", {"UPDATE A SET X = 1"}},
         {"  ;\n ; ", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(splitStatements(c.script), c.statements) << c.script;
+    for (const auto& c : cases)
+        EXPECT_EQ(store::splitStatements(c.script), c.statements) << c.script;
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <thread>
 
 #include "StoreFixture.h"
+#include "protocol/Replies.h"
+#include "server/DeltaApplier.h"
+#include "store/SealedColumns.h"
 
 namespace pedweb::server::testing {
 namespace {
@@ -14,31 +17,31 @@ using data::ChangeOp;
 using data::Value;
 
 TEST(SecretBox, SealsWithAFreshNonceAndOpensOnlyInItsPlace) {
-    const SecretBox box = testSecrets();
+    const store::SecretBox box = testSecrets();
     const std::string a = box.seal("cs_segredo", "T.C"), b = box.seal("cs_segredo", "T.C");
     EXPECT_NE(a, b);
     EXPECT_EQ(a.find("cs_segredo"), std::string::npos);
     EXPECT_EQ(box.open(a, "T.C"), "cs_segredo");
-    EXPECT_THROW(box.open(a, "T.D"), SecretError);
-    SecretBox::Key other{};
-    EXPECT_THROW(SecretBox(other).open(a, "T.C"), SecretError);
+    EXPECT_THROW(box.open(a, "T.D"), store::SecretError);
+    store::SecretBox::Key other{};
+    EXPECT_THROW(store::SecretBox(other).open(a, "T.C"), store::SecretError);
     std::string tampered = a;
     tampered[tampered.size() / 2] = tampered[tampered.size() / 2] == 'A' ? 'B' : 'A';
-    EXPECT_THROW(box.open(tampered, "T.C"), SecretError);
+    EXPECT_THROW(box.open(tampered, "T.C"), store::SecretError);
 }
 
 TEST(SecretBox, KeyFileIsCreatedForItsOwnerOnly) {
     const auto file = tempPath(".key");
     std::filesystem::remove(file);
-    const SecretBox created = SecretBox::loadOrCreateKeyFile(file);
+    const store::SecretBox created = store::SecretBox::loadOrCreateKeyFile(file);
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600);
     const std::string sealed = created.seal("x", "c");
-    EXPECT_EQ(SecretBox::fromKeyFile(file).open(sealed, "c"), "x");
+    EXPECT_EQ(store::SecretBox::fromKeyFile(file).open(sealed, "c"), "x");
     std::filesystem::permissions(file, std::filesystem::perms::group_read,
                                  std::filesystem::perm_options::add);
-    EXPECT_THROW(SecretBox::fromKeyFile(file), SecretError);
+    EXPECT_THROW(store::SecretBox::fromKeyFile(file), store::SecretError);
     std::filesystem::remove(file);
 }
 
@@ -47,8 +50,36 @@ TEST(SecretBox, KeyFileMustHoldAKey) {
     std::ofstream(file) << "curta\n";
     std::filesystem::permissions(
         file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    EXPECT_THROW(SecretBox::fromKeyFile(file), SecretError);
+    EXPECT_THROW(store::SecretBox::fromKeyFile(file), store::SecretError);
     std::filesystem::remove(file);
+}
+
+// A sealed column of a table map is one the store lists, in the same table
+// and with the same keys: otherwise a re-seal under a new key would leave
+// its values sealed under the old one.
+TEST(SealedColumns, TableMapsSealOnlyWhatTheStoreLists) {
+    const ReplyColumns reply(protocol::replies::kWebServiceRecords);
+    const ColumnMap key = reply("NRSEQWEBSERVICE", ColumnRole::Key);
+    const ColumnMap secret =
+        reply.sealedAs("DSSENHACLIENTE", store::kWebServiceSecret, ColumnRole::Secret);
+    EXPECT_EQ(secretContext(TableMap{"PEDIDOWEB", {key, secret}}, secret),
+              "PEDIDOWEB.DSSENHACIFRADA");
+    EXPECT_THROW(reply.storedAs("DSSENHACLIENTE", "DSSENHACIFRADA", ColumnRole::Secret),
+                 std::logic_error);
+    EXPECT_THROW(reply.sealedAs("DSSENHACLIENTE", store::kWebServiceSecret, ColumnRole::Stored),
+                 std::logic_error);
+    struct Case {
+        const char* what;
+        TableMap map;
+    };
+    const Case refused[] = {
+        {"another table", {"WSCLIENTE", {key, secret}}},
+        {"a key the store does not list",
+         {"PEDIDOWEB", {key, reply("DSWEBSERVICE", ColumnRole::Key), secret}}},
+        {"no key", {"PEDIDOWEB", {secret}}},
+    };
+    for (const auto& c : refused)
+        EXPECT_THROW(secretContext(c.map, secret), std::logic_error) << c.what;
 }
 
 TEST_F(StoreTest, ConsumerSecretIsStoredSealedAndReadBackOpen) {
@@ -141,7 +172,7 @@ TEST_F(StoreTest, ClientPasswordOfTheFieldsSizeIsStored) {
 TEST_F(StoreTest, RacingSecretChangesFromOneOriginalHaveOneWinner) {
     const auto packet = read(remote::GetPedidoWeb, {text("0001")});
     constexpr int kRacers = 16;
-    ConnectionPool pool(store_->url(), kRacers);
+    store::ConnectionPool pool(store_->url(), kRacers);
     RequestLog quiet;
     Dispatcher racing(pool, secrets_, quiet);
     for (int round = 0; round < 3; ++round) {

@@ -1,8 +1,8 @@
 // The demo data a new embedded store starts with.
 #include "StoreFixture.h"
 #include "adapters/http/JsonCodec.h"
-#include "server/DocumentNumbers.h"
-#include "server/Schema.h"
+#include "store/DocumentNumbers.h"
+#include "store/Schema.h"
 
 namespace pedweb::server::testing {
 namespace {
@@ -15,7 +15,7 @@ TEST_F(StoreTest, ClientsHaveValidNumbersAndOneIsShared) {
     auto all = db->prepare("SELECT NRINSJURCLIE, IDTPIJURCLIE FROM CLIENTE");
     while (all->step()) {
         const std::string number(all->text(0));
-        EXPECT_TRUE(validDocument(number)) << number;
+        EXPECT_TRUE(store::validDocument(number)) << number;
         EXPECT_EQ(number.size(), all->text(1) == "J" ? 14u : 11u) << number;
     }
     EXPECT_EQ(
@@ -76,10 +76,10 @@ TEST(Seed, IsDeterministicAndMigrationsRunOnce) {
         {
             pedweb::testing::ScratchDatabase store(tempPath("." + std::to_string(i) + ".db"));
             auto db = sql::openConnection(store.url());
-            EXPECT_TRUE(prepareStore(*db, testSecrets(), true));
-            EXPECT_EQ(migrate(*db), latestSchemaVersion());
-            EXPECT_FALSE(prepareStore(*db, testSecrets(), true));
-            ConnectionPool pool(store.url(), 1);
+            EXPECT_TRUE(store::prepareStore(*db, testSecrets(), true));
+            EXPECT_EQ(store::migrate(*db), store::latestSchemaVersion());
+            EXPECT_FALSE(store::prepareStore(*db, testSecrets(), true));
+            store::ConnectionPool pool(store.url(), 1);
             RequestLog log;
             Dispatcher dispatcher(pool, testSecrets(), log);
             auto clients = std::get<http::RpcResult>(dispatcher.call("GetCliente", {text("T")}));

@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "StoreFixture.h"
-#include "server/Schema.h"
-#include "server/StoreBackup.h"
-#include "server/StoreSetup.h"
 #include "adapters/sql/SqlConnection.h"
+#include "store/Schema.h"
+#include "store/StoreBackup.h"
+#include "store/StoreSetup.h"
 
 namespace pedweb::server::testing {
 namespace {
@@ -54,14 +54,15 @@ TEST_F(StoreBackupTest, BackupDuringAWriteBurstRestoresToOneConsistentPoint) {
         }
     });
     while (written < 200) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    backupStore(store_->url(), backup_);
+    store::backupStore(store_->url(), backup_);
     const int atBackupEnd = written;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     stop = true;
     writer.join();
     ASSERT_GT(written.load(), atBackupEnd) << "the burst went on past the backup";
 
-    EXPECT_EQ(restoreStore(backup_, "sqlite:" + restored_.string()), latestSchemaVersion());
+    EXPECT_EQ(store::restoreStore(backup_, "sqlite:" + restored_.string()),
+              store::latestSchemaVersion());
     auto db = sql::openConnection("sqlite:" + restored_.string());
     const double clients = std::get<double>(
         db->scalar("SELECT COUNT(*) FROM WSCLIEAUX WHERE NMCLIENTE = 'rajada'"));
@@ -86,9 +87,9 @@ TEST_F(StoreBackupTest, BackupDuringAWriteBurstRestoresToOneConsistentPoint) {
 }
 
 TEST_F(StoreBackupTest, RestoreWritesOnlyIntoANewStoreFromASoundBackup) {
-    backupStore(store_->url(), backup_);
-    EXPECT_THROW(backupStore(store_->url(), backup_), std::exception);  // never overwritten
-    EXPECT_THROW(restoreStore(backup_, store_->url()), std::runtime_error);
+    store::backupStore(store_->url(), backup_);
+    EXPECT_THROW(store::backupStore(store_->url(), backup_), std::exception);  // never overwritten
+    EXPECT_THROW(store::restoreStore(backup_, store_->url()), std::runtime_error);
 
     const auto damaged = tempPath(".damaged.db");
     std::filesystem::copy_file(backup_, damaged, std::filesystem::copy_options::overwrite_existing);
@@ -98,12 +99,12 @@ TEST_F(StoreBackupTest, RestoreWritesOnlyIntoANewStoreFromASoundBackup) {
         const std::string noise(4096, '\x7f');
         f.write(noise.data(), static_cast<std::streamsize>(noise.size()));
     }
-    EXPECT_THROW(restoreStore(damaged, "sqlite:" + restored_.string()), std::exception);
+    EXPECT_THROW(store::restoreStore(damaged, "sqlite:" + restored_.string()), std::exception);
     EXPECT_FALSE(std::filesystem::exists(restored_));
     std::filesystem::remove(damaged);
 
-    restoreStore(backup_, "sqlite:" + restored_.string());
-    EXPECT_TRUE(storeExists("sqlite:" + restored_.string()));
+    store::restoreStore(backup_, "sqlite:" + restored_.string());
+    EXPECT_TRUE(store::storeExists("sqlite:" + restored_.string()));
 }
 
 // A store, its backups and restores hold every secret and record: their
@@ -114,9 +115,9 @@ TEST_F(StoreBackupTest, StoresBackupsAndRestoresAreTheOwnersOnly) {
     removeDatabase(fresh);
     {
         auto db = sql::openConnection("sqlite:" + fresh.string());
-        migrate(*db);
-        backupStore("sqlite:" + fresh.string(), backup_);
-        restoreStore(backup_, "sqlite:" + restored_.string());
+        store::migrate(*db);
+        store::backupStore("sqlite:" + fresh.string(), backup_);
+        store::restoreStore(backup_, "sqlite:" + restored_.string());
         auto again = sql::openConnection("sqlite:" + restored_.string());
         again->scalar("SELECT COUNT(*) FROM PEDIDOWEB");
         auto modeOf = [](const std::filesystem::path& file) {
@@ -134,7 +135,7 @@ TEST_F(StoreBackupTest, StoresBackupsAndRestoresAreTheOwnersOnly) {
 
 TEST(StoreBackup, PostgreSqlIsPointedToItsOwnTools) {
     try {
-        backupStore("postgresql://pedweb@127.0.0.1/pedweb", "/tmp/nunca.db");
+        store::backupStore("postgresql://pedweb@127.0.0.1/pedweb", "/tmp/nunca.db");
         FAIL() << "accepted";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("pg_dump"), std::string::npos);

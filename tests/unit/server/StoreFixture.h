@@ -10,13 +10,14 @@
 #include <optional>
 #include <sstream>
 
+#include "TestDatabase.h"
 #include "adapters/http/JsonCodec.h"
+#include "protocol/Methods.h"
 #include "server/AppServer.h"
 #include "server/Dispatcher.h"
 #include "server/MethodError.h"
 #include "server/PacketQuery.h"
-#include "protocol/Methods.h"
-#include "TestDatabase.h"
+#include "store/StoreSetup.h"
 
 namespace pedweb::server::testing {
 
@@ -32,10 +33,10 @@ inline void removeDatabase(const std::filesystem::path& path) {
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
 }
 
-inline SecretBox testSecrets() {
-    SecretBox::Key key{};
+inline store::SecretBox testSecrets() {
+    store::SecretBox::Key key{};
     for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<unsigned char>(i * 7 + 1);
-    return SecretBox(key);
+    return store::SecretBox(key);
 }
 
 using Outcome = std::variant<http::RpcResult, http::RpcFailure>;
@@ -61,10 +62,10 @@ class StoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
         store_ = std::make_unique<ScratchStore>();
-        pool_ = std::make_unique<ConnectionPool>(store_->url(), 2);
+        pool_ = std::make_unique<store::ConnectionPool>(store_->url(), 2);
         {
             auto db = pool_->acquire();
-            prepareStore(*db, secrets_, true);
+            store::prepareStore(*db, secrets_, true);
         }
         dispatcher_ = std::make_unique<Dispatcher>(*pool_, secrets_, log_);
     }
@@ -129,10 +130,10 @@ class StoreTest : public ::testing::Test {
     }
 
     std::unique_ptr<ScratchStore> store_;
-    SecretBox secrets_ = testSecrets();
+    store::SecretBox secrets_ = testSecrets();
     std::ostringstream logText_;
     RequestLog log_{&logText_};
-    std::unique_ptr<ConnectionPool> pool_;
+    std::unique_ptr<store::ConnectionPool> pool_;
     std::unique_ptr<Dispatcher> dispatcher_;
 };
 

@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "StoreFixture.h"
-#include "server/Schema.h"
-#include "server/StoreKey.h"
-#include "server/StoreSetup.h"
+#include "store/Schema.h"
+#include "store/StoreKey.h"
+#include "store/StoreSetup.h"
 
 namespace pedweb::server::testing {
 namespace {
@@ -15,10 +15,10 @@ namespace {
 using data::ChangeOp;
 using data::Value;
 
-SecretBox otherSecrets() {
-    SecretBox::Key key{};
+store::SecretBox otherSecrets() {
+    store::SecretBox::Key key{};
     key.fill(0x5a);
-    return SecretBox(key);
+    return store::SecretBox(key);
 }
 
 class StoreKeyTest : public StoreTest {
@@ -56,27 +56,27 @@ class StoreKeyTest : public StoreTest {
 
 TEST_F(StoreKeyTest, AnotherKeyIsRefusedBeforeAnythingIsReadOrSealed) {
     auto db = pool_->acquire();
-    EXPECT_NO_THROW(adoptStoreKey(*db, secrets_));
-    EXPECT_THROW(adoptStoreKey(*db, otherSecrets()), SecretError);
-    EXPECT_THROW(prepareStore(*db, otherSecrets(), false), SecretError);
+    EXPECT_NO_THROW(store::adoptStoreKey(*db, secrets_));
+    EXPECT_THROW(store::adoptStoreKey(*db, otherSecrets()), store::SecretError);
+    EXPECT_THROW(store::prepareStore(*db, otherSecrets(), false), store::SecretError);
 }
 
 TEST_F(StoreKeyTest, StoreWithoutACheckIsJudgedByItsSecrets) {
     {
         auto db = pool_->acquire();
         db->execute("DELETE FROM SECRET_KEY_CHECK");
-        EXPECT_THROW(adoptStoreKey(*db, otherSecrets()), SecretError);
+        EXPECT_THROW(store::adoptStoreKey(*db, otherSecrets()), store::SecretError);
         EXPECT_TRUE(data::isNull(db->scalar("SELECT SEALED FROM SECRET_KEY_CHECK")));
-        adoptStoreKey(*db, secrets_);
-        EXPECT_THROW(adoptStoreKey(*db, otherSecrets()), SecretError);
+        store::adoptStoreKey(*db, secrets_);
+        EXPECT_THROW(store::adoptStoreKey(*db, otherSecrets()), store::SecretError);
     }
     // Secrets under two keys: refused whatever the key, nothing recorded.
     auto db = pool_->acquire();
     db->execute("DELETE FROM SECRET_KEY_CHECK");
     db->execute("UPDATE PEDIDOWEB SET DSSENHACIFRADA = ? WHERE NRSEQWEBSERVICE = '0002'",
                 {otherSecrets().seal("x", "PEDIDOWEB.DSSENHACIFRADA")});
-    EXPECT_THROW(adoptStoreKey(*db, secrets_), SecretError);
-    EXPECT_THROW(adoptStoreKey(*db, otherSecrets()), SecretError);
+    EXPECT_THROW(store::adoptStoreKey(*db, secrets_), store::SecretError);
+    EXPECT_THROW(store::adoptStoreKey(*db, otherSecrets()), store::SecretError);
     EXPECT_TRUE(data::isNull(db->scalar("SELECT SEALED FROM SECRET_KEY_CHECK")));
 }
 
@@ -85,17 +85,18 @@ TEST_F(StoreKeyTest, ResealMovesEverySecretToTheNewKeyAlone) {
     const auto old = sealedValues();
     // Two consumer secrets, one password, one webhook secret, the check.
     ASSERT_EQ(old.size(), 5u);
-    const SecretBox next = otherSecrets();
+    const store::SecretBox next = otherSecrets();
     {
         auto db = pool_->acquire();
-        EXPECT_EQ(resealStore(*db, secrets_, next), 4u);
-        EXPECT_THROW(resealStore(*db, secrets_, next), SecretError);  // old key: no longer
+        EXPECT_EQ(store::resealStore(*db, secrets_, next), 4u);
+        EXPECT_THROW(store::resealStore(*db, secrets_, next), store::SecretError);  // old key: no longer
     }
     const auto now = sealedValues();
     ASSERT_EQ(now.size(), old.size());
     for (std::size_t i = 0; i < now.size(); ++i) {
         EXPECT_EQ(next.open(now[i].first, now[i].second), secrets_.open(old[i].first, old[i].second));
-        EXPECT_THROW(secrets_.open(now[i].first, now[i].second), SecretError) << now[i].second;
+        EXPECT_THROW(secrets_.open(now[i].first, now[i].second), store::SecretError)
+            << now[i].second;
     }
     // A server on the new key reads the same secrets.
     Dispatcher rekeyed(*pool_, next, log_);
@@ -108,7 +109,7 @@ TEST_F(StoreKeyTest, ServerLeftOnTheOldKeySealsNothing) {
     const double before = count("WSCLIENTE");
     {
         auto db = pool_->acquire();
-        resealStore(*db, secrets_, otherSecrets());
+        store::resealStore(*db, secrets_, otherSecrets());
     }
     // A password is never compared, so only the key check stops it.
     const auto packet = read(remote::GetCliePedWeb, {text("0001"), text("T")});
@@ -125,7 +126,7 @@ TEST_F(StoreKeyTest, ServerLeftOnTheOldKeySealsNothing) {
 TEST_F(StoreKeyTest, InitMakesNoNewKeyOverSealedSecrets) {
     const auto file = tempPath(".key");
     std::filesystem::remove(file);
-    EXPECT_THROW(keyForInit(store_->url(), file), SecretError);
+    EXPECT_THROW(store::keyForInit(store_->url(), file), store::SecretError);
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
@@ -135,24 +136,24 @@ TEST(StoreSetup, NewStoreGetsANewKeyAndMissingStoreIsRefused) {
     std::filesystem::remove(file);
     const bool sqlite = store.url().starts_with("sqlite:");
     if (sqlite) {
-        EXPECT_FALSE(storeExists(store.url()));
-        EXPECT_THROW(requireStore(store.url()), std::runtime_error);
+        EXPECT_FALSE(store::storeExists(store.url()));
+        EXPECT_THROW(store::requireStore(store.url()), std::runtime_error);
         // Asking created nothing.
         EXPECT_FALSE(std::filesystem::exists(sql::sqlitePath(store.url())));
     }
-    const SecretBox made = keyForInit(store.url(), file);
+    const store::SecretBox made = store::keyForInit(store.url(), file);
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600);
     {
         auto db = sql::openConnection(store.url());
-        prepareStore(*db, made, true);
+        store::prepareStore(*db, made, true);
     }
-    EXPECT_TRUE(storeExists(store.url()));
-    EXPECT_NO_THROW(requireStore(store.url()));
+    EXPECT_TRUE(store::storeExists(store.url()));
+    EXPECT_NO_THROW(store::requireStore(store.url()));
     // The key made is the one the store now keeps.
     auto db = sql::openConnection(store.url());
-    EXPECT_NO_THROW(adoptStoreKey(*db, SecretBox::fromKeyFile(file)));
+    EXPECT_NO_THROW(store::adoptStoreKey(*db, store::SecretBox::fromKeyFile(file)));
     std::filesystem::remove(file);
 }
 
@@ -162,21 +163,21 @@ TEST(StoreSetup, NewStoreGetsANewKeyAndMissingStoreIsRefused) {
 TEST(StoreSetup, AStoreThatRefusesWritesIsRefusedAtStart) {
     ScratchStore store;
     auto db = sql::openConnection(store.url());
-    prepareStore(*db, testSecrets(), false);
-    EXPECT_NO_THROW(requireWritableStore(*db));
+    store::prepareStore(*db, testSecrets(), false);
+    EXPECT_NO_THROW(store::requireWritableStore(*db));
     db->exec(db->dialect() == "sqlite" ? "PRAGMA query_only = ON"
                                        : "SET default_transaction_read_only = on");
     try {
-        requireWritableStore(*db);
+        store::requireWritableStore(*db);
         ADD_FAILURE() << "a store refusing writes was accepted";
-    } catch (const StartRefused& e) {
+    } catch (const store::StartRefused& e) {
         EXPECT_NE(std::string(e.what()).find("o servidor não pode gravar no banco de dados"),
                   std::string::npos)
             << e.what();
     }
     // Nothing was written by the check.
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM SCHEMA_VERSION"),
-              data::Value(double(latestSchemaVersion())));
+              data::Value(double(store::latestSchemaVersion())));
 }
 
 TEST(StoreSetup, TokenFileIsMadeOnceForItsOwnerOnly) {

@@ -22,7 +22,7 @@ class StreamedReplyTest : public ::testing::Test {
         removeDatabase(path_);
         EmbeddedServerOptions o;
         o.database = path_;
-        o.key = SecretBox::Key{};
+        o.key = store::SecretBox::Key{};
         o.threads = 2;
         server_ = std::make_unique<EmbeddedServer>(o);
         auto db = sql::openConnection("sqlite:" + path_.string());

@@ -8,7 +8,7 @@
 
 #include "FakeShop.h"
 #include "adapters/sql/SqlConnection.h"
-#include "server/SecretBox.h"
+#include "store/SecretBox.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ constexpr const char* kHelp =
     "  sair\n";
 
 void point(const std::string& db, const std::string& keyFile, const std::string& ws, const FakeShop& shop) {
-    const auto secrets = server::SecretBox::fromKeyFile(keyFile);
+    const auto secrets = store::SecretBox::fromKeyFile(keyFile);
     auto connection = sql::openConnection(db, sql::OpenMode::ExistingOnly);
     const auto changed = connection->execute(
         "UPDATE PEDIDOWEB SET DSWEBSERVICEURL = ?, DSCHAVECLIENTE = ?, DSSENHACIFRADA = ? WHERE NRSEQWEBSERVICE = ?",

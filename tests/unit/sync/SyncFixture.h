@@ -5,7 +5,7 @@
 
 #include "../server/StoreFixture.h"
 #include "FakeShop.h"
-#include "server/DocumentNumbers.h"
+#include "store/DocumentNumbers.h"
 #include "sync/Connector.h"
 
 namespace pedweb::sync::testing {
@@ -18,7 +18,9 @@ inline std::string padded(int n, int width) {
 }
 
 // CPF of client i (1-based).
-inline std::string cpfOf(int i) { return server::withCheckDigits(padded(100000000 + i * 7919, 9)); }
+inline std::string cpfOf(int i) {
+    return store::withCheckDigits(padded(100000000 + i * 7919, 9));
+}
 
 class SyncTest : public ::testing::Test {
   protected:
@@ -29,7 +31,7 @@ class SyncTest : public ::testing::Test {
         store_ = std::make_unique<ScratchStore>();
         shop_ = std::make_unique<FakeShop>(kKey, kSecret, transport());
         db_ = sql::openConnection(store_->url());
-        server::prepareStore(*db_, secrets_, false);
+        store::prepareStore(*db_, secrets_, false);
         seed(shopUrl());
     }
 
@@ -153,7 +155,7 @@ class SyncTest : public ::testing::Test {
     }
 
     std::unique_ptr<ScratchStore> store_;
-    server::SecretBox secrets_ = server::testing::testSecrets();
+    store::SecretBox secrets_ = server::testing::testSecrets();
     std::unique_ptr<sql::SqlConnection> db_;
     std::unique_ptr<FakeShop> shop_;
     std::vector<std::chrono::milliseconds> waits_;

@@ -147,9 +147,10 @@ TEST_F(PagesFixture, MenuShortcutIsTakenBeforeTheControlSeesTheKey) {
     EXPECT_EQ(keysSeen, 1);
 }
 
-// Ctrl+A in an edit selects its text, as in any text field, even where a
-// menu entry has Ctrl+A for its shortcut; elsewhere the entry takes it.
-TEST_F(PagesFixture, CtrlAInAnEditSelectsItsTextBeforeTheMenuShortcut) {
+// Ctrl+A is the menu entry's while the entry can be used, in an edit too
+// (the screen shows that shortcut); with the entry off it selects the
+// edit's text.
+TEST_F(PagesFixture, CtrlAIsTheMenuEntrysWhileUsableAndElseSelectsTheText) {
     auto& menu = form.add<Menu>("mnuMain");
     auto& item = menu.add<MenuItem>("mnuAuto");
     item.setShortcut("Ctrl+A");
@@ -157,13 +158,17 @@ TEST_F(PagesFixture, CtrlAInAnEditSelectsItsTextBeforeTheMenuShortcut) {
     item.onClick = [&](Control&) { ++clicks; };
     typeText(*listEdit, "loja");
     pressKey(*listEdit, "Ctrl+A");
-    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(listEdit->selectedText(), "");
+    item.setEnabled(false);
+    pressKey(*listEdit, "Ctrl+A");
+    EXPECT_EQ(clicks, 1);
     EXPECT_EQ(listEdit->selectedText(), "loja");
     typeText(*listEdit, "x");
     EXPECT_EQ(listEdit->text(), "x");
     pressKey(*listEdit, "Ctrl+Shift+A");  // not select-all: nothing bound, nothing typed
     EXPECT_EQ(listEdit->text(), "x");
-    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace

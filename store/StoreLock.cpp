@@ -9,7 +9,7 @@
 
 #include "StoreSetup.h"
 
-namespace pedweb::server {
+namespace pedweb::store {
 namespace {
 
 // Any fixed number, the same for every server and every pedweb-server
@@ -58,4 +58,4 @@ StoreLock::~StoreLock() {
     // The connection's end lets the advisory lock go.
 }
 
-}  // namespace pedweb::server
+}  // namespace pedweb::store

@@ -11,7 +11,7 @@
 
 #include "adapters/sql/SqlConnection.h"
 
-namespace pedweb::server {
+namespace pedweb::store {
 
 class ConnectionPool {
   public:
@@ -58,4 +58,4 @@ class ConnectionPool {
     std::condition_variable available_;
 };
 
-}  // namespace pedweb::server
+}  // namespace pedweb::store

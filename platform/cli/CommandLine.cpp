@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "data/Utf8.h"
+
 namespace pedweb::cli {
 namespace {
 
@@ -9,14 +11,8 @@ namespace {
 // argument that still fit before it on their own line.
 constexpr std::size_t kTextColumn = 26;
 
-// Characters counted as the terminal shows them: UTF-8 continuation bytes
-// take no column.
-std::size_t columns(std::string_view text) {
-    std::size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
+// Characters counted as the terminal shows them, one column each.
+std::size_t columns(std::string_view text) { return data::utf8Length(text); }
 
 // roff text: a backslash doubled, a leading dot or quote protected, each
 // dash of an option name kept a hyphen-minus.

@@ -2,7 +2,7 @@
 // The store's schema and its migrations, recorded in SCHEMA_VERSION.
 #include "adapters/sql/SqlConnection.h"
 
-namespace pedweb::server {
+namespace pedweb::store {
 
 // Latest schema version this build knows.
 int latestSchemaVersion();
@@ -11,4 +11,4 @@ int latestSchemaVersion();
 // transaction. Returns the version found before (0: a new, empty store).
 int migrate(sql::SqlConnection& db);
 
-}  // namespace pedweb::server
+}  // namespace pedweb::store

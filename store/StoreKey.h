@@ -7,7 +7,7 @@
 #include "SecretBox.h"
 #include "adapters/sql/SqlConnection.h"
 
-namespace pedweb::server {
+namespace pedweb::store {
 
 // True when the store keeps anything sealed: its key check or a secret.
 bool storeHoldsSealedValues(sql::SqlConnection& db);
@@ -26,4 +26,4 @@ void confirmStoreKey(sql::SqlConnection& db, const SecretBox& secrets);
 // transaction; `current` must be the store's key. Returns the secrets re-sealed.
 std::size_t resealStore(sql::SqlConnection& db, const SecretBox& current, const SecretBox& next);
 
-}  // namespace pedweb::server
+}  // namespace pedweb::store

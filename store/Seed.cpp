@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "DocumentNumbers.h"
+#include "SealedColumns.h"
 
-namespace pedweb::server {
+namespace pedweb::store {
 namespace {
 
 using data::DateTime;
@@ -254,7 +255,7 @@ void seedWebServices(sql::SqlConnection& db, const SecretBox& secrets) {
                  "NRSEQWEBSERVICE, DSWEBSERVICE, DSWEBSERVICEURL, DSCHAVECLIENTE, DSSENHACIFRADA, "
                  "CDPRECOBASE, CDOPERADOR, IDTIPOOPERWEB, CDTIPOOPERWEB, CDFILIAL, CDVENDEDOR, "
                  "CDMODPGTO, IDUTTABELAAUX, IDTIPOPEDIDOWEB, DTULTALT, DTULTSINC");
-    const std::string context = "PEDIDOWEB.DSSENHACIFRADA";
+    const std::string context = kWebServiceSecret.context();
     web.add({"0001", "Loja Virtual Exemplo", "https://loja.exemplo.com.br", "ck_7f3a9c2e5b1d4086",
              secrets.seal("cs_demo_loja_4c1e8b2a", context), "01", code(1, 12), "S", "01", "0001",
              "0001", "00005", "N", "1", at(2026, 12, 15, 9, 40), at(2026, 12, 18, 6, 0)});
@@ -373,4 +374,4 @@ void seedDemo(sql::SqlConnection& db, const SecretBox& secrets) {
     tx.commit();
 }
 
-}  // namespace pedweb::server
+}  // namespace pedweb::store

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pedweb::server {
+namespace pedweb::store {
 namespace {
 
 char checkDigit(std::string_view digits, bool cnpj) {
@@ -34,4 +34,4 @@ bool validDocument(std::string_view digits) {
     return withCheckDigits(digits.substr(0, digits.size() - 2)) == digits;
 }
 
-}  // namespace pedweb::server
+}  // namespace pedweb::store

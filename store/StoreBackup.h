@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-namespace pedweb::server {
+namespace pedweb::store {
 
 // Writes a consistent copy of the store to `file` (which must not exist)
 // while servers go on serving it.
@@ -15,4 +15,4 @@ void backupStore(const std::string& url, const std::filesystem::path& file);
 // version the backup held.
 int restoreStore(const std::filesystem::path& file, const std::string& url);
 
-}  // namespace pedweb::server
+}  // namespace pedweb::store

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace pedweb::server {
+namespace pedweb::store {
 
 // The number completed with its two check digits: 9 digits → CPF, 12 → CNPJ.
 std::string withCheckDigits(std::string_view base);
 bool validDocument(std::string_view digits);
 
-}  // namespace pedweb::server
+}  // namespace pedweb::store

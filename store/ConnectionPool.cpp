@@ -1,6 +1,6 @@
 #include "ConnectionPool.h"
 
-namespace pedweb::server {
+namespace pedweb::store {
 
 ConnectionPool::ConnectionPool(std::string url, std::size_t size, sql::SqliteSettings sqlite)
     : url_(std::move(url)), size_(size ? size : 1), sqlite_(sqlite) {}
@@ -46,4 +46,4 @@ void ConnectionPool::release(std::unique_ptr<sql::SqlConnection> connection) {
     available_.notify_one();
 }
 
-}  // namespace pedweb::server
+}  // namespace pedweb::store

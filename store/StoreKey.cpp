@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "Migrations.h"
-#include "methods/Methods.h"
+#include "SealedColumns.h"
 
-namespace pedweb::server {
+namespace pedweb::store {
 namespace {
 
 constexpr std::string_view kCheckPlain = "pedweb";
@@ -16,46 +16,31 @@ const char* const kMismatch =
     "a chave do servidor não é a chave deste banco de dados: os segredos gravados foram "
     "selados com outra chave";
 
-bool isSealed(const ColumnMap& column) {
-    return column.role == ColumnRole::Secret || column.role == ColumnRole::WriteOnlySecret;
-}
-
-// One stored secret: where it lives and its sealed text.
+// One stored secret: where it lives, the key values of its row and its
+// sealed text.
 struct StoredSecret {
-    const TableMap* table;
-    const ColumnMap* column;
+    const SealedColumn* column;
     std::vector<data::Value> key;
     std::string sealed;
 };
 
-std::vector<const ColumnMap*> keyColumns(const TableMap& table) {
-    std::vector<const ColumnMap*> keys;
-    for (const auto& c : table.columns)
-        if (c.role == ColumnRole::Key) keys.push_back(&c);
-    return keys;
-}
-
 std::vector<StoredSecret> storedSecrets(sql::SqlConnection& db) {
     std::vector<StoredSecret> found;
-    for (const TableMap* table : methods::tablesWithSecrets()) {
+    for (const SealedColumn& column : kSealedColumns) {
         // A store not yet brought up to date may lack a table of a later
         // step (its key is checked before it is migrated): none of its
         // secrets are there.
-        if (!tableExists(db, table->table)) continue;
-        const auto keys = keyColumns(*table);
-        for (const auto& column : table->columns) {
-            if (!isSealed(column)) continue;
-            std::string sql = "SELECT " + std::string(column.column);
-            for (const auto* k : keys) sql += ", " + std::string(k->column);
-            sql += " FROM " + std::string(table->table) + " WHERE " +
-                   std::string(column.column) + " IS NOT NULL";
-            auto statement = db.prepare(sql);
-            while (statement->step()) {
-                StoredSecret secret{table, &column, {}, std::string(statement->text(0))};
-                for (std::size_t i = 0; i < keys.size(); ++i)
-                    secret.key.push_back(statement->value(static_cast<int>(i + 1)));
-                if (!secret.sealed.empty()) found.push_back(std::move(secret));
-            }
+        if (!tableExists(db, column.table)) continue;
+        std::string sql = "SELECT " + std::string(column.column);
+        for (const auto key : column.keys) sql += ", " + std::string(key);
+        sql += " FROM " + std::string(column.table) + " WHERE " + std::string(column.column) +
+               " IS NOT NULL";
+        auto statement = db.prepare(sql);
+        while (statement->step()) {
+            StoredSecret secret{&column, {}, std::string(statement->text(0))};
+            for (std::size_t i = 0; i < column.keys.size(); ++i)
+                secret.key.push_back(statement->value(static_cast<int>(i + 1)));
+            if (!secret.sealed.empty()) found.push_back(std::move(secret));
         }
     }
     return found;
@@ -96,7 +81,7 @@ void adoptStoreKey(sql::SqlConnection& db, const SecretBox& secrets) {
     std::size_t foreign = 0;
     const auto secrets_ = storedSecrets(db);
     for (const auto& s : secrets_)
-        if (!opens(secrets, s.sealed, secretContext(*s.table, *s.column))) ++foreign;
+        if (!opens(secrets, s.sealed, s.column->context())) ++foreign;
     if (foreign == secrets_.size() && foreign > 0) throw SecretError(kMismatch);
     if (foreign > 0)
         throw SecretError("o banco de dados guarda segredos selados com mais de uma chave (" +
@@ -125,21 +110,21 @@ std::size_t resealStore(sql::SqlConnection& db, const SecretBox& current, const 
                {next.seal(kCheckPlain, kCheckContext)});
     const auto secrets = storedSecrets(db);
     for (const auto& s : secrets) {
-        const std::string context = secretContext(*s.table, *s.column);
-        std::string sql = "UPDATE " + std::string(s.table->table) + " SET " +
-                          std::string(s.column->column) + " = ?";
+        const SealedColumn& column = *s.column;
+        const std::string context = column.context();
+        std::string sql =
+            "UPDATE " + std::string(column.table) + " SET " + std::string(column.column) + " = ?";
         std::vector<data::Value> params{next.seal(current.open(s.sealed, context), context)};
-        const auto keys = keyColumns(*s.table);
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            sql += (i ? " AND " : " WHERE ") + std::string(keys[i]->column) + " = ?";
+        for (std::size_t i = 0; i < column.keys.size(); ++i) {
+            sql += (i ? " AND " : " WHERE ") + std::string(column.keys[i]) + " = ?";
             params.push_back(s.key[i]);
         }
         if (db.execute(sql, params) != 1)
             throw SecretError("não foi possível selar de novo um segredo de " +
-                              std::string(s.table->table));
+                              std::string(column.table));
     }
     tx.commit();
     return secrets.size();
 }
 
-}  // namespace pedweb::server
+}  // namespace pedweb::store

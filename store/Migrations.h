@@ -10,7 +10,7 @@
 
 #include "adapters/sql/SqlConnection.h"
 
-namespace pedweb::server {
+namespace pedweb::store {
 
 struct MigrationStep {
     std::string_view sql;       // for every database
@@ -53,4 +53,4 @@ bool tableExists(sql::SqlConnection& db, std::string_view table);
 bool indexExists(sql::SqlConnection& db, std::string_view index);
 bool columnExists(sql::SqlConnection& db, std::string_view table, std::string_view column);
 
-}  // namespace pedweb::server
+}  // namespace pedweb::store

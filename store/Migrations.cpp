@@ -8,7 +8,7 @@
 
 #include "data/Value.h"
 
-namespace pedweb::server {
+namespace pedweb::store {
 namespace {
 
 // Several servers may start together on one store: each migration step
@@ -208,4 +208,4 @@ int runMigrations(sql::SqlConnection& db, std::span<const MigrationStep> steps,
     return std::max(found, 0);
 }
 
-}  // namespace pedweb::server
+}  // namespace pedweb::store

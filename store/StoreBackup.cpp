@@ -7,7 +7,7 @@
 #include "adapters/sql/SqlConnection.h"
 #include "adapters/sql/SqliteCopy.h"
 
-namespace pedweb::server {
+namespace pedweb::store {
 namespace {
 
 std::string sqliteFileOf(const std::string& url, const char* what) {
@@ -45,4 +45,4 @@ int restoreStore(const std::filesystem::path& file, const std::string& url) {
     return migrate(*db);
 }
 
-}  // namespace pedweb::server
+}  // namespace pedweb::store

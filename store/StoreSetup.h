@@ -1,6 +1,6 @@
 #pragma once
-// What pedweb-server checks and makes before it serves a store: the store
-// itself, its key file and its credentials file.
+// What the programs check and make before they use a store: the store
+// itself, its key file and its key.
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -8,7 +8,7 @@
 #include "SecretBox.h"
 #include "adapters/sql/SqlConnection.h"
 
-namespace pedweb::server {
+namespace pedweb::store {
 
 // A start refused because something the store needs is missing; starting
 // again cannot help until the operator acts.
@@ -24,6 +24,11 @@ bool storeExists(const std::string& url);
 // Refuses to go on, with the operator's message, when the store is missing:
 // a lost store must not be replaced by an empty one unnoticed.
 void requireStore(const std::string& url);
+
+// Prepares a store without serving it: migrations and the store's key, then
+// the demo data when asked and the store holds none. Returns true when it
+// seeded.
+bool prepareStore(sql::SqlConnection& db, const SecretBox& secrets, bool seedDemoData);
 
 // The refusal of a key that is not the store's (or a key file that cannot
 // be read), naming the key file; every program that opens a store's
@@ -47,8 +52,4 @@ SecretBox keyForInit(const std::string& url, const std::filesystem::path& keyFil
 // the cause. Tries a write that is rolled back.
 void requireWritableStore(sql::SqlConnection& db);
 
-// Creates a credentials file with one random token (mode 0600) when it is
-// missing; an existing file is left as it is.
-void createTokenFileIfMissing(const std::filesystem::path& file);
-
-}  // namespace pedweb::server
+}  // namespace pedweb::store

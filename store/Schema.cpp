@@ -5,7 +5,7 @@
 
 #include "Migrations.h"
 
-namespace pedweb::server {
+namespace pedweb::store {
 namespace {
 
 // The same text runs on SQLite and PostgreSQL: VARCHAR(n), DOUBLE
@@ -399,4 +399,4 @@ int migrate(sql::SqlConnection& db) {
     return runMigrations(db, migrations(), kKeyCheckNumberedEarlier);
 }
 
-}  // namespace pedweb::server
+}  // namespace pedweb::store

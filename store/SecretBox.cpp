@@ -13,7 +13,7 @@
 #include <sstream>
 #include <vector>
 
-namespace pedweb::server {
+namespace pedweb::store {
 namespace {
 
 constexpr std::size_t kNonce = 12, kTag = 16;
@@ -164,4 +164,4 @@ std::string SecretBox::open(std::string_view sealed, std::string_view context) c
     return plain;
 }
 
-}  // namespace pedweb::server
+}  // namespace pedweb::store

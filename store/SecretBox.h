@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace pedweb::server {
+namespace pedweb::store {
 
 class SecretError : public std::runtime_error {
   public:
@@ -37,4 +37,4 @@ class SecretBox {
     Key key_;
 };
 
-}  // namespace pedweb::server
+}  // namespace pedweb::store

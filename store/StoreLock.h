@@ -9,7 +9,7 @@
 
 #include "adapters/sql/SqlConnection.h"
 
-namespace pedweb::server {
+namespace pedweb::store {
 
 class StoreLock {
   public:
@@ -29,4 +29,4 @@ class StoreLock {
 // The lock file of a SQLite store.
 std::string storeLockFile(const std::string& sqlitePath);
 
-}  // namespace pedweb::server
+}  // namespace pedweb::store

@@ -4,8 +4,8 @@
 #include "SecretBox.h"
 #include "adapters/sql/SqlConnection.h"
 
-namespace pedweb::server {
+namespace pedweb::store {
 
 void seedDemo(sql::SqlConnection& db, const SecretBox& secrets);
 
-}  // namespace pedweb::server
+}  // namespace pedweb::store

@@ -1,33 +1,13 @@
 #include "StoreSetup.h"
 
-#include <fcntl.h>
-#include <openssl/crypto.h>
-#include <openssl/rand.h>
-#include <unistd.h>
-
 #include <stdexcept>
 
+#include "Schema.h"
+#include "Seed.h"
 #include "StoreKey.h"
 #include "adapters/sql/SqlConnection.h"
 
-namespace pedweb::server {
-namespace {
-
-std::string randomHex(std::size_t bytes) {
-    std::string raw(bytes, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(bytes)) != 1)
-        throw SecretError("falha de criptografia: gerar ficha");
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char b : raw) {
-        hex += digits[b >> 4];
-        hex += digits[b & 15];
-    }
-    OPENSSL_cleanse(raw.data(), raw.size());
-    return hex;
-}
-
-}  // namespace
+namespace pedweb::store {
 
 StartRefused wrongStoreKey(const SecretError& why, const std::filesystem::path& keyFile) {
     return StartRefused(std::string(why.what()) + " (arquivo de chave " + keyFile.string() + ")");
@@ -105,16 +85,14 @@ void requireWritableStore(sql::SqlConnection& db) {
     }
 }
 
-void createTokenFileIfMissing(const std::filesystem::path& file) {
-    if (std::filesystem::exists(file)) return;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
-    std::string line = randomHex(32) + "\n";
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0) throw std::runtime_error("não foi possível criar o arquivo de fichas " + file.string());
-    const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    ::close(fd);
-    OPENSSL_cleanse(line.data(), line.size());
-    if (!written) throw std::runtime_error("não foi possível gravar o arquivo de fichas " + file.string());
+bool prepareStore(sql::SqlConnection& db, const SecretBox& secrets, bool seedDemoData) {
+    migrate(db);
+    adoptStoreKey(db, secrets);
+    if (!seedDemoData) return false;
+    if (!data::isNull(db.scalar("SELECT 1 FROM PEDIDOWEB UNION SELECT 1 FROM CLIENTE")))
+        return false;
+    seedDemo(db, secrets);
+    return true;
 }
 
-}  // namespace pedweb::server
+}  // namespace pedweb::store
