@@ -783,9 +783,10 @@ using TlsConnection = Connection<beast::ssl_stream<beast::tcp_stream>>;
 }  // namespace
 
 struct HttpServer::Impl {
-    template <class... Face>
-    explicit Impl(Face&&... face)
-        : shared(std::forward<Face>(face)...), acceptor(io), drainTimer(io) {
+    // Takes what Shared takes for its face.
+    template <class... FaceArgs>
+    explicit Impl(FaceArgs&&... face)
+        : shared(std::forward<FaceArgs>(face)...), acceptor(io), drainTimer(io) {
         if (shared.options.metrics)
             shared.options.metrics->workers = static_cast<long>(shared.options.threads);
         if (!shared.options.tlsCertFile.empty() || !shared.options.tlsKeyFile.empty()) {

@@ -2,14 +2,13 @@
 // The HTTP faces of the server: POST /rpc and GET /health for the hosts,
 // with the routes a program built on it adds (the shop connector's
 // webhooks), and GET /metrics on an address of its own for monitoring.
-// Connections are
-// served by an event loop that a few threads run; a request read whole is
-// called on the thread that read it while one of a fixed number of call
-// slots is free, and waits in line otherwise. Idle or trickling clients cost
-// a connection and never a thread, and the loop has threads beyond the
-// slots, so replies keep being sent while every slot is busy. Every phase of
-// a request has a deadline and every part of it a bound, and a refused
-// request closes its connection.
+// Connections are served by an event loop that a few threads run; a
+// request read whole is called on the thread that read it while one of a
+// fixed number of call slots is free, and waits in line otherwise. Idle or
+// trickling clients cost a connection and never a thread, and the loop has
+// threads beyond the slots, so replies keep being sent while every slot is
+// busy. Every phase of a request has a deadline and every part of it a
+// bound, and a refused request closes its connection.
 #include <algorithm>
 #include <cstddef>
 #include <functional>

@@ -38,6 +38,9 @@ using namespace pedweb;
 // manager does not restart on it), as for pedweb-server.
 constexpr int kRefused = 78;
 
+// How soon webhook subscriptions refused are tried again between runs.
+constexpr std::chrono::seconds kSubscribeRetry{5};
+
 enum class Mode { None, Once, Interval, Status, Test, SetStatuses };
 // What the command line asks to be shown instead of running.
 enum class Show { Nothing, Help, Version, ManualOptions };
@@ -403,17 +406,36 @@ int main(int argc, char** argv) {
                     std::cout << "webhooks recebidos em " << options->listen->host << ":" << listener->port()
                               << ", pela loja em " << publicUrl << "/webhooks/NÚMERO" << std::endl;
                 }
+                // True when every web service is subscribed.
+                auto subscribe = [&] {
+                    if (!listener) return true;
+                    const auto records = sync::loadWebServices(*db, secrets, options->run.only);
+                    const int subscribed = sync::subscribeAll(*db, secrets, options->run, publicUrl, std::cout);
+                    std::cout.flush();
+                    return subscribed == static_cast<int>(records.size());
+                };
                 for (;;) {
                     // The store may have been re-keyed since the last run.
                     store::requireStoreKey(*db, secrets, options->keyFile);
                     // A webhook the shop disabled after failed deliveries
                     // is made active again.
-                    if (listener) sync::subscribeAll(*db, secrets, options->run, publicUrl, std::cout);
+                    bool subscribed = subscribe();
                     runAll(*db, secrets, *options);
                     // Each run's outcome is in the log; being stopped is no
-                    // failure of the service.
-                    if (stop.requested() || stop.waitFor(std::chrono::seconds(options->interval)))
-                        return 0;
+                    // failure of the service. Subscriptions refused (a
+                    // balancer that does not yet send the shop's ping
+                    // here, a shop away) are tried again meanwhile.
+                    const auto next = std::chrono::steady_clock::now() + std::chrono::seconds(options->interval);
+                    for (auto left = next - std::chrono::steady_clock::now(); left.count() > 0;
+                         left = next - std::chrono::steady_clock::now()) {
+                        const auto wait = subscribed ? left : std::min<std::chrono::steady_clock::duration>(left, kSubscribeRetry);
+                        if (stop.requested() ||
+                            stop.waitFor(std::chrono::duration_cast<std::chrono::milliseconds>(wait) +
+                                         std::chrono::milliseconds(1)))
+                            return 0;
+                        if (!subscribed && std::chrono::steady_clock::now() < next) subscribed = subscribe();
+                    }
+                    if (stop.requested()) return 0;
                 }
             }
             case Mode::None:

@@ -140,6 +140,31 @@ TEST_F(SyncCliTest, ListenerTakesOrdersBetweenRuns) {
     EXPECT_NE(status.out.find("recebidos 4, recusados 0, pedidos gravados 1"), std::string::npos) << status.out;
 }
 
+// Subscriptions refused at start (a balancer that does not send the ping
+// here yet, a shop away) are tried again soon, not an interval later.
+TEST_F(SyncCliTest, ListenerSubscribesAgainSoonAfterARefusal) {
+    shop_->setFault([](const ShopCall& call, int number) -> std::optional<CannedReply> {
+        if (call.route == "webhooks/batch" && number == 1)
+            return CannedReply{400, R"({"code":"woocommerce_rest_webhook_ping_failed","message":"Error","data":{"status":400}})"};
+        return std::nullopt;
+    });
+    e2e::Process p(PEDWEB_SYNC_BIN, args({"--interval", "600", "--listen", "127.0.0.1:0"}));
+    bool refused = false, subscribed = false;
+    std::string out;
+    while (auto line = p.readLine(20s)) {
+        out += *line + "\n";
+        refused = refused || line->find("webhooks não inscritos") != std::string::npos;
+        if ((subscribed = line->find("webhooks em http://127.0.0.1:") != std::string::npos)) break;
+    }
+    EXPECT_TRUE(refused) << out;
+    std::string err;
+    while (auto line = p.readErrorLine(1s)) err += *line + "\n";
+    EXPECT_TRUE(subscribed) << out << err;
+    EXPECT_EQ(shop_->webhooks().size(), 3u);
+    ::kill(p.pid(), SIGTERM);
+    EXPECT_EQ(p.wait(20s), 0);
+}
+
 TEST_F(SyncCliTest, ListenerOptionsThatCannotWorkAreRefused) {
     const std::vector<std::vector<std::string>> refused = {
         {"--once", "--listen", "127.0.0.1:0"},
