@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 
 
 #include "MethodError.h"
@@ -12,6 +13,11 @@ namespace pedweb::server {
 namespace {
 
 const data::Value* find(const data::NamedValues& values, std::string_view field) {
+    // The decoder names values as the delta's field list does, which is
+    // usually the reply's own spelling: the exact match first.
+    for (const auto& [name, value] : values) {
+        if (name == field) return &value;
+    }
     for (const auto& [name, value] : values) {
         if (data::equalsNoCase(name, field)) return &value;
     }
@@ -26,23 +32,52 @@ std::string changeData(std::size_t index) {
     return "{\"change\":" + std::to_string(index + 1) + "}";
 }
 
-// One change being applied, for its messages.
+struct Keys {
+    std::vector<const ColumnMap*> columns;
+    std::vector<data::Value> values;
+    std::string_view where;  // "K1 IS ? AND K2 IS ?"
+};
+
+// The statements' texts of one delta, made once: changes of one kind that
+// set the same fields run the same statement, so a long edited list does not
+// build (and the statement cache hash) a fresh text per row.
+struct DeltaTexts {
+    std::string keyWhere;
+    std::string insert;
+    std::string remove;
+    // By the set of fields an update sets (bit i: the table's column i).
+    std::unordered_map<std::uint64_t, std::string> updates;
+};
+
+std::string describeRow(const TableMap& map, const Keys& keys) {
+    std::vector<std::string> texts;
+    for (const auto& v : keys.values) {
+        const std::string text = data::valueToString(v);
+        texts.push_back(text.empty() ? "(vazio)" : text);
+    }
+    return map.describe(texts);
+}
+
+// One change being applied, for its messages (the row's name is only made
+// when a message needs it).
 struct ChangeRef {
     const TableMap& map;
     std::size_t index;
-    std::string row;  // "do cliente 000123 no web-service 0001"
+    const Keys& keys;
+
+    std::string row() const { return describeRow(map, keys); }  // "do cliente 000123 no web-service 0001"
 
     [[noreturn]] void conflict() const {
         throw MethodError(
             http::rpc::kConflict,
-            "O registro " + row +
+            "O registro " + row() +
                 " foi alterado ou excluído por outro usuário depois de lido; "
                 "nenhuma alteração foi gravada. Atualize a lista e repita a operação.",
             changeData(index));
     }
     [[noreturn]] void constraint(const std::string& what) const {
         throw MethodError::constraint(
-            "O registro " + row + " " + what + "; nenhuma alteração foi gravada.",
+            "O registro " + row() + " " + what + "; nenhuma alteração foi gravada.",
             changeData(index));
     }
     [[noreturn]] void invalid(const std::string& what) const {
@@ -113,15 +148,20 @@ void checkRules(const ChangeRef& ref, const ColumnMap& column, const data::Value
                        std::string(column.field) + " " + *text);
 }
 
-struct Keys {
-    std::vector<const ColumnMap*> columns;
-    std::vector<data::Value> values;
-    std::string where;  // "K1 IS ? AND K2 IS ?"
-};
+std::string keyCondition(const MethodContext& ctx, const TableMap& map) {
+    std::string where;
+    for (const auto& column : map.columns) {
+        if (column.role != ColumnRole::Key) continue;
+        if (!where.empty()) where += " AND ";
+        where += ctx.db.nullSafeEquals(column.column, "?");
+    }
+    return where;
+}
 
-Keys keysOf(const MethodContext& ctx, const TableMap& map, const data::NamedValues& source,
+Keys keysOf(const DeltaTexts& texts, const TableMap& map, const data::NamedValues& source,
             const char* side, std::size_t index, bool required) {
     Keys keys;
+    keys.where = texts.keyWhere;
     for (const auto& column : map.columns) {
         if (column.role != ColumnRole::Key) continue;
         const data::Value* value = find(source, column.field);
@@ -132,19 +172,8 @@ Keys keysOf(const MethodContext& ctx, const TableMap& map, const data::NamedValu
         }
         keys.columns.push_back(&column);
         keys.values.push_back(value ? *value : data::Value{});
-        if (!keys.where.empty()) keys.where += " AND ";
-        keys.where += ctx.db.nullSafeEquals(column.column, "?");
     }
     return keys;
-}
-
-std::string describeRow(const TableMap& map, const Keys& keys) {
-    std::vector<std::string> texts;
-    for (const auto& v : keys.values) {
-        const std::string text = data::valueToString(v);
-        texts.push_back(text.empty() ? "(vazio)" : text);
-    }
-    return map.describe(texts);
 }
 
 std::int64_t run(const ChangeRef& ref, const MethodContext& ctx, const std::string& sql,
@@ -169,10 +198,10 @@ void appendStamps(const TableMap& map, const MethodContext& ctx, std::vector<std
     }
 }
 
-void applyInsert(const MethodContext& ctx, const TableMap& map, const data::DeltaChange& change,
-                 std::size_t index) {
-    const Keys keys = keysOf(ctx, map, change.newValues, "new", index, false);
-    const ChangeRef ref{map, index, describeRow(map, keys)};
+void applyInsert(const MethodContext& ctx, DeltaTexts& texts, const TableMap& map,
+                 const data::DeltaChange& change, std::size_t index) {
+    const Keys keys = keysOf(texts, map, change.newValues, "new", index, false);
+    const ChangeRef ref{map, index, keys};
     std::vector<std::string> columns;
     std::vector<data::Value> values;
     for (const auto& column : map.columns) {
@@ -182,14 +211,17 @@ void applyInsert(const MethodContext& ctx, const TableMap& map, const data::Delt
         checkRules(ref, column, value ? *value : data::Value{}, ctx);
     }
     appendStamps(map, ctx, columns, values);
-    std::string sql = "INSERT INTO " + std::string(map.table) + " (";
-    std::string marks;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        sql += (i ? ", " : "") + columns[i];
-        marks += i ? ", ?" : "?";
+    if (texts.insert.empty()) {
+        // Every insert names every column: one text for the delta.
+        texts.insert = "INSERT INTO " + std::string(map.table) + " (";
+        std::string marks;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            texts.insert += (i ? ", " : "") + columns[i];
+            marks += i ? ", ?" : "?";
+        }
+        texts.insert += ") VALUES (" + marks + ")";
     }
-    sql += ") VALUES (" + marks + ")";
-    run(ref, ctx, sql, values, data::ChangeOp::Insert);
+    run(ref, ctx, texts.insert, values, data::ChangeOp::Insert);
 }
 
 // A sealed field the change sets must still hold its old value. Sealed
@@ -200,7 +232,7 @@ void applyInsert(const MethodContext& ctx, const TableMap& map, const data::Delt
 void checkSecret(const ChangeRef& ref, const MethodContext& ctx, const Keys& keys,
                  const ColumnMap& column, const data::Value& old) {
     const std::string sql = "SELECT " + std::string(column.column) + " FROM " +
-                            std::string(ref.map.table) + " WHERE " + keys.where +
+                            std::string(ref.map.table) + " WHERE " + std::string(keys.where) +
                             std::string(ctx.db.lockingRead());
     auto statement = ctx.db.prepare(sql);
     statement->bindAll(keys.values);
@@ -211,16 +243,29 @@ void checkSecret(const ChangeRef& ref, const MethodContext& ctx, const Keys& key
     if (current != old) ref.conflict();
 }
 
-void applyUpdate(const MethodContext& ctx, const TableMap& map, const data::DeltaChange& change,
-                 std::size_t index) {
-    const Keys keys = keysOf(ctx, map, change.oldValues, "old", index, true);
-    const ChangeRef ref{map, index, describeRow(map, keys)};
+void applyUpdate(const MethodContext& ctx, DeltaTexts& texts, const TableMap& map,
+                 const data::DeltaChange& change, std::size_t index) {
+    const Keys keys = keysOf(texts, map, change.oldValues, "old", index, true);
+    const ChangeRef ref{map, index, keys};
     std::vector<std::string> columns;
     std::vector<data::Value> values;
-    std::string where = keys.where;
+    std::string where(keys.where);
     std::vector<data::Value> whereValues = keys.values;
-    for (const auto& column : map.columns) {
-        const data::Value* value = find(change.newValues, column.field);
+    columns.reserve(map.columns.size() + map.stampColumns.size() + map.fixedColumns.size());
+    values.reserve(columns.capacity() + map.columns.size());
+    // Which fields the change sets, known before anything is built: it
+    // picks the statement's text.
+    const bool sameText = map.columns.size() <= 64;
+    std::vector<const data::Value*> newValues(map.columns.size(), nullptr);
+    std::uint64_t setFields = 0;
+    for (std::size_t c = 0; c < map.columns.size(); ++c) {
+        newValues[c] = find(change.newValues, map.columns[c].field);
+        if (newValues[c] && sameText) setFields |= std::uint64_t{1} << c;
+    }
+    const bool textMade = sameText && texts.updates.contains(setFields);
+    for (std::size_t c = 0; c < map.columns.size(); ++c) {
+        const auto& column = map.columns[c];
+        const data::Value* value = newValues[c];
         if (!value) continue;
         columns.emplace_back(column.column);
         values.push_back(columnValue(ref, column, *value, ctx));
@@ -231,7 +276,7 @@ void applyUpdate(const MethodContext& ctx, const TableMap& map, const data::Delt
         if (column.role == ColumnRole::Secret) {
             checkSecret(ref, ctx, keys, column, *old);
         } else if (column.role == ColumnRole::Stored) {
-            where += " AND " + ctx.db.nullSafeEquals(column.column, "?");
+            if (!textMade) where += " AND " + ctx.db.nullSafeEquals(column.column, "?");
             whereValues.push_back(columnValue(ref, column, *old, ctx));
         }
     }
@@ -241,19 +286,27 @@ void applyUpdate(const MethodContext& ctx, const TableMap& map, const data::Delt
         columns.emplace_back(keys.columns.front()->column);
         values.push_back(keys.values.front());
     }
-    std::string sql = "UPDATE " + std::string(map.table) + " SET ";
-    for (std::size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + columns[i] + " = ?";
-    sql += " WHERE " + where;
-    values.insert(values.end(), whereValues.begin(), whereValues.end());
-    if (run(ref, ctx, sql, values, data::ChangeOp::Update) != 1) ref.conflict();
+    auto made = textMade ? texts.updates.find(setFields) : texts.updates.end();
+    if (!textMade) {
+        std::string sql = "UPDATE " + std::string(map.table) + " SET ";
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            sql += (i ? ", " : "") + columns[i] + " = ?";
+        sql += " WHERE " + where;
+        // A table too wide for the mask keeps its text in slot 0, made afresh each time.
+        made = texts.updates.insert_or_assign(sameText ? setFields : 0, std::move(sql)).first;
+    }
+    values.insert(values.end(), std::make_move_iterator(whereValues.begin()),
+                  std::make_move_iterator(whereValues.end()));
+    if (run(ref, ctx, made->second, values, data::ChangeOp::Update) != 1) ref.conflict();
 }
 
-void applyDelete(const MethodContext& ctx, const TableMap& map, const data::DeltaChange& change,
-                 std::size_t index) {
-    const Keys keys = keysOf(ctx, map, change.oldValues, "old", index, true);
-    const ChangeRef ref{map, index, describeRow(map, keys)};
-    const std::string sql = "DELETE FROM " + std::string(map.table) + " WHERE " + keys.where;
-    if (run(ref, ctx, sql, keys.values, data::ChangeOp::Delete) != 1) ref.conflict();
+void applyDelete(const MethodContext& ctx, DeltaTexts& texts, const TableMap& map,
+                  const data::DeltaChange& change, std::size_t index) {
+    const Keys keys = keysOf(texts, map, change.oldValues, "old", index, true);
+    const ChangeRef ref{map, index, keys};
+    if (texts.remove.empty())
+        texts.remove = "DELETE FROM " + std::string(map.table) + " WHERE " + texts.keyWhere;
+    if (run(ref, ctx, texts.remove, keys.values, data::ChangeOp::Delete) != 1) ref.conflict();
 }
 
 }  // namespace
@@ -316,17 +369,19 @@ std::int64_t applyDelta(MethodContext& ctx, const TableMap& map, const data::Del
     sql::SqlTransaction tx(ctx.db);
     // Never seal under a key that is no longer the store's.
     if (sealsAValue(map, delta)) store::confirmStoreKey(ctx.db, ctx.secrets);
+    DeltaTexts texts;
+    texts.keyWhere = keyCondition(ctx, map);
     for (std::size_t i = 0; i < delta.changes.size(); ++i) {
         const auto& change = delta.changes[i];
         switch (change.op) {
             case data::ChangeOp::Insert:
-                applyInsert(ctx, map, change, i);
+                applyInsert(ctx, texts, map, change, i);
                 break;
             case data::ChangeOp::Update:
-                applyUpdate(ctx, map, change, i);
+                applyUpdate(ctx, texts, map, change, i);
                 break;
             case data::ChangeOp::Delete:
-                applyDelete(ctx, map, change, i);
+                applyDelete(ctx, texts, map, change, i);
                 break;
         }
     }

@@ -109,10 +109,16 @@ data::NamedValues readNamed(const rapidjson::Value& json,
                             const std::vector<data::PacketColumn>& fields, const std::string& where) {
     if (!json.IsObject()) throw CodecError(where + ": deve ser um objeto.");
     std::vector<const rapidjson::Value*> byField(fields.size(), nullptr);
+    std::size_t expected = 0;  // senders write a row's fields in the list's order
     for (auto it = json.MemberBegin(); it != json.MemberEnd(); ++it) {
         const char* name = it->name.GetString();
-        std::size_t index = 0;
-        while (index < fields.size() && strcasecmp(fields[index].name.c_str(), name) != 0) ++index;
+        std::size_t index = expected;
+        if (index >= fields.size() || fields[index].name != name) {
+            index = 0;
+            while (index < fields.size() && strcasecmp(fields[index].name.c_str(), name) != 0)
+                ++index;
+        }
+        expected = index + 1;
         if (index == fields.size())
             throw CodecError(where + ": o campo " + quotedName(name) +
                              " não está na lista de campos.");
@@ -121,6 +127,7 @@ data::NamedValues readNamed(const rapidjson::Value& json,
         byField[index] = &it->value;
     }
     data::NamedValues values;
+    values.reserve(json.MemberCount());
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (byField[i])
             values.emplace_back(fields[i].name, readValue(*byField[i], fields[i], where));
@@ -339,6 +346,7 @@ data::Delta readDelta(const rapidjson::Value& json) {
     delta.fields = readFields(json, where);
     const auto& changes = member(json, "changes", where);
     if (!changes.IsArray()) throw CodecError(where + ": \"changes\" deve ser uma lista.");
+    delta.changes.reserve(changes.Size());
     for (rapidjson::SizeType i = 0; i < changes.Size(); ++i) {
         const std::string at = where + ", alteração " + std::to_string(i + 1);
         const auto& c = changes[i];

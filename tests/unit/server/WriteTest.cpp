@@ -61,6 +61,43 @@ TEST_F(WriteTest, UpdateOfAChangedRowIsAConflict) {
     EXPECT_EQ(cell(clients("000001"), 0, "CDCLIEEXTERNO"), text("B"));
 }
 
+// An edited list: rows of one delta set different fields, in any order; each
+// row gets what it was sent, and a stale row among them refuses the delta.
+TEST_F(WriteTest, RowsOfOneDeltaSettingDifferentFieldsStoreEachAsSent) {
+    const auto before = clients();
+    ASSERT_GE(before.rows.size(), 3u);
+    struct Edit {
+        std::size_t row;
+        data::NamedValues set;
+    };
+    const std::vector<Edit> edits = {
+        {0, {{"CDCLIEEXTERNO", "E-0"}}},
+        {1, {{"DSEMAILCLIE", "um@loja.example"}}},
+        {2, {{"CDCLIEEXTERNO", "E-2"}, {"DSEMAILCLIE", "dois@loja.example"}}},
+    };
+    std::vector<DeltaChange> changes;
+    for (const auto& e : edits) changes.push_back({ChangeOp::Update, rowValues(before, e.row), e.set});
+    ok(remote::SetClieWeb, {deltaOf(before, changes)});
+    const auto after = clients();
+    for (const auto& e : edits) {
+        for (const char* field : {"CDCLIEEXTERNO", "DSEMAILCLIE"}) {
+            Value expected = cell(before, e.row, field);
+            for (const auto& [name, value] : e.set)
+                if (name == field) expected = value;
+            EXPECT_EQ(cell(after, e.row, field), expected) << "row " << e.row << " " << field;
+        }
+    }
+    // The same kinds of change again from what was just read, but the last
+    // one from the list read before the first edit: nothing of it is stored.
+    changes = {{ChangeOp::Update, rowValues(after, 0), {{"CDCLIEEXTERNO", "F-0"}}},
+               {ChangeOp::Update, rowValues(after, 1), {{"DSEMAILCLIE", "tres@loja.example"}}},
+               {ChangeOp::Update, rowValues(before, 2), {{"CDCLIEEXTERNO", "F-2"}}}};
+    const auto f = fails(remote::SetClieWeb, {deltaOf(after, changes)});
+    EXPECT_EQ(f.code, -32010);
+    EXPECT_EQ(f.dataJson, R"({"change":3})");
+    EXPECT_EQ(cell(clients(), 0, "CDCLIEEXTERNO"), text("E-0"));
+}
+
 TEST_F(WriteTest, NullOldValuesMatchStoredNulls) {
     ok(remote::SetClieWeb, {deltaOf(clients(), {attach("000040")})});
     const auto row = clients("000040");

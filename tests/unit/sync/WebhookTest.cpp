@@ -2,6 +2,7 @@
 // shop: subscriptions made and set right, signed deliveries stored at once
 // through the same order store as the poll, forged ones refused leaving no
 // order, the ping, replays and deliveries out of order.
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -236,9 +237,11 @@ TEST_F(WebhookTest, DeliveriesDuringAPollStoreEachOrderOnce) {
         held.push_back(signedDelivery(shop_->order(4000 + k), "order.created"));
     }
     // Sent by several senders as the poll's page of orders goes out.
+    std::mutex sendersMutex;
     std::vector<std::thread> senders;
     std::vector<std::vector<int>> answers(6);
     shop_->setFault([&](const ShopCall& call, int) -> std::optional<CannedReply> {
+        std::lock_guard lock(sendersMutex);
         if (call.method == "GET" && call.route == "orders" && call.query.count("page") && senders.empty())
             for (std::size_t s = 0; s < answers.size(); ++s)
                 senders.emplace_back([&, s] {
@@ -248,7 +251,10 @@ TEST_F(WebhookTest, DeliveriesDuringAPollStoreEachOrderOnce) {
         return std::nullopt;
     });
     const RunOutcome polled = runOnce();
-    for (auto& sender : senders) sender.join();
+    {
+        std::lock_guard lock(sendersMutex);
+        for (auto& sender : senders) sender.join();
+    }
     EXPECT_TRUE(polled.success) << polled.message << " " << text("SELECT MIN(DSERRO) FROM WSSINCERRO");
     for (const auto& each : answers)
         for (int status : each) EXPECT_EQ(status, 200);
