@@ -17,6 +17,9 @@ HostRuntime::HostRuntime(const Settings& settings, host::FrontEnd& frontEnd) {
     int appPort = 0;
     AppServerLink link;
     if (settings.appServerTimeout) link.timeout = std::chrono::seconds(*settings.appServerTimeout);
+    link.runWaiting = [&frontEnd](const std::function<void()>& call) {
+        frontEnd.runCallWaiting(call);
+    };
     if (settings.appServerHost) {
         appHost = *settings.appServerHost;
         appPort = settings.appServerPort;

@@ -1,6 +1,7 @@
 #include "HttpTransport.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "adapters/http/RpcClient.h"
 
@@ -8,16 +9,24 @@ namespace pedweb::hostapp {
 
 namespace {
 
+bool carriesChange(const std::vector<host::RemoteArg>& args) {
+    return std::any_of(args.begin(), args.end(), [](const host::RemoteArg& a) {
+        return std::holds_alternative<data::Delta>(a);
+    });
+}
+
 class HttpTransport : public host::RemoteTransport {
 public:
-    explicit HttpTransport(http::RpcClientOptions options) : client_(std::move(options)) {}
+    HttpTransport(http::RpcClientOptions options,
+                  std::function<void(const std::function<void()>&)> runWaiting)
+        : client_(std::move(options)), runWaiting_(std::move(runWaiting)) {}
 
     host::ServerReply call(const std::string& method,
                            const std::vector<host::RemoteArg>& args) override {
         std::vector<http::RpcParam> params(args.begin(), args.end());
         host::ServerReply reply;
         try {
-            http::RpcResult result = client_.call(method, params);
+            http::RpcResult result = send(method, params);
             reply.ok = true;
             reply.packet = std::move(result.packet);
             reply.applied = result.applied;
@@ -31,19 +40,34 @@ public:
             // A change sent and never answered may be in the store or not:
             // the user must not take the old values on the screen as the
             // server's word.
-            if (std::any_of(args.begin(), args.end(), [](const host::RemoteArg& a) {
-                    return std::holds_alternative<data::Delta>(a);
-                }))
-                throw http::NoReplyError(std::string(e.what()) +
-                                         " A alteração pode ou não ter sido gravada no servidor: "
-                                         "consulte o registro de novo antes de repeti-la.");
-            throw;
+            throw host::UnansweredCall(e.what(), carriesChange(args));
+        } catch (const http::ReplyCutError& e) {
+            // The same for a reply cut short: the server had begun to answer,
+            // so a change was most likely carried out, but its word was lost.
+            const bool change = carriesChange(args);
+            throw host::UnansweredCall(
+                change ? std::string(e.what()) : std::string(e.what()) + " Nada dela foi carregado.",
+                change);
         }
         return reply;  // TransportError (server unreachable) propagates
     }
 
 private:
+    // One call at a time on the connection: a call made while another
+    // waits (from the window's own loop) goes out after it.
+    http::RpcResult send(const std::string& method, const std::vector<http::RpcParam>& params) {
+        if (!runWaiting_) return client_.call(method, params);
+        http::RpcResult result;
+        runWaiting_([&] {
+            const std::lock_guard<std::mutex> one(calling_);
+            result = client_.call(method, params);
+        });
+        return result;
+    }
+
     http::RpcClient client_;
+    std::function<void(const std::function<void()>&)> runWaiting_;
+    std::mutex calling_;
 };
 
 }  // namespace
@@ -61,7 +85,7 @@ std::unique_ptr<host::RemoteTransport> openHttpTransport(const host::ConnectionT
     options.readTimeout = link.timeout;
     // Rows go into the screens' data sets, which take them packed.
     options.packRows = true;
-    return std::make_unique<HttpTransport>(std::move(options));
+    return std::make_unique<HttpTransport>(std::move(options), link.runWaiting);
 }
 
 host::TransportFactory httpTransportFactory(AppServerLink link) {

@@ -1,6 +1,7 @@
 #pragma once
 // The server connection's transport over JSON-RPC/HTTP.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,9 @@ struct AppServerLink {
     bool tls = false;    // https, the server's certificate and name verified
     std::string caFile;  // authorities trusted besides the system's ("" none)
     std::chrono::milliseconds timeout = http::kDefaultReadTimeout;  // a call's deadline
+    // How a call waits for its answer (the front end's runCallWaiting);
+    // unset: it blocks where it was made.
+    std::function<void(const std::function<void()>&)> runWaiting;
 };
 
 std::unique_ptr<host::RemoteTransport> openHttpTransport(const host::ConnectionTarget& target,

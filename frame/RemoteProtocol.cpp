@@ -1,6 +1,11 @@
 #include "RemoteProtocol.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "data/Errors.h"
+#include "host/HostServices.h"
 #include "host/Services.h"
 
 namespace pedweb::frame {
@@ -16,6 +21,55 @@ host::ServerReply callChecked(host::TServerConnection& connection,
                               const protocol::Method& method, const std::vector<RemoteArg>& args) {
     checkCall(method, args);
     return connection.call(std::string(method.name), args);
+}
+
+// A new read that had to wait this long found the server stalled (stopped,
+// or swamped): the change it left unanswered may have been waiting in it too,
+// and a server that resumes may answer the read before it carries out the
+// change. The change is then given a moment to land and the list read once
+// more.
+constexpr std::chrono::milliseconds kStalledRead{1000};
+constexpr std::chrono::milliseconds kLandingTime{500};
+
+data::DataPacket readBy(host::TServerConnection& connection,
+                        const host::TServerConnection::LoadedBy& read) {
+    return host::CheckServerResult(connection.call(read.method, read.args), true, 0);
+}
+
+// A change went unanswered, so the server may hold it or not: the data set
+// is read again as it was last loaded, the cursor back on the row it stood
+// on, and the user is told which of the two the screen now shows.
+[[noreturn]] void readAgainAfter(const host::UnansweredCall& unanswered,
+                                 host::TServerConnection& connection, data::ClientDataSet& dataSet) {
+    const host::TServerConnection::LoadedBy* last = connection.lastLoad(dataSet.name());
+    if (!last) throw unanswered;
+    const host::TServerConnection::LoadedBy read = *last;
+    const int row = dataSet.recNo();
+    std::string outcome;
+    try {
+        host::BusyScope busy(connection.services(), kBusyRead);
+        const auto started = std::chrono::steady_clock::now();
+        data::DataPacket packet = readBy(connection, read);
+        if (std::chrono::steady_clock::now() - started >= kStalledRead) {
+            // The window stays alive meanwhile, as while a call waits.
+            const auto pause = [] { std::this_thread::sleep_for(kLandingTime); };
+            if (host::HostServices* services = connection.services())
+                services->frontEnd().runCallWaiting(pause);
+            else
+                pause();
+            packet = readBy(connection, read);
+        }
+        dataSet.loadPacket(std::move(packet));
+        if (row > 0 && dataSet.recordCount() > 0)
+            dataSet.moveTo(std::min(row, dataSet.recordCount() - 1));
+        outcome = "; o registro foi lido de novo e a tela mostra o que o servidor tem agora: "
+                  "confira-o antes de repetir a alteração.";
+    } catch (const UserError& again) {
+        outcome = ", e o registro não pôde ser lido de novo: " + std::string(again.what()) +
+                  " Consulte o registro de novo antes de repetir a alteração.";
+    }
+    throw UserError(unanswered.silence() + " A alteração pode ou não ter sido gravada no servidor" +
+                    outcome);
 }
 
 }  // namespace
@@ -50,6 +104,7 @@ void ServerRead::load(const protocol::Method& method, const std::vector<RemoteAr
     data::DataPacket packet =
         host::CheckServerResult(callChecked(connection_, method, args), true, 0);
     target.loadPacket(std::move(packet));
+    connection_.noteLoad(target.name(), {std::string(method.name), args});
 }
 
 void ReadList(host::TServerConnection& connection, const protocol::Method& method,
@@ -68,6 +123,9 @@ void WriteChanges(host::TServerConnection& connection, data::ClientDataSet& data
                                     0);
         }
         if (dataSet.logChanges()) dataSet.mergeChangeLog();
+    } catch (const host::UnansweredCall& unanswered) {
+        dataSet.cancelUpdates();
+        readAgainAfter(unanswered, connection, dataSet);
     } catch (...) {
         dataSet.cancelUpdates();
         throw;

@@ -32,7 +32,8 @@ inline constexpr int kBusyWrite = 1;
 // A read: one busy indicator (kind 6, or none) around its calls, shown by
 // the services the connection was opened through; each call checked and
 // loaded into its data set in turn, which must have been made from the
-// method's reply layout (ClientDataSet::addFields). A failure hides the
+// method's reply layout (ClientDataSet::addFields), and noted on the
+// connection as the data set's last load. A failure hides the
 // indicator and propagates: a data set whose load did not take place keeps
 // its content; one loaded by an earlier call of the same read keeps the new.
 class ServerRead {
@@ -57,7 +58,10 @@ void ReadList(host::TServerConnection& connection, const protocol::Method& metho
 // nothing when there is no pending change; otherwise the delta goes to the
 // write method under busy kind 1, the reply is checked, the change log
 // merged. A failure hides the indicator, cancels every pending change of the
-// data set and propagates; the follow-up runs only on success.
+// data set and propagates; the follow-up runs only on success. A change left
+// unanswered (host::UnansweredCall) may be in the store or not: the data set
+// is then read again by its last load, under the read indicator, and the
+// error says whether the screen now shows the server's values.
 void WriteChanges(host::TServerConnection& connection, data::ClientDataSet& dataSet,
                   const protocol::Method& writeMethod, const std::function<void()>& followUp = {});
 

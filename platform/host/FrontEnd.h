@@ -3,6 +3,7 @@
 // desktop front end or the driver's scripted user. Dialogs, the busy
 // indicator, the error display and the host's windows all go through here,
 // so the screens never know who is driving them.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +79,12 @@ public:
     virtual void showChild(ui::Form& form) = 0;
     virtual void runModal(ui::Form& form) = 0;
     virtual void screenClosed(ui::Form& form) = 0;
+
+    // Runs `call`, which blocks until the application server answers, so
+    // that the windows stay alive meanwhile: the desktop runs it on another
+    // thread, keeps painting and takes a close for after the answer.
+    // Anything `call` throws comes out of here. Others simply run it.
+    virtual void runCallWaiting(const std::function<void()>& call) { call(); }
 
     // Notices for the log; nothing to show.
     virtual void noteScreen(const std::string& /*screen*/, ScreenEvent /*what*/) {}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/DataPacket.h"
+#include "data/Errors.h"
 
 namespace pedweb::host {
 
@@ -34,9 +35,24 @@ struct ServerReply {
 // A command's named count; nullopt when the reply does not carry it.
 std::optional<long long> replyCount(const ReplyCounts& counts, std::string_view name);
 
+// A call that went out whole and got no whole answer: none came before the
+// deadline, the connection was closed first, or the reply was cut short.
+// The server may have carried the call out, or not. `silence` says what
+// happened; the user's text adds what it means for a change or a read.
+class UnansweredCall : public UserError {
+public:
+    UnansweredCall(const std::string& silence, bool change);
+    const std::string& silence() const { return silence_; }
+    bool change() const { return change_; }
+
+private:
+    std::string silence_;
+    bool change_;
+};
+
 // One connection's way to the server (HTTP in the product, fakes in tests).
 // A reply the server gives, failed or not, is returned; a failure to reach
-// the server throws UserError.
+// the server throws UserError, and a call left unanswered UnansweredCall.
 class RemoteTransport {
 public:
     virtual ~RemoteTransport() = default;

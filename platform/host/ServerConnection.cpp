@@ -42,6 +42,19 @@ ServerReply TServerConnection::call(const std::string& method, const std::vector
     }
 }
 
+const TServerConnection::LoadedBy* TServerConnection::lastLoad(const std::string& dataSet) const {
+    const auto found = loads_.find(dataSet);
+    return found == loads_.end() ? nullptr : &found->second;
+}
+
+UnansweredCall::UnansweredCall(const std::string& silence, bool change)
+    : UserError(change ? silence +
+                             " A alteração pode ou não ter sido gravada no servidor: consulte o "
+                             "registro de novo antes de repeti-la."
+                       : silence),
+      silence_(silence),
+      change_(change) {}
+
 namespace {
 
 void refuseFailed(const ServerReply& reply) {

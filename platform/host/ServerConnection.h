@@ -2,6 +2,7 @@
 // TServerConnection: the screen's socket connection to the application
 // server's remote object.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,8 +41,19 @@ public:
     // the host's log with whether it (and later its check) succeeded.
     ServerReply call(const std::string& method, const std::vector<RemoteArg>& args);
 
+    // The last read that loaded each data set on this connection, by the
+    // data set's name: a change left unanswered is followed by it, so that
+    // the screen shows what the server holds.
+    struct LoadedBy {
+        std::string method;
+        std::vector<RemoteArg> args;
+    };
+    void noteLoad(const std::string& dataSet, LoadedBy read) { loads_[dataSet] = std::move(read); }
+    const LoadedBy* lastLoad(const std::string& dataSet) const;
+
 private:
     std::string name_;
+    std::map<std::string, LoadedBy> loads_;
     std::unique_ptr<RemoteTransport> transport_;
     HostServices* services_ = nullptr;
 };

@@ -135,8 +135,7 @@ RpcResult RpcClient::call(std::string_view method, const std::vector<RpcParam>& 
     const std::string where = impl_->address.hostPort();
     if (!sent && replyBegan) {
         throw ReplyCutError("A resposta do servidor de aplicação em " + where +
-                            " foi interrompida antes do fim: a leitura falhou e nada dela foi "
-                            "carregado.");
+                            " foi interrompida antes do fim.");
     }
     if (!sent) {
         const std::string origin = impl_->address.origin();

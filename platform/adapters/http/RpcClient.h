@@ -64,8 +64,8 @@ class NoReplyError : public TransportError {
 };
 
 // The reply began and was cut before its end (the server stopped a long
-// read it had started sending, or the link broke): the read failed and
-// nothing of it is given back.
+// read it had started sending, or the link broke): nothing of it is given
+// back, and a change it answered may have been carried out.
 class ReplyCutError : public TransportError {
   public:
     using TransportError::TransportError;

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "AppIcon.h"
@@ -73,6 +74,11 @@ class ChildWindow : public QMdiSubWindow {
             return;
         }
         event->ignore();
+        // A screen waiting for the server closes after its answer, if asked again.
+        if (auto* main = dynamic_cast<MainWindow*>(window()); main && main->waitingForServer()) {
+            main->showStatus(QStringLiteral("Aguardando a resposta do servidor."));
+            return;
+        }
         gate_.perform([this] { gate_.application().closeScreen(form_); });
     }
     void changeEvent(QEvent* event) override {
@@ -329,12 +335,28 @@ void MainWindow::showStatus(const QString& text) {
     statusBar()->showMessage(text, 8000);
 }
 
+void MainWindow::callWaiting(bool waiting) {
+    waiting_ += waiting ? 1 : -1;
+    if (waiting_ > 0 || !closeAfterAnswer_) return;
+    closeAfterAnswer_ = false;
+    // After the screen's handler that made the call has returned.
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (busy_->shown()) busy_->place();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // The screens cannot close while one of them waits for the server: the
+    // window closes once the answer is in.
+    if (waitingForServer()) {
+        event->ignore();
+        closeAfterAnswer_ = true;
+        showStatus(QStringLiteral("Aguardando a resposta do servidor; a janela fecha em seguida."));
+        return;
+    }
     // Each screen closes as with its own window button; one that refuses
     // keeps the host open.
     host::Application& app = gate_.application();

@@ -49,6 +49,10 @@ class MainWindow : public QMainWindow {
     void busyOn(int kind);
     void busyOff();
     void showStatus(const QString& text);
+    // A call to the application server is out (the front end's own loop
+    // runs): closing the window, or a screen's, waits for its answer.
+    void callWaiting(bool waiting);
+    bool waitingForServer() const { return waiting_ > 0; }
 
     FormView* viewOf(const ui::Form& form) const;
     QWidget* windowOf(const ui::Form& form) const;  // its MDI child or dialog
@@ -81,6 +85,8 @@ class MainWindow : public QMainWindow {
     std::vector<ScreenEntry> entries_;
     std::vector<Shown> shown_;
     bool syncing_ = false;  // the model moves windows: Qt's echoes are not the user's
+    int waiting_ = 0;                // calls to the server out (one inside another's wait)
+    bool closeAfterAnswer_ = false;  // the window was closed meanwhile
 };
 
 }  // namespace pedweb::qtui

@@ -1,11 +1,14 @@
 #include "QtFrontEnd.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cctype>
+#include <exception>
 #include <stdexcept>
+#include <thread>
 
 #include "Appearance.h"
 #include "MainWindow.h"
@@ -195,6 +198,42 @@ void QtFrontEnd::runModal(ui::Form& form) {
 
 void QtFrontEnd::screenClosed(ui::Form& form) {
     if (window_) window_->screenClosed(form);
+}
+
+void QtFrontEnd::runCallWaiting(const std::function<void()>& call) {
+    // A loop of its own that takes no input while the call is out: the
+    // window repaints and keeps its busy cursor, and its close waits for
+    // the answer (MainWindow); the call's thread ends the loop when done.
+    // Only `call` runs there: the data sets and widgets stay on this thread.
+    class Waiting {
+      public:
+        explicit Waiting(MainWindow* window) : window_(window) {
+            if (window_) window_->callWaiting(true);
+        }
+        ~Waiting() {
+            if (window_) window_->callWaiting(false);
+        }
+        Waiting(const Waiting&) = delete;
+        Waiting& operator=(const Waiting&) = delete;
+
+      private:
+        MainWindow* window_;
+    };
+    QEventLoop loop;
+    std::exception_ptr failure;
+    const Waiting waiting(window_);
+    {
+        std::jthread worker([&] {
+            try {
+                call();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        });
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }  // joined
+    if (failure) std::rethrow_exception(failure);
 }
 
 void QtFrontEnd::noteScreen(const std::string& screen, host::ScreenEvent what) {

@@ -29,6 +29,7 @@ class QtFrontEnd : public host::FrontEnd {
     void runModal(ui::Form& form) override;
     void screenClosed(ui::Form& form) override;
     void noteScreen(const std::string& screen, host::ScreenEvent what) override;
+    void runCallWaiting(const std::function<void()>& call) override;
 
   private:
     QWidget* dialogParent() const;

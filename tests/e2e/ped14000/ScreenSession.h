@@ -18,8 +18,12 @@ namespace remote = protocol::methods;
 
 class ScreenSession {
   public:
-    explicit ScreenSession(const TestServer& server)
-        : driver({"--app-server", server.address(), "--app-server-token-file", server.tokenFile(), "--host-db", server.databaseUrl()}) {
+    explicit ScreenSession(const TestServer& server) : ScreenSession(server, server.address()) {}
+    // Through another address than the server's own (a relay), with more
+    // of the host's options.
+    ScreenSession(const TestServer& server, const std::string& address,
+                  const std::vector<std::string>& more = {})
+        : driver(hostArgs(server, address, more)) {
         driver.ok({{"op", "call"}, {"entry", "IniProc"}});
     }
 
@@ -90,6 +94,15 @@ class ScreenSession {
     }
 
     DriverSession driver;
+
+  private:
+    static std::vector<std::string> hostArgs(const TestServer& server, const std::string& address,
+                                             const std::vector<std::string>& more) {
+        std::vector<std::string> args = {"--app-server", address, "--app-server-token-file",
+                                         server.tokenFile(), "--host-db", server.databaseUrl()};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
 };
 
 // One screen session on a server the whole suite shares, opened on the

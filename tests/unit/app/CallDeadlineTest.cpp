@@ -28,22 +28,36 @@ TEST(CallDeadline, TakesWholeSecondsUpTo120) {
     EXPECT_FALSE(parseSettings({"--config", "/dev/null"}, "/tmp").appServerTimeout);
 }
 
+// A change whose answer never came, or came cut, may be in the store or
+// not; a read is only said to have failed, and neither says the other.
 TEST(CallDeadline, AnUnansweredChangeMayHaveBeenApplied) {
-    for (const bool change : {true, false}) {
-        testing::SilentPeer peer(testing::SilentPeer::Behaviour::DiesMidCall);
-        AppServerLink link;
-        link.timeout = std::chrono::seconds(2);
-        auto transport = openHttpTransport({"127.0.0.1", peer.port(), "S", "{G}"}, link);
-        std::vector<host::RemoteArg> args;
-        if (change) args.emplace_back(data::Delta{});
-        else args.emplace_back(data::Value(std::string("T")));
-        try {
-            transport->call(change ? "SetWeb" : "GetWeb", args);
-            ADD_FAILURE() << "answered";
-        } catch (const http::NoReplyError& e) {
-            const std::string text = e.what();
-            EXPECT_NE(text.find("não respondeu"), std::string::npos) << text;
-            EXPECT_EQ(text.find("pode ou não ter sido gravada") != std::string::npos, change) << text;
+    using Behaviour = testing::SilentPeer::Behaviour;
+    const struct {
+        Behaviour behaviour;
+        const char* silence;
+    } peers[] = {{Behaviour::DiesMidCall, "não respondeu"},
+                 {Behaviour::CutsReply, "foi interrompida antes do fim"}};
+    for (const auto& p : peers) {
+        for (const bool change : {true, false}) {
+            testing::SilentPeer peer(p.behaviour);
+            AppServerLink link;
+            link.timeout = std::chrono::seconds(2);
+            auto transport = openHttpTransport({"127.0.0.1", peer.port(), "S", "{G}"}, link);
+            std::vector<host::RemoteArg> args;
+            if (change) args.emplace_back(data::Delta{});
+            else args.emplace_back(data::Value(std::string("T")));
+            try {
+                transport->call(change ? "SetWeb" : "GetWeb", args);
+                ADD_FAILURE() << "answered";
+            } catch (const host::UnansweredCall& e) {
+                const std::string text = e.what();
+                EXPECT_NE(text.find(p.silence), std::string::npos) << text;
+                EXPECT_EQ(e.change(), change) << text;
+                EXPECT_EQ(text.find("pode ou não ter sido gravada") != std::string::npos, change)
+                    << text;
+                EXPECT_EQ(text.find("leitura"), std::string::npos) << text;
+                EXPECT_EQ(text.find(e.silence()), 0u) << text;
+            }
         }
     }
 }

@@ -15,11 +15,17 @@ class ScriptedTransport : public host::RemoteTransport {
 public:
     explicit ScriptedTransport(std::deque<host::ServerReply>& replies, std::vector<std::string>& calls)
         : replies_(replies), calls_(calls) {}
-    host::ServerReply call(const std::string& method, const std::vector<host::RemoteArg>&) override {
+    // A reply coded kUnanswered stands for a call that got no answer: its
+    // message is the silence.
+    static constexpr int kUnanswered = -1;
+    host::ServerReply call(const std::string& method,
+                           const std::vector<host::RemoteArg>& args) override {
         calls_.push_back(method);
         if (replies_.empty()) throw UserError("sem resposta");
         auto r = replies_.front();
         replies_.pop_front();
+        if (r.code == kUnanswered)
+            throw host::UnansweredCall(r.message, std::holds_alternative<data::Delta>(args.at(0)));
         return r;
     }
 
@@ -131,6 +137,65 @@ TEST_F(RemoteProtocolTest, UnreachableServerIsAUserErrorAndTheIndicatorHides) {
     EXPECT_THROW(frame::WriteChanges(connection, ds, methods::SetClieWeb), UserError);  // no reply left
     EXPECT_EQ(frontEnd.busyShown, 0);
     EXPECT_EQ(ds.fieldByName("CDCLIENTE").asString(), "000001");
+}
+
+// A change that got no answer is read again by the data set's last load, the
+// cursor back on its row: the screen shows what the server holds, and the
+// user is told so, or that the new read failed as well.
+TEST_F(RemoteProtocolTest, UnansweredChangeIsReadAgainByTheLastLoad) {
+    const std::string silence = "O servidor de aplicação em http://h:1 não respondeu em 2 s.";
+    host::ServerReply unanswered{.code = ScriptedTransport::kUnanswered, .message = silence};
+    const struct {
+        const char* name;
+        std::vector<host::ServerReply> afterWrite;  // the new read's reply, if any
+        std::string shown;                          // the second row's code afterwards
+        const char* told;
+    } cases[] = {
+        {"the server applied it", {packetReply({{"000001"}, {"000005"}})}, "000005",
+         "a tela mostra o que o servidor tem agora"},
+        {"the server did not", {packetReply({{"000001"}, {"000002"}})}, "000002",
+         "a tela mostra o que o servidor tem agora"},
+        {"the new read failed too", {unanswered}, "000002", "o registro não pôde ser lido de novo"},
+    };
+    for (const auto& c : cases) {
+        ds.moveTo(1);
+        ds.edit();
+        ds.fieldByName("CDCLIENTE").setValue("000005");
+        ds.post();
+        calls.clear();
+        replies.push_back(unanswered);
+        for (const auto& r : c.afterWrite) replies.push_back(r);
+        bool followed = false;
+        try {
+            frame::WriteChanges(connection, ds, methods::SetClieWeb, [&] { followed = true; });
+            ADD_FAILURE() << c.name << ": answered";
+        } catch (const UserError& e) {
+            const std::string text = e.what();
+            EXPECT_EQ(text.find(silence), 0u) << c.name << ": " << text;
+            EXPECT_NE(text.find("pode ou não ter sido gravada"), std::string::npos) << text;
+            EXPECT_NE(text.find(c.told), std::string::npos) << c.name << ": " << text;
+        }
+        EXPECT_FALSE(followed) << c.name;
+        EXPECT_EQ(calls, (std::vector<std::string>{"SetClieWeb", "GetCliePedWeb"})) << c.name;
+        EXPECT_EQ(ds.changeCount(), 0) << c.name;
+        EXPECT_EQ(ds.recNo(), 1) << c.name;
+        EXPECT_EQ(ds.fieldByName("CDCLIENTE").asString(), c.shown) << c.name;
+        EXPECT_EQ(frontEnd.busyShown, 0) << c.name;
+        ds.loadPacket(packetReply({{"000001"}, {"000002"}}).packet.value());
+    }
+
+    // A data set never loaded on this connection has nothing to read again.
+    data::ClientDataSet fresh("cdsNunca");
+    fresh.addField({.name = "CDCLIENTE", .size = 6});
+    fresh.createDataSet();
+    fresh.append();
+    fresh.fieldByName("CDCLIENTE").setValue("000007");
+    fresh.post();
+    calls.clear();
+    replies.push_back(unanswered);
+    EXPECT_THROW(frame::WriteChanges(connection, fresh, methods::SetClieWeb), host::UnansweredCall);
+    EXPECT_EQ(calls, std::vector<std::string>{"SetClieWeb"});
+    EXPECT_EQ(fresh.recordCount(), 0);
 }
 
 // A call that does not fit its method's declaration is refused before it

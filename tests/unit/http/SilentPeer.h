@@ -1,7 +1,8 @@
 #pragma once
-// A server that takes one call and never answers it: it either holds the
-// connection open (a hung server) or reads the request and goes away (a
-// server killed mid-call, its port closed with it).
+// A server that takes one call and never answers it whole: it holds the
+// connection open (a hung server), reads the request and goes away (a
+// server killed mid-call, its port closed with it), or begins the reply and
+// goes away before its end.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,7 +15,7 @@ namespace pedweb::testing {
 
 class SilentPeer {
   public:
-    enum class Behaviour { Hangs, DiesMidCall };
+    enum class Behaviour { Hangs, DiesMidCall, CutsReply };
 
     explicit SilentPeer(Behaviour behaviour) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -48,7 +49,13 @@ class SilentPeer {
                 if (n <= 0) break;
                 request.append(buffer, static_cast<std::size_t>(n));
             }
-            if (behaviour == Behaviour::DiesMidCall) {
+            if (behaviour == Behaviour::CutsReply) {
+                const std::string begun =
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                    "Content-Length: 4096\r\n\r\n{\"jsonrpc\":\"2.0\",\"result\":";
+                if (::write(connection, begun.data(), begun.size()) < 0) {}
+            }
+            if (behaviour != Behaviour::Hangs) {
                 ::close(listener_);
                 listener_ = -1;
                 ::close(connection);
