@@ -193,6 +193,7 @@ std::optional<std::vector<std::string>> DriverFrontEnd::pickList(
     data::ClientDataSet& ds = *request.dataSet;
     json event = pickListEvent(request);
     OpenDialog d = rowsDialog("picklist", ds, request.keyField, request.columns, event);
+    for (int r : host::startMarkedRows(request)) d.marks[static_cast<std::size_t>(r)] = true;
     json a = waitForAnswer(d, event);
     std::vector<std::string> keys;
     if (a.is_object() && a.contains("mark_rows")) {

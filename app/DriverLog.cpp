@@ -86,8 +86,14 @@ json lookupEvent(const host::LookupRequest& request) {
 
 json pickListEvent(const host::PickListRequest& request) {
     const data::ClientDataSet& ds = *request.dataSet;
-    return {{"event", "dialog"},        {"kind", "picklist"},         {"title", request.title},
-            {"dataset", ds.name()},     {"key", request.keyField},    {"rows", rowsToJson(ds, false)}};
+    // The keys of the rows that start marked (a list picked before).
+    json marked = json::array();
+    if (const data::Field* key = ds.findField(request.keyField))
+        for (int r : host::startMarkedRows(request))
+            marked.push_back(data::valueToString(ds.rowValue(r, key->index())));
+    return {{"event", "dialog"},    {"kind", "picklist"},      {"title", request.title},
+            {"dataset", ds.name()}, {"key", request.keyField}, {"rows", rowsToJson(ds, false)},
+            {"marked", marked}};
 }
 
 json searchEvent(const data::ClientDataSet& ds) {

@@ -30,6 +30,7 @@ public:
             reply.ok = true;
             reply.packet = std::move(result.packet);
             reply.applied = result.applied;
+            reply.counts.assign(result.counts.begin(), result.counts.end());
         } catch (const http::RpcError& e) {
             // The server's refusal is a reply; the check tells the user.
             reply.ok = false;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "data/Errors.h"
 #include "host/HostServices.h"
 #include "host/Services.h"
 
@@ -132,10 +133,21 @@ void WriteChanges(host::TServerConnection& connection, data::ClientDataSet& data
     if (followUp) followUp();
 }
 
-void RunCommand(host::TServerConnection& connection, const protocol::Method& method,
-                const std::vector<RemoteArg>& args, bool showBusy) {
+void RefreshSavedRow(host::TServerConnection& connection, const protocol::Method& method,
+                     const std::vector<RemoteArg>& args, data::ClientDataSet& target) {
+    try {
+        target.refreshCurrentRow(host::CheckServerResult(callChecked(connection, method, args)));
+    } catch (const pedweb::UserError&) {
+        // The row stays as saved; the next read of the list brings the rest.
+    }
+}
+
+host::ReplyCounts RunCommand(host::TServerConnection& connection, const protocol::Method& method,
+                             const std::vector<RemoteArg>& args, bool showBusy) {
     host::BusyScope busy(showBusy ? connection.services() : nullptr, kBusyWrite);
-    host::CheckServerResult(callChecked(connection, method, args), true, 0);
+    host::ServerReply reply = callChecked(connection, method, args);
+    host::CheckServerResult(reply, true, 0);
+    return std::move(reply.counts);
 }
 
 }  // namespace pedweb::frame

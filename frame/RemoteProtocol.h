@@ -65,9 +65,18 @@ void ReadList(host::TServerConnection& connection, const protocol::Method& metho
 void WriteChanges(host::TServerConnection& connection, data::ClientDataSet& dataSet,
                   const protocol::Method& writeMethod, const std::function<void()>& followUp = {});
 
-// A command: invoke, check, ignore the value; busy kind 1 when asked.
-void RunCommand(host::TServerConnection& connection, const protocol::Method& method,
-                const std::vector<RemoteArg>& args, bool showBusy);
+// After a saved row's write: the row read again by its key (a read of one
+// code) and what the server stamped and derived on it (the date of the last
+// change, the footer) taken into the current record of `target` without a
+// change. The save has happened whatever this read gives: a failure to read
+// leaves the row as it was saved and tells nobody.
+void RefreshSavedRow(host::TServerConnection& connection, const protocol::Method& method,
+                     const std::vector<RemoteArg>& args, data::ClientDataSet& target);
+
+// A command: invoke, check, ignore the value; busy kind 1 when asked. The
+// counts the reply carries (methods that declare them) are returned.
+host::ReplyCounts RunCommand(host::TServerConnection& connection, const protocol::Method& method,
+                             const std::vector<RemoteArg>& args, bool showBusy);
 
 }  // namespace pedweb::frame
 

@@ -53,6 +53,7 @@ class TfrmPedWebService : public host::TBaseGridScreen {
     void sbtExcluirClick(ui::Control& sender) override;
     void sbtProcurarClick(ui::Control& sender) override;
     void sbtVerificarClick(ui::Control& sender) override;  // the refresh command
+    std::string screenHelp() const override;                 // what each page is for
     void sbtConfirmarClick(ui::Control& sender) override;
     void sbtCancelarClick(ui::Control& sender) override;
     void sbtImprimirClick(ui::Control& sender);

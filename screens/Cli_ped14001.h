@@ -80,6 +80,9 @@ class TfrmCadAuto : public host::TBaseRoutineScreen {
     // The confirmation: checks, the one SetCadAuto call, success, close.
     void sbtConfirmaClick(ui::Control& sender);
 
+    // Each "Lista" button shows how many codes its group's picked list holds.
+    void showListCounts();
+
     // Data sets, each with its data source. cdsPedidoWeb is this screen's
     // own list of web services, not PED14000's.
     data::ClientDataSet cdsPedidoWeb{"cdsPedidoWeb", replies::kWebServiceChoices};

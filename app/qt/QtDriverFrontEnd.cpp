@@ -116,7 +116,11 @@ bool QtDriverFrontEnd::lookup(const host::LookupRequest& request) {
     bool picked = false;
     json a = waitFor({{"lookup", request.dataSet}}, lookupEvent(request),
                      [&] { picked = QtFrontEnd::lookup(request); });
-    log_.answered("lookup", request.title, picked && answerGives(a, "pick") ? a["pick"] : json("cancel"));
+    const data::ClientDataSet& ds = *request.dataSet;
+    log_.answered("lookup", request.title,
+                  !picked                  ? json("cancel")
+                  : answerGives(a, "pick") ? a["pick"]
+                                           : rowsToJson(ds, std::vector<int>{ds.recNo()}).at(0));
     return picked;
 }
 
@@ -125,7 +129,10 @@ std::optional<std::vector<std::string>> QtDriverFrontEnd::pickList(
     std::optional<std::vector<std::string>> keys;
     json a = waitFor({{"picklist", request.dataSet, request.keyField}}, pickListEvent(request),
                      [&] { keys = QtFrontEnd::pickList(request); });
-    log_.answered("picklist", request.title, keys && answerGives(a, "mark") ? a["mark"] : json("cancel"));
+    // Confirmed by keyboard (Enter) as well as by a "mark" answer: the log
+    // names the keys the list gave, as the headless front end's does.
+    log_.answered("picklist", request.title,
+                  !keys ? json("cancel") : answerGives(a, "mark") ? a["mark"] : json(*keys));
     return keys;
 }
 

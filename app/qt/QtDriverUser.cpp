@@ -407,8 +407,15 @@ void QtDriverUser::answer(const json& request) {
                     std::find(rows.begin(), rows.end(), r) == rows.end())
                     rows.push_back(r);
         }
-        // Each row is marked as a person does: its line clicked, then Space.
-        for (int r : rows) {
+        // The answer is the whole list: each row whose mark differs from it
+        // (a list picked before starts marked) is changed as a person does,
+        // its line clicked, then Space.
+        auto* proxy = qobject_cast<QSortFilterProxyModel*>(table->model());
+        QAbstractItemModel* source = proxy ? proxy->sourceModel() : table->model();
+        for (int r = 0; r < source->rowCount(); ++r) {
+            const bool marked = source->index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            const bool wanted = std::find(rows.begin(), rows.end(), r) != rows.end();
+            if (marked == wanted) continue;
             clickRow(*table, proxyRowOf(*table, r), 1, what);
             wi::key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
             wi::settle();

@@ -502,6 +502,26 @@ void ClientDataSet::mergeChangeLog() {
     deleted_.clear();
 }
 
+void ClientDataSet::refreshCurrentRow(const DataPacket& packet) {
+    requireActive();
+    if (editing() || current_ < 0 || packetRowCount(packet) == 0) return;
+    Row& row = rows_[static_cast<std::size_t>(current_)];
+    if (row.pending) return;  // a change of the user's own, not applied yet
+    const std::vector<Value> src = packetRow(packet, 0);
+    if (src.size() != packet.fields.size()) throw DataError(rowWidthError(name_, 0));
+    std::vector<Value> values = unpackRow(row.values, fields_.size());
+    for (std::size_t c = 0; c < packet.fields.size(); ++c) {
+        Field* f = findField(packet.fields[c].name);
+        if (!f) continue;
+        const Value& v = src[c];
+        values[f->index()] =
+            data::isNull(v) || f->fits(v, Field::Range::Unchecked) ? v
+                                                                   : f->coerce(v, Field::Range::Unchecked);
+    }
+    row.values = packRow(values);
+    notify(DataEvent::ContentChanged);
+}
+
 void ClientDataSet::cancelUpdates() {
     if (!active()) return;
     if (editing()) cancel();

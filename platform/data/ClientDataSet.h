@@ -120,6 +120,13 @@ public:
     void setLogChanges(bool on) { logChanges_ = on; }
     void mergeChangeLog();
     void cancelUpdates();
+    // Takes the first row of a packet as the stored values of the current
+    // record, for the fields the packet names (letter case ignored): how a
+    // saved row shows what the server stamped and derived on it. No change
+    // is logged; nothing happens while editing, without a current record, or
+    // when the record has a change not yet applied. A DataError when a value
+    // does not fit its field leaves the record as it was.
+    void refreshCurrentRow(const DataPacket& packet);
 
     // Values of any row, for grids and dialogs (the current row while
     // editing shows the edit buffer).

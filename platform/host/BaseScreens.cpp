@@ -170,8 +170,38 @@ void TBaseGridScreen::sbtCancelarClick(ui::Control&) {
 
 void TBaseGridScreen::sbtFecharClick(ui::Control&) { host::services().closeScreen(*this); }
 
+namespace {
+
+// A menu caption as it reads, without its accelerator mark.
+std::string plainCaption(const std::string& caption) {
+    std::string out;
+    for (char c : caption)
+        if (c != '&') out += c;
+    return out;
+}
+
+}  // namespace
+
+std::string TBaseGridScreen::helpText() const {
+    std::string text = "Ajuda da tela " + screenCode_ + ": " + caption() + ".";
+    if (const std::string pages = screenHelp(); !pages.empty()) text += "\n\n" + pages;
+    text += "\n\nTeclas:";
+    for (const ui::Control* c : controls())
+        if (const auto* item = dynamic_cast<const ui::MenuItem*>(c); item && !item->shortcut().empty())
+            text += "\n" + item->shortcut() + " — " + plainCaption(item->caption());
+    text +=
+        "\nCtrl+PgDn / Ctrl+PgUp — página seguinte / anterior"
+        "\nEnter — próximo campo (na grade, próxima coluna)"
+        "\nCtrl+Tab — sai da grade para o próximo controle"
+        "\nCtrl+Enter ou F9 — pesquisa do campo de código (…)"
+        "\nAlt+↓ — lista de opções da célula (Sim / Não)"
+        "\nS / N — Sim / Não nas colunas de sim ou não"
+        "\nEsc — desiste da pesquisa ou da pergunta aberta";
+    return text;
+}
+
 void TBaseGridScreen::sbtAjudaClick(ui::Control&) {
-    ShowInformation("Ajuda da tela " + screenCode_ + ": " + caption() + ".");
+    ShowInformation(helpText());
 }
 
 void TBaseGridScreen::dbgPadraoKeyDown(ui::Control& sender, ui::KeyCode& key, ui::ShiftState shift) {

@@ -73,7 +73,14 @@ public:
     virtual void sbtConfirmarClick(ui::Control& sender); // posts
     virtual void sbtCancelarClick(ui::Control& sender);  // asks "Canc", cancels
     void sbtFecharClick(ui::Control& sender);
-    void sbtAjudaClick(ui::Control& sender);
+    void sbtAjudaClick(ui::Control& sender);  // shows helpText()
+
+    // What Ajuda (F1) shows: the screen's code and caption, what the screen
+    // says of its pages, and the keys: every menu entry's shortcut as the
+    // menus hold it, then the keys of the screen's lists.
+    std::string helpText() const;
+    // The screen's own part of its help: what each page is for.
+    virtual std::string screenHelp() const { return {}; }
 
     // Grid keys shared by the screens' grids: Enter moves to the next column.
     void dbgPadraoKeyDown(ui::Control& sender, ui::KeyCode& key, ui::ShiftState shift);

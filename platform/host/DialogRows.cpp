@@ -1,5 +1,8 @@
 #include "DialogRows.h"
 
+#include <set>
+#include <string>
+
 #include "data/ClientDataSet.h"
 #include "data/Text.h"
 #include "CodeHelpers.h"
@@ -18,6 +21,20 @@ std::vector<const data::Field*> dialogFields(const data::ClientDataSet& ds,
         for (const auto& f : ds.fields())
             if (f->visible() && f.get() != mark) out.push_back(f.get());
     return out;
+}
+
+std::vector<int> startMarkedRows(const PickListRequest& request) {
+    std::vector<int> rows;
+    const data::ClientDataSet* ds = request.dataSet;
+    if (!ds || !ds->active()) return rows;
+    const data::Field* mark = markField(*ds);
+    const data::Field* key = ds->findField(request.keyField);
+    const std::set<std::string> keys(request.marked.begin(), request.marked.end());
+    for (int r = 0; r < ds->recordCount(); ++r)
+        if ((mark && ds->displayTextAt(r, *mark) == "S") ||
+            (key && keys.contains(data::valueToString(ds->rowValue(r, key->index())))))
+            rows.push_back(r);
+    return rows;
 }
 
 bool rowPassesFilter(const data::ClientDataSet& ds, int row,

@@ -20,6 +20,10 @@ std::vector<const data::Field*> dialogFields(const data::ClientDataSet& ds,
 // The mark field of a pick list's data set, when it has one.
 const data::Field* markField(const data::ClientDataSet& ds);
 
+// The rows a pick list starts with marked: those whose mark field holds "S"
+// and those whose key value is one of the request's marked keys, in row order.
+std::vector<int> startMarkedRows(const PickListRequest& request);
+
 // Whether a row shows under a filter: some field's text contains it,
 // letter case and accents aside. An empty filter lets every row through.
 bool rowPassesFilter(const data::ClientDataSet& ds, int row,

@@ -49,6 +49,7 @@ struct PickListRequest {
     data::ClientDataSet* dataSet = nullptr;
     std::string keyField;
     std::vector<DialogColumn> columns;
+    std::vector<std::string> marked;  // key values of the rows that start marked
 };
 
 // A named argument value as the log shows it.

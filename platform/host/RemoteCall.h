@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -16,6 +18,9 @@ namespace pedweb::host {
 // An argument: a value (texts exactly as the fields hold them) or a delta.
 using RemoteArg = std::variant<data::Value, data::Delta>;
 
+// A command's named counts, in the order the server gave them.
+using ReplyCounts = std::vector<std::pair<std::string, long long>>;
+
 // The reply as the transport brings it. A failed reply carries the server's
 // message, complete for the user.
 struct ServerReply {
@@ -24,7 +29,11 @@ struct ServerReply {
     std::string message;
     std::optional<data::DataPacket> packet;
     std::optional<long long> applied;
+    ReplyCounts counts;
 };
+
+// A command's named count; nullopt when the reply does not carry it.
+std::optional<long long> replyCount(const ReplyCounts& counts, std::string_view name);
 
 // A call that went out whole and got no whole answer: none came before the
 // deadline, the connection was closed first, or the reply was cut short.

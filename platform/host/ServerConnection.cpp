@@ -69,6 +69,12 @@ void refuseFailed(const ServerReply& reply) {
 
 }  // namespace
 
+std::optional<long long> replyCount(const ReplyCounts& counts, std::string_view name) {
+    for (const auto& [named, count] : counts)
+        if (named == name) return count;
+    return std::nullopt;
+}
+
 data::DataPacket CheckServerResult(const ServerReply& reply, bool /*raise*/, int /*context*/) {
     refuseFailed(reply);
     return reply.packet.value_or(data::DataPacket{});

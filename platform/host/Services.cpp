@@ -91,6 +91,9 @@ bool PickList(data::DataSource& source, const std::string& keyField, const std::
     if (!request.dataSet || !request.dataSet->active())
         throw UserError("A lista '" + title + "' não está disponível.");
     request.dataSet->fieldByName(keyField);  // an unknown key field is a fault of the caller
+    // A list picked before starts marked again, so reopening shows what is
+    // still chosen; a code that is not among the rows is dropped.
+    request.marked = splitSelection(selection);
     auto marked = services().frontEnd().pickList(request);
     if (!marked) return false;
     selection = joinSelection(*marked);

@@ -1,7 +1,8 @@
 #pragma once
 // The remote object's methods, one row each, in catalogue order: the method's
 // name, its arguments (a list of `arguments`) and its reply's layout (one of
-// `replies`, kNone for writes and commands). This list is the one place a
+// `replies`: kNone for writes and commands, or a command's named counts).
+// This list is the one place a
 // method is declared: the protocol's constants (Methods.h), the server's
 // handler declarations and its method table are all written from it, so a
 // method is added by a row here and its handler in the server.
@@ -32,6 +33,6 @@
     M(GetWeb, kWebService, kWebServiceChoices)                    \
     M(GetPreco, kPriceTable, kPriceTables)                        \
     M(GetMod, kPaymentMode, kPaymentModeChoices)                  \
-    M(SetCadAuto, kAutoRegistration, kNone)                       \
+    M(SetCadAuto, kAutoRegistration, kRegistrationCounts)         \
     M(GetEstoque, kBranchAndProduct, kProductStock)               \
     M(SetEstoque, kDelta, kNone)

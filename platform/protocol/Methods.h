@@ -24,8 +24,18 @@ struct Argument {
 struct Method {
     std::string_view name;
     std::span<const Argument> arguments;
-    Layout reply;  // empty: the reply carries no packet
+    Layout reply;                     // empty: the reply carries no packet
+    std::span<const replies::Count> counts{};  // a command's named counts
 };
+
+// A method's reply column in MethodList.h is a packet layout or a command's
+// counts; these split it into the two members of Method.
+constexpr Layout packetLayout(Layout layout) { return layout; }
+constexpr Layout packetLayout(const replies::CommandReply&) { return {}; }
+constexpr std::span<const replies::Count> replyCounts(Layout) { return {}; }
+constexpr std::span<const replies::Count> replyCounts(const replies::CommandReply& reply) {
+    return reply.counts;
+}
 
 namespace arguments {
 
@@ -58,7 +68,8 @@ namespace methods {
 
 // One constant per method, named as the method: methods::GetCliePedWeb.
 #define PEDWEB_DECLARE_METHOD(name, args, reply) \
-    inline constexpr Method name{#name, arguments::args, replies::reply};
+    inline constexpr Method name{#name, arguments::args, packetLayout(replies::reply), \
+                                 replyCounts(replies::reply)};
 PEDWEB_REMOTE_METHODS(PEDWEB_DECLARE_METHOD)
 #undef PEDWEB_DECLARE_METHOD
 

@@ -9,6 +9,33 @@ namespace pedweb::protocol::replies {
 // The reply of a write or a command: no packet.
 inline constexpr Layout kNone{};
 
+// A number that a command's reply carries by name in its "counts" object,
+// besides "applied"; `meaning` is what the method reference says of it.
+struct Count {
+    std::string_view name;
+    std::string_view meaning;
+};
+
+// A command's reply with named counts and no packet.
+struct CommandReply {
+    std::span<const Count> counts;
+};
+
+// What an automatic registration did with each group it was asked for; the
+// counts of a group that was not asked for are absent.
+inline constexpr Count kRegistrationCountList[] = {
+    {"clientsAttached", "clients attached now"},
+    {"clientsPresent", "clients asked for that were attached already, skipped"},
+    {"clientsInactive", "inactive clients, skipped when all clients were asked for"},
+    {"productsAttached", "products attached now"},
+    {"productsPresent", "products asked for that were attached already, skipped"},
+    {"productsUnpriced",
+     "products of the range, or of the whole catalogue when all were asked for, "
+     "that have no price in the price table, skipped"},
+    {"paymentModesAttached", "payment modes attached now"},
+    {"paymentModesPresent", "payment modes asked for that were attached already, skipped"}};
+inline constexpr CommandReply kRegistrationCounts{kRegistrationCountList};
+
 // The web-service parameter records.
 inline constexpr Column kWebServiceRecords[] = {
     text("NRSEQWEBSERVICE", 4),  text("DSWEBSERVICE", 50),    text("DSWEBSERVICEURL", 100),

@@ -84,7 +84,12 @@ void TfrmPedWebService::cdsCliePedWebAfterEdit(data::ClientDataSet&) {
 }
 
 void TfrmPedWebService::cdsCliePedWebAfterPost(data::ClientDataSet&) {
-    frame::WriteChanges(netWebService, cdsCliePedWeb, methods::SetClieWeb);
+    // The saved row shows its date of change and footer at once.
+    frame::WriteChanges(netWebService, cdsCliePedWeb, methods::SetClieWeb, [this] {
+        frame::RefreshSavedRow(netWebService, methods::GetCliePedWeb,
+                               {nrSeq(), cdsCliePedWeb.fieldByName("CDCLIENTE").asString()},
+                               cdsCliePedWeb);
+    });
 }
 
 void TfrmPedWebService::cdsCliePedWebAfterDelete(data::ClientDataSet&) {

@@ -30,6 +30,7 @@ void TfrmPedWebService::FormActivate(ui::Control& sender) {
         if (Cli_ped14000::boPrimVez || !recordsRead_) {
             frame::ReadList(netWebService, methods::GetPedidoWeb, {"T"}, cdsPedidoWeb);
             recordsRead_ = true;
+            ControlButtons(dtsPadrao);
         }
         runMaskStep();
         applyAuxiliaryRule();

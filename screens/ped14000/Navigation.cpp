@@ -91,6 +91,10 @@ void TfrmPedWebService::sbtVerificarClick(ui::Control&) {
     ui::Page* page = pgcPadrao.activePage();
     if (page == &tshPadrao) {
         frame::ReadList(netWebService, methods::GetPedidoWeb, {"T"}, cdsPedidoWeb);
+        if (!recordsRead_) {
+            recordsRead_ = true;
+            ControlButtons(dtsPadrao);
+        }
     } else if (page == &tshFormulario) {
         const std::string kept = nrSeq();
         frame::ReadList(netWebService, methods::GetPedidoWeb, {"T"}, cdsPedidoWeb);

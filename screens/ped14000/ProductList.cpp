@@ -67,7 +67,13 @@ void TfrmPedWebService::cdsProdPedWebAfterInsert(data::ClientDataSet&) {
 }
 
 void TfrmPedWebService::cdsProdPedWebAfterPost(data::ClientDataSet&) {
-    frame::WriteChanges(netWebService, cdsProdPedWeb, methods::SetProdWeb);
+    // The saved row shows its date of change and footer at once.
+    frame::WriteChanges(netWebService, cdsProdPedWeb, methods::SetProdWeb, [this] {
+        frame::RefreshSavedRow(netWebService, methods::GetProdPedWeb,
+                               {nrSeq(), cdsProdPedWeb.fieldByName("CDPRODUTO").asString(),
+                                cdsPedidoWeb.fieldByName("CDPRECOBASE").asString()},
+                               cdsProdPedWeb);
+    });
 }
 
 void TfrmPedWebService::cdsProdPedWebAfterDelete(data::ClientDataSet&) {

@@ -59,6 +59,9 @@ void TfrmPedWebService::ControlButtons(data::DataSource& source) {
     sbtIncluir.setEnabled(browsing);
     for (ui::ToolbarButton* b : {&sbtAlterar, &sbtExcluir, &sbtProcurar, &sbtVerificar})
         b->setEnabled(hasRecords);
+    // Records that could not be read (the server was down at opening) can
+    // be asked for again: the list is empty for want of an answer.
+    if (!editing && ds == &cdsPedidoWeb && !recordsRead_) sbtVerificar.setEnabled(true);
     copyToMenus(*this);
     dbnPadrao.setEnabled(browsing);
     dbnPadrao.setDataSource(&source);

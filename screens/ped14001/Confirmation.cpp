@@ -1,6 +1,7 @@
 // The confirmation: the selections checked in order, then the one
 // SetCadAuto request.
 #include "../Cli_ped14001.h"
+#include "Summary.h"
 #include "frame/RemoteProtocol.h"
 #include "host/CodeHelpers.h"
 #include "host/Services.h"
@@ -13,6 +14,19 @@ namespace msg = ped14001::msg;
 }  // namespace
 
 namespace {
+
+// The confirmation may turn a picked list into "T", "N" or "INTERVALO", and
+// may stop at any check: the "Lista" counts are shown again however it ends.
+class ListCountsShownAfter {
+  public:
+    explicit ListCountsShownAfter(TfrmCadAuto& screen) : screen_(screen) {}
+    ListCountsShownAfter(const ListCountsShownAfter&) = delete;
+    ListCountsShownAfter& operator=(const ListCountsShownAfter&) = delete;
+    ~ListCountsShownAfter() { screen_.showListCounts(); }
+
+  private:
+    TfrmCadAuto& screen_;
+};
 
 bool isPickedList(const std::string& selection) {
     return !selection.empty() && selection != "T" && selection != "N" && selection != "INTERVALO";
@@ -31,6 +45,7 @@ void TfrmCadAuto::sbtConfirmaClick(ui::Control&) {
     using Cli_ped14001::stCliente;
     using Cli_ped14001::stModalidade;
     using Cli_ped14001::stProd;
+    const ListCountsShownAfter listCounts(*this);
 
     if (host::IsBlank(medWeb.text())) fail(medWeb, msg::WEB_N_INF);
     if (chbProd.checked() && host::IsBlank(medPreco.text())) fail(medPreco, msg::PRECO_N_INF);
@@ -65,11 +80,15 @@ void TfrmCadAuto::sbtConfirmaClick(ui::Control&) {
     if (stCliente == "N" && stModalidade == "N" && stProd == "N")
         host::RaiseUserError(host::CatalogText(msgPadrao, msg::CAD_N_INF));
 
-    frame::RunCommand(connection(), methods::SetCadAuto,
-                      {medWeb.text(), medPreco.text(), stCliente, stProd, stModalidade,
-                       medProdIni.text(), medProdFin.text()},
-                      true);
-    host::ShowInformation(host::CatalogText(msgPadrao, msg::Sucesso));
+    const host::ReplyCounts counts =
+        frame::RunCommand(connection(), methods::SetCadAuto,
+                          {medWeb.text(), medPreco.text(), stCliente, stProd, stModalidade,
+                           medProdIni.text(), medProdFin.text()},
+                          true);
+    // The lines under it say what was attached and what was skipped and why.
+    const std::string summary = registrationSummary(counts, medPreco.text());
+    host::ShowInformation(host::CatalogText(msgPadrao, msg::Sucesso) +
+                          (summary.empty() ? "" : "\n" + summary));
     host::services().closeScreen(*this);
 }
 

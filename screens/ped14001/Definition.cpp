@@ -75,9 +75,12 @@ ui::ToolbarButton& search(ui::Control& parent, const char* name, int left, int t
     return b;
 }
 
+// A "Lista" radio button has room for its count: "Lista (1234)".
+constexpr int kListWidth = 100;
+
 ui::RadioButton& radio(ui::Control& parent, const char* name, const char* caption, int left,
-                       int top, bool checked) {
-    auto& r = placed<ui::RadioButton>(parent, name, left, top, 70, 17);
+                       int top, bool checked, int width = 70) {
+    auto& r = placed<ui::RadioButton>(parent, name, left, top, width, 17);
     r.setCaption(caption);
     r.setChecked(checked);
     return r;
@@ -112,13 +115,13 @@ TfrmCadAuto::TfrmCadAuto()
       chbClie(groupCheck(grbDadosRel, "chbClie", 84)),
       grbCliente(group(grbDadosRel, "grbCliente", "Cliente", 68, 45)),
       rbtTCliente(radio(grbCliente, "rbtTCliente", "Todos", 12, 18, true)),
-      rbtLCliente(radio(grbCliente, "rbtLCliente", "Lista", 100, 18, false)),
-      sbtCliente(search(grbCliente, "sbtCliente", 170, 16)),
+      rbtLCliente(radio(grbCliente, "rbtLCliente", "Lista", 100, 18, false, kListWidth)),
+      sbtCliente(search(grbCliente, "sbtCliente", 100 + kListWidth, 16)),
       chbMod(groupCheck(grbDadosRel, "chbMod", 134)),
       grbMod(group(grbDadosRel, "grbMod", "Modalidade de Pagamento", 118, 45)),
       rbtTMod(radio(grbMod, "rbtTMod", "Todos", 12, 18, true)),
-      rbtLMod(radio(grbMod, "rbtLMod", "Lista", 100, 18, false)),
-      sbtMod(search(grbMod, "sbtMod", 170, 16)),
+      rbtLMod(radio(grbMod, "rbtLMod", "Lista", 100, 18, false, kListWidth)),
+      sbtMod(search(grbMod, "sbtMod", 100 + kListWidth, 16)),
       chbProd(groupCheck(grbDadosRel, "chbProd", 184)),
       grbProd(group(grbDadosRel, "grbProd", "Produto", 168, 130)),
       rbtTProd(radio(grbProd, "rbtTProd", "Todos", 12, 18, true)),
@@ -131,8 +134,8 @@ TfrmCadAuto::TfrmCadAuto()
       medProdFin(placed<ui::MaskEdit>(grbProd, "medProdFin", 80, 84, 110, 21)),
       btpPesqProdFinal(lookup(grbProd, "btpPesqProdFinal", 192, 84)),
       edtNmProdFin(display(grbProd, "edtNmProdFin", 216, 84, 250)),
-      rbtLProd(radio(grbProd, "rbtLProd", "Lista", 12, 108, false)),
-      sbtProd(search(grbProd, "sbtProd", 82, 106)) {
+      rbtLProd(radio(grbProd, "rbtLProd", "Lista", 12, 108, false, kListWidth)),
+      sbtProd(search(grbProd, "sbtProd", 12 + kListWidth, 106)) {
     layOut();
     defineDataSets();
     defineQuery();

@@ -2,6 +2,7 @@
 // buttons and F9 on the "Lista" buttons.
 #include "../Cli_ped14001.h"
 #include "host/ControlHelpers.h"
+#include "host/Services.h"
 
 namespace pedweb::screens {
 
@@ -45,6 +46,23 @@ void TfrmCadAuto::rbtLProdClick(ui::Control&) {
     sbtProd.setEnabled(rbtLProd.checked());
     const bool range = rbtIntervalo.checked();
     for (ui::Control* c : rangeControls()) c->setEnabled(range);
+}
+
+namespace {
+
+// "Lista (3)" while a picked list is in force, "Lista" otherwise.
+std::string listCaption(const std::string& selection) {
+    if (selection.empty() || selection == "T" || selection == "N" || selection == "INTERVALO")
+        return "Lista";
+    return "Lista (" + std::to_string(host::splitSelection(selection).size()) + ")";
+}
+
+}  // namespace
+
+void TfrmCadAuto::showListCounts() {
+    rbtLCliente.setCaption(listCaption(Cli_ped14001::stCliente));
+    rbtLMod.setCaption(listCaption(Cli_ped14001::stModalidade));
+    rbtLProd.setCaption(listCaption(Cli_ped14001::stProd));
 }
 
 // F9 on a "Lista" button runs its group's pick list; the key goes on as it is.

@@ -43,6 +43,7 @@ void TfrmCadAuto::FormCreate(ui::Control& sender) {
     TBaseRoutineScreen::FormCreate(sender);
     applyMasks(true);
     connection();  // PED14000 must be there to lend its record and its connection
+    showListCounts();  // a list picked in an earlier opening is still in force
     const screens::TfrmPedWebService& parameters = *Cli_ped14000::frmPedWebService;
     const std::string number = currentText(parameters.cdsPedidoWebNRSEQWEBSERVICE);
     if (host::IsBlank(number)) return;

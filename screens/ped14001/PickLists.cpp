@@ -22,6 +22,7 @@ void TfrmCadAuto::sbtClienteClick(ui::Control&) {
     if (cdsCliente.isEmpty()) fail(rbtLCliente, msg::CLIE_N_CAD);
     host::PickList(dtsCliente, "CDCLIENTE", host::CatalogText(msgPadrao, msg::titles::CLIENTE), false,
                    Cli_ped14001::stCliente);
+    showListCounts();
 }
 
 void TfrmCadAuto::sbtModClick(ui::Control&) {
@@ -29,6 +30,7 @@ void TfrmCadAuto::sbtModClick(ui::Control&) {
     if (cdsMod.isEmpty()) fail(rbtLMod, msg::MOD_N_CAD);
     host::PickList(dtsMod, "CDMODPGTO", host::CatalogText(msgPadrao, msg::titles::MODALIDADE), false,
                    Cli_ped14001::stModalidade);
+    showListCounts();
 }
 
 // Products are always read for one price table.
@@ -43,6 +45,7 @@ void TfrmCadAuto::sbtProdClick(ui::Control&) {
     cdsProdIDMARCADO.setVisible(true);
     host::PickList(dtsProd, "CDPRODUTO", host::CatalogText(msgPadrao, msg::Produto), false,
                    Cli_ped14001::stProd);
+    showListCounts();
 }
 
 // The range lookups offer the same products without the mark column.

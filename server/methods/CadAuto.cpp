@@ -1,10 +1,13 @@
 // Automatic registration: attaches a selection of clients, products and
 // payment modes to a web service in one transaction, skipping what is
-// attached already.
+// attached already, and says in its reply's counts what it attached and
+// what it skipped and why.
 #include <algorithm>
+#include <stdexcept>
 
 #include "../MethodError.h"
 #include "../PacketQuery.h"
+#include "protocol/Methods.h"
 #include "Methods.h"
 #include "Selection.h"
 
@@ -68,7 +71,37 @@ void requireKnown(MethodContext& ctx, const std::string& known, std::vector<data
     if (const auto* code = std::get_if<std::string>(&missing)) refuse(what(*code));
 }
 
-std::int64_t attachClients(MethodContext& ctx, const std::string& ws, const Selection& s) {
+// What the registration did, by the count names the protocol declares for
+// SetCadAuto's reply.
+class Outcome {
+  public:
+    void put(std::string_view name, std::int64_t count) {
+        const auto declared = protocol::methods::SetCadAuto.counts;
+        if (std::none_of(declared.begin(), declared.end(),
+                         [&](const protocol::replies::Count& c) { return c.name == name; }))
+            throw std::logic_error("SetCadAuto has no count " + std::string(name));
+        counts_.emplace_back(std::string(name), count);
+        if (name.ends_with("Attached")) applied_ += count;
+    }
+    RpcResult result() && {
+        RpcResult r = appliedResult(applied_);
+        r.counts = std::move(counts_);
+        return r;
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::int64_t>> counts_;
+    std::int64_t applied_ = 0;
+};
+
+std::int64_t countOf(MethodContext& ctx, const std::string& sql,
+                     const std::vector<data::Value>& params) {
+    return static_cast<std::int64_t>(std::get<double>(ctx.db.scalar("SELECT COUNT(*) " + sql, params)));
+}
+
+std::int64_t listed(const Selection& s) { return static_cast<std::int64_t>(s.codes.size()); }
+
+void attachClients(MethodContext& ctx, const std::string& ws, const Selection& s, Outcome& out) {
     const auto insert = [&](const std::string& from) {
         return "INSERT INTO WSCLIENTE (NRSEQWEBSERVICE, CDCLIENTE, DSEMAILCLIE, IDATUALIZADO, "
                "DTULTALTCLIE)"
@@ -78,20 +111,35 @@ std::int64_t attachClients(MethodContext& ctx, const std::string& ws, const Sele
                "  WHERE NOT EXISTS (SELECT 1 FROM WSCLIENTE W"
                "                     WHERE W.NRSEQWEBSERVICE = ? AND W.CDCLIENTE = C.CDCLIENTE)";
     };
-    if (s.kind == Selection::Kind::All)
-        return ctx.db.execute(insert("CLIENTE C") + " AND C.IDCLIEATIV = 'S'", {ws, ctx.now, ws});
+    if (s.kind == Selection::Kind::All) {
+        const std::int64_t attached =
+            ctx.db.execute(insert("CLIENTE C") + " AND C.IDCLIEATIV = 'S'", {ws, ctx.now, ws});
+        out.put("clientsAttached", attached);
+        out.put("clientsPresent",
+                countOf(ctx, "FROM CLIENTE WHERE IDCLIEATIV = 'S'", {}) - attached);
+        out.put("clientsInactive",
+                countOf(ctx,
+                        "FROM CLIENTE C WHERE (C.IDCLIEATIV IS NULL OR C.IDCLIEATIV <> 'S')"
+                        " AND NOT EXISTS (SELECT 1 FROM WSCLIENTE W"
+                        "                  WHERE W.NRSEQWEBSERVICE = ? AND W.CDCLIENTE = C.CDCLIENTE)",
+                        {ws}));
+        return;
+    }
     const data::Value codes = codeArray(s);
     requireKnown(ctx, "SELECT 1 FROM CLIENTE C WHERE C.CDCLIENTE = L.CODE", {}, codes,
                  [](const std::string& code) {
                      return "O cliente " + code + " não está cadastrado";
                  });
-    return ctx.db.execute(
+    const std::int64_t attached = ctx.db.execute(
         insert(pickedCodes(ctx.db) + " JOIN CLIENTE C ON C.CDCLIENTE = L.CODE"),
         {ws, ctx.now, codes, ws});
+    out.put("clientsAttached", attached);
+    out.put("clientsPresent", listed(s) - attached);
 }
 
-std::int64_t attachProducts(MethodContext& ctx, const std::string& ws, const std::string& price,
-                            const Selection& s, const std::string& first, const std::string& last) {
+void attachProducts(MethodContext& ctx, const std::string& ws, const std::string& price,
+                    const Selection& s, const std::string& first, const std::string& last,
+                    Outcome& out) {
     const auto insert = [&](const std::string& from) {
         return "INSERT INTO WSPRODUTO (NRSEQWEBSERVICE, CDPRODUTO, DSRESUMO, IDATUALIZADO, "
                "DTULTALTPROD)"
@@ -102,15 +150,46 @@ std::int64_t attachProducts(MethodContext& ctx, const std::string& ws, const std
                "    AND NOT EXISTS (SELECT 1 FROM WSPRODUTO W"
                "                     WHERE W.NRSEQWEBSERVICE = ? AND W.CDPRODUTO = P.CDPRODUTO)";
     };
+    // The products asked for (a condition on P, with its parameters) that
+    // have a price in the table, and those that have none and are not
+    // attached: the ones skipped for want of a price.
+    const auto priced = [&](const std::string& asked, std::vector<data::Value> params) {
+        params.insert(params.begin(), price);
+        return countOf(ctx,
+                       "FROM ITEPRECOBASE I JOIN PRODUTO P ON P.CDPRODUTO = I.CDPRODUTO"
+                       " WHERE I.CDPRECOBASE = ? AND " + asked,
+                       params);
+    };
+    const auto unpriced = [&](const std::string& asked, std::vector<data::Value> params) {
+        params.insert(params.begin(), {price, ws});
+        return countOf(ctx,
+                       "FROM PRODUTO P"
+                       " WHERE NOT EXISTS (SELECT 1 FROM ITEPRECOBASE I"
+                       "                    WHERE I.CDPRECOBASE = ? AND I.CDPRODUTO = P.CDPRODUTO)"
+                       "   AND NOT EXISTS (SELECT 1 FROM WSPRODUTO W"
+                       "                    WHERE W.NRSEQWEBSERVICE = ? AND W.CDPRODUTO = P.CDPRODUTO)"
+                       "   AND " + asked,
+                       params);
+    };
     switch (s.kind) {
-        case Selection::Kind::All:
-            return ctx.db.execute(insert("ITEPRECOBASE I"), {ws, ctx.now, price, ws});
+        case Selection::Kind::All: {
+            const std::int64_t attached =
+                ctx.db.execute(insert("ITEPRECOBASE I"), {ws, ctx.now, price, ws});
+            out.put("productsAttached", attached);
+            out.put("productsPresent", priced("1 = 1", {}) - attached);
+            out.put("productsUnpriced", unpriced("1 = 1", {}));
+            return;
+        }
         case Selection::Kind::Range: {
             // Codes compare as plain text, character by character.
             const std::string code = ctx.db.byCharacterCode("P.CDARVPROD");
-            return ctx.db.execute(
-                insert("ITEPRECOBASE I") + " AND " + code + " >= ? AND " + code + " <= ?",
-                {ws, ctx.now, price, ws, first, last});
+            const std::string inRange = code + " >= ? AND " + code + " <= ?";
+            const std::int64_t attached = ctx.db.execute(insert("ITEPRECOBASE I") + " AND " + inRange,
+                                                         {ws, ctx.now, price, ws, first, last});
+            out.put("productsAttached", attached);
+            out.put("productsPresent", priced(inRange, {first, last}) - attached);
+            out.put("productsUnpriced", unpriced(inRange, {first, last}));
+            return;
         }
         default:
             break;
@@ -121,27 +200,37 @@ std::int64_t attachProducts(MethodContext& ctx, const std::string& ws, const std
                  {price}, codes, [&](const std::string& code) {
                      return "O produto " + code + " não está na tabela de preço " + price;
                  });
-    return ctx.db.execute(
+    const std::int64_t attached = ctx.db.execute(
         insert(pickedCodes(ctx.db) + " JOIN ITEPRECOBASE I ON I.CDPRODUTO = L.CODE"),
         {ws, ctx.now, codes, price, ws});
+    out.put("productsAttached", attached);
+    out.put("productsPresent", listed(s) - attached);
+    out.put("productsUnpriced", 0);
 }
 
-std::int64_t attachModes(MethodContext& ctx, const std::string& ws, const Selection& s) {
+void attachModes(MethodContext& ctx, const std::string& ws, const Selection& s, Outcome& out) {
     const auto insert = [&](const std::string& from) {
         return "INSERT INTO WSMODPGTO (NRSEQWEBSERVICE, CDMODPGTO, DTULTALT)"
                " SELECT ?, M.CDMODPGTO, ? FROM " + from +
                "  WHERE NOT EXISTS (SELECT 1 FROM WSMODPGTO W"
                "                     WHERE W.NRSEQWEBSERVICE = ? AND W.CDMODPGTO = M.CDMODPGTO)";
     };
-    if (s.kind == Selection::Kind::All)
-        return ctx.db.execute(insert("MODPGTO M"), {ws, ctx.now, ws});
+    if (s.kind == Selection::Kind::All) {
+        const std::int64_t attached = ctx.db.execute(insert("MODPGTO M"), {ws, ctx.now, ws});
+        out.put("paymentModesAttached", attached);
+        out.put("paymentModesPresent", countOf(ctx, "FROM MODPGTO", {}) - attached);
+        return;
+    }
     const data::Value codes = codeArray(s);
     requireKnown(ctx, "SELECT 1 FROM MODPGTO M WHERE M.CDMODPGTO = L.CODE", {}, codes,
                  [](const std::string& code) {
                      return "A modalidade de pagamento " + code + " não está cadastrada";
                  });
-    return ctx.db.execute(insert(pickedCodes(ctx.db) + " JOIN MODPGTO M ON M.CDMODPGTO = L.CODE"),
-                          {ws, ctx.now, codes, ws});
+    const std::int64_t attached = ctx.db.execute(
+        insert(pickedCodes(ctx.db) + " JOIN MODPGTO M ON M.CDMODPGTO = L.CODE"),
+        {ws, ctx.now, codes, ws});
+    out.put("paymentModesAttached", attached);
+    out.put("paymentModesPresent", listed(s) - attached);
 }
 
 bool blank(const std::string& text) {
@@ -171,13 +260,13 @@ RpcResult SetCadAuto(MethodContext& ctx, const Args& args) {
         !exists(ctx, "SELECT 1 FROM PRECOBASE WHERE CDPRECOBASE = ?", {price}))
         refuse("A tabela de preço " + price + " não está cadastrada");
 
-    std::int64_t added = 0;
-    if (clients.kind != Selection::Kind::None) added += attachClients(ctx, ws, clients);
+    Outcome outcome;
+    if (clients.kind != Selection::Kind::None) attachClients(ctx, ws, clients, outcome);
     if (products.kind != Selection::Kind::None)
-        added += attachProducts(ctx, ws, price, products, first, last);
-    if (modes.kind != Selection::Kind::None) added += attachModes(ctx, ws, modes);
+        attachProducts(ctx, ws, price, products, first, last, outcome);
+    if (modes.kind != Selection::Kind::None) attachModes(ctx, ws, modes, outcome);
     tx.commit();
-    return appliedResult(added);
+    return std::move(outcome).result();
 }
 
 }  // namespace pedweb::server::methods

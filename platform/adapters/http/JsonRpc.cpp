@@ -225,7 +225,7 @@ std::string successTail() {
 }
 
 JsonText encodeSuccess(std::string_view id, RpcResult result) {
-    if (result.packetJson && !result.applied && result.byref.empty()) {
+    if (result.packetJson && !result.applied && result.counts.empty() && result.byref.empty()) {
         // A read's encoded packet is not copied: the envelope is written
         // around its pieces.
         JsonText out(successHead(id));
@@ -249,6 +249,15 @@ JsonText encodeSuccess(std::string_view id, RpcResult result) {
     if (result.applied) {
         w.Key("applied");
         w.Int64(*result.applied);
+    }
+    if (!result.counts.empty()) {
+        w.Key("counts");
+        w.StartObject();
+        for (const auto& [name, count] : result.counts) {
+            w.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+            w.Int64(count);
+        }
+        w.EndObject();
     }
     if (!result.byref.empty()) {
         w.Key("byref");
@@ -337,6 +346,17 @@ RpcResponse responseOf(const rapidjson::Document& doc, const detail::ParseOutcom
             throw CodecError(
                 "Resposta do servidor inválida: \"applied\" deve ser um número inteiro.");
         r.applied = applied->value.GetInt64();
+    }
+    if (const auto counts = value.FindMember("counts"); counts != value.MemberEnd()) {
+        if (!counts->value.IsObject())
+            throw CodecError("Resposta do servidor inválida: \"counts\" deve ser um objeto.");
+        for (auto it = counts->value.MemberBegin(); it != counts->value.MemberEnd(); ++it) {
+            if (!it->value.IsInt64())
+                throw CodecError(
+                    "Resposta do servidor inválida: as contagens devem ser números inteiros.");
+            r.counts.emplace_back(std::string(it->name.GetString(), it->name.GetStringLength()),
+                                  it->value.GetInt64());
+        }
     }
     if (const auto byref = value.FindMember("byref");
         byref != value.MemberEnd() && byref->value.IsObject()) {

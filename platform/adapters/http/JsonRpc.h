@@ -21,6 +21,7 @@ struct RpcResult {
     std::optional<data::DataPacket> packet;          // reads
     std::optional<JsonText> packetJson;              // reads, the packet already encoded
     std::optional<std::int64_t> applied;             // writes and commands
+    std::vector<std::pair<std::string, std::int64_t>> counts;  // a command's named counts
     std::vector<std::pair<int, std::string>> byref;  // values left in by-reference arguments
 };
 

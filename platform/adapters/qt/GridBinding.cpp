@@ -24,6 +24,7 @@
 #include "GridModel.h"
 #include "LayoutMemory.h"
 #include "data/Field.h"
+#include "data/TextFormat.h"
 #include "ui/EditMask.h"
 #include "ui/Form.h"
 #include "ui/Actions.h"
@@ -374,11 +375,14 @@ class GridBinding : public ControlBinding {
             return out;
         }
         switch (field->type()) {
-            case data::FieldType::DateTime:
-                return field->displayFormat().find('h') != std::string::npos ||
-                               field->displayFormat().find('n') != std::string::npos
-                           ? QStringLiteral("00/00/0000 00:00")
-                           : QStringLiteral("00/00/0000");
+            case data::FieldType::DateTime: {
+                // Without a format a date shows its time, seconds included,
+                // whenever it has one: measured as the widest it can come out.
+                const std::string& format = field->displayFormat();
+                const data::DateTime sample{2000, 10, 28, 20, 28, 28, 0};
+                return qs(data::formatDateTime(sample, format.empty() ? "dd/mm/yyyy hh:nn:ss"
+                                                                      : format));
+            }
             case data::FieldType::Float:
                 return QStringLiteral("000.000,00");
             case data::FieldType::Text:

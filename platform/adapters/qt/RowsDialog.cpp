@@ -16,6 +16,7 @@
 #include "Appearance.h"
 #include "RowsModel.h"
 #include "data/ClientDataSet.h"
+#include "host/DialogRows.h"
 #include "data/Text.h"
 
 namespace pedweb::qtui {
@@ -236,6 +237,7 @@ std::optional<int> runLookupDialog(QWidget* parent, const host::LookupRequest& r
 std::optional<std::vector<int>> runPickListDialog(QWidget* parent,
                                                   const host::PickListRequest& request) {
     RowsDialog dialog(parent, qs(request.title), *request.dataSet, request.columns, true);
+    dialog.rows().mark(host::startMarkedRows(request), true);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.rows().markedRows();
 }

@@ -1,8 +1,5 @@
 // The module's entry and lifetime as the host sees them through the driver.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "DriverSession.h"
@@ -145,19 +142,6 @@ TEST_F(ModuleLifecycleTest, UnknownEntryAndScreenAreProtocolErrors) {
     EXPECT_FALSE(driver.request({{"op", "click"}, {"screen", "PED99999"}, {"control", "x"}})["ok"]);
     EXPECT_FALSE(driver.request({{"op", "click"}, {"control", "naoExiste"}})["ok"]);
     EXPECT_FALSE(driver.request({{"op", "inexistente"}})["ok"]);
-}
-
-// A loopback port that nothing listens on: taken from the system, then let go.
-int unusedLoopbackPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
 }
 
 std::vector<json> callsOf(const json& log, const std::string& method) {

@@ -190,6 +190,13 @@ TEST_F(ClientWriteTest, ConfirmedClientIsSentWithItsWebService) {
     json ds = s.driver.dataset("cdsCliePedWeb");
     EXPECT_EQ(ds["count"], before + 1);
     EXPECT_EQ(ds["change_count"], 0);
+    // The saved row shows at once what the server stamped on it.
+    const json saved = ds["current"];
+    EXPECT_EQ(saved["CDCLIENTE"], "000040");
+    EXPECT_TRUE(saved["DTULTALTCLIE"].is_string()) << saved.dump();
+    EXPECT_TRUE(saved["RODAPE"].is_string() && !saved["RODAPE"].get<std::string>().empty())
+        << saved.dump();
+    EXPECT_EQ(s.driver.inspect("dbtNome")["text"], saved["RODAPE"]);
 }
 
 TEST_F(ClientWriteTest, RefusedSendRestoresTheListAsItWas) {

@@ -238,6 +238,8 @@ class ProductWriteTest : public ::testing::Test {
     ScreenSession s;
 };
 
+// The page is not read again; the saved row alone is, so that it shows at
+// once what the server stamped on it (its date of change, its footer).
 TEST_F(ProductWriteTest, ConfirmedProductIsSentWithItsWebServiceAndNotReadAgain) {
     const int before = s.driver.dataset("cdsProdPedWeb")["count"];
     s.click("sbtIncluir");
@@ -248,14 +250,22 @@ TEST_F(ProductWriteTest, ConfirmedProductIsSentWithItsWebServiceAndNotReadAgain)
     json log = s.driver.log();
     EXPECT_TRUE(ScreenSession::messages(log).empty()) << log.dump();
     EXPECT_EQ(ScreenSession::methods(log),
-              (ScreenSession::named({remote::GetProdPedWeb, remote::SetProdWeb})));
+              (ScreenSession::named(
+                  {remote::GetProdPedWeb, remote::SetProdWeb, remote::GetProdPedWeb})));
     const json change = ScreenSession::calls(log, remote::SetProdWeb).at(0)[0]["changes"][0];
     EXPECT_EQ(change["op"], "insert");
     EXPECT_EQ(change["new"]["NRSEQWEBSERVICE"], "0001");
     EXPECT_EQ(change["new"]["CDPRODUTO"], "000070");
+    EXPECT_EQ(ScreenSession::calls(log, remote::GetProdPedWeb).back()[1], "000070");
     json ds = s.driver.dataset("cdsProdPedWeb");
     EXPECT_EQ(ds["count"], before + 1);
     EXPECT_EQ(ds["change_count"], 0);
+    const json saved = ds["current"];
+    EXPECT_EQ(saved["CDPRODUTO"], "000070");
+    EXPECT_TRUE(saved["DTULTALTPROD"].is_string()) << saved.dump();
+    EXPECT_TRUE(saved["RODAPE"].is_string() && !saved["RODAPE"].get<std::string>().empty())
+        << saved.dump();
+    EXPECT_EQ(s.driver.inspect("dbtNome")["text"], saved["RODAPE"]);
 }
 
 TEST_F(ProductWriteTest, DeletedProductIsSentAndThePageReadAgain) {

@@ -206,6 +206,13 @@ TEST_F(ScreenNavigationTest, PagesHelpAndCloseAreReachedWithTheKeyboard) {
     const auto shown = ScreenSession::messages(s.driver.log());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].rfind("Ajuda da tela PED14000", 0), 0u) << shown[0];
+    // The real help: what each page is for, and the keys as the menus hold them.
+    for (const char* said : {"Formulário:", "Dados → Clientes:", "Dados → Produtos:", "Fotos",
+                             "Dados → Modalidade:", "Dados → Pedidos:", "Cadastro Automático:",
+                             "Ctrl+Insert — Incluir", "F5 — Atualizar", "Ctrl+S — Confirmar",
+                             "F1 — Ajuda da tela", "Ctrl+A — Cadastro Automático",
+                             "Ctrl+PgDn"})
+        EXPECT_NE(shown[0].find(said), std::string::npos) << said << "\n" << shown[0];
     s.key("pgcPadrao", "Ctrl+F4");
     EXPECT_TRUE(s.driver.ok({{"op", "screens"}})["screens"].empty());
 }

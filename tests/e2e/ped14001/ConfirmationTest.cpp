@@ -9,6 +9,16 @@ namespace {
 
 using ConfirmationTest = CadAutoTest;
 
+// The success message's lines.
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        out.push_back(text.substr(start, end - start));
+    out.push_back(text.substr(start));
+    return out;
+}
+
 json click_(const char* control) {
     return {{"op", "click"}, {"control", control}};
 }
@@ -120,7 +130,10 @@ TEST_P(SendTest, SelectionsReachSetCadAutoAsChosen) {
     ASSERT_EQ(busy.size(), 2u);
     EXPECT_EQ(busy[0]["kind"], 1);
     EXPECT_FALSE(busy[1]["on"].get<bool>());
-    EXPECT_EQ(messages(log, "info"), std::vector<std::string>{"Cadastrado com sucesso."});
+    const auto info = messages(log, "info");
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(lines(info[0]).at(0), "Cadastrado com sucesso.");
+    EXPECT_GE(lines(info[0]).size(), 2u) << info[0];
     EXPECT_FALSE(dialogOpen());
 }
 
@@ -210,7 +223,7 @@ TEST_F(ConfirmationTest, ClosesOnlyAfterTheSuccessMessageIsDismissed) {
     json event = openingDialog({{"op", "click"}, {"control", "sbtConfirma"}});
     EXPECT_EQ(event["kind"], "message");
     EXPECT_EQ(event["severity"], "info");
-    EXPECT_EQ(event["text"], "Cadastrado com sucesso.");
+    EXPECT_EQ(lines(event["text"]).at(0), "Cadastrado com sucesso.");
     EXPECT_TRUE(dialogOpen());
     answer({{"button", "OK"}});
     EXPECT_FALSE(dialogOpen());
@@ -229,7 +242,7 @@ TEST_F(ConfirmationTest, RegistrationAttachesExactlyTheSelectedRowsOnce) {
                     "CDCLIENTE IN ('000004', '000005')",
                     {}),
               0);
-    auto registerOnce = [&](bool pickNow) {
+    auto registerOnce = [&](bool pickNow, const char* said) {
         openingDialog({{"op", "click"}, {"control", "btnWeb"}});
         answer({{"pick", {{"NRSEQWEBSERVICE", "0002"}}}});
         click("rbtLCliente");
@@ -241,10 +254,13 @@ TEST_F(ConfirmationTest, RegistrationAttachesExactlyTheSelectedRowsOnce) {
             pick({{"op", "click"}, {"control", "sbtProd"}}, {"000051", "000052"});
         }
         json log = confirm();
-        ASSERT_EQ(messages(log, "info"), std::vector<std::string>{"Cadastrado com sucesso."})
+        ASSERT_EQ(messages(log, "info"),
+                  std::vector<std::string>{std::string("Cadastrado com sucesso.\n") + said})
             << log.dump();
     };
-    registerOnce(true);
+    registerOnce(true,
+                 "2 clientes cadastrados\n1 modalidade de pagamento cadastrada\n"
+                 "2 produtos cadastrados");
     EXPECT_EQ(attached("WSCLIENTE"), clients + 2);
     EXPECT_EQ(attached("WSPRODUTO"), products + 2);
     EXPECT_EQ(attached("WSMODPGTO"), modes + 1);
@@ -255,7 +271,10 @@ TEST_F(ConfirmationTest, RegistrationAttachesExactlyTheSelectedRowsOnce) {
 
     // The same request again, with the lists still held: nothing is added.
     openDialog();
-    registerOnce(false);
+    registerOnce(false,
+                 "Nenhum cliente cadastrado; 2 já estavam no web-service\n"
+                 "Nenhuma modalidade de pagamento cadastrada; 1 já estava no web-service\n"
+                 "Nenhum produto cadastrado; 2 já estavam no web-service");
     EXPECT_EQ(attached("WSCLIENTE"), clients + 2);
     EXPECT_EQ(attached("WSPRODUTO"), products + 2);
     EXPECT_EQ(attached("WSMODPGTO"), modes + 1);

@@ -142,6 +142,44 @@ TEST_F(SelectionTest, TwoWordFilterIsTypedAndMarksNothing) {
     EXPECT_EQ(answered[0]["answer"], json::array({chosen}));
 }
 
+// A picked list is still marked when its pick list opens again, Enter there
+// keeps it, and its "Lista" button says how many codes it holds, also in a
+// later opening of the dialog.
+TEST_F(SelectionTest, ReopenedPickListShowsWhatIsStillMarkedAndListaCountsIt) {
+    click("rbtLMod");
+    EXPECT_EQ(inspect("rbtLMod")["caption"], "Lista");
+    pick({{"op", "click"}, {"control", "sbtMod"}}, {"00002", "00004"});
+    EXPECT_EQ(inspect("rbtLMod")["caption"], "Lista (2)");
+    EXPECT_EQ(inspect("rbtLCliente")["caption"], "Lista");
+
+    const json marked = json::array({"00002", "00004"});
+    driver->log();
+    json event = openingDialog({{"op", "click"}, {"control", "sbtMod"}});
+    EXPECT_EQ(event["marked"], marked);
+    // What the dialog itself shows marked.
+    EXPECT_EQ(driver->ok({{"op", "dialog"}, {"type", ""}})["marked"], marked);
+    driver->clearEvents();  // the view is written as an event too
+    on({{"op", "key"}, {"control", "rbtLMod"}, {"key", "Enter"}});
+    const auto answered = entriesOfType(driver->log(), "picklist");
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_EQ(answered[0]["answer"], marked);
+    EXPECT_EQ(inspect("rbtLMod")["caption"], "Lista (2)");
+    // An answer is the whole list: a marked key left out of it is unmarked.
+    pick({{"op", "click"}, {"control", "sbtMod"}}, {"00004"});
+    EXPECT_EQ(inspect("rbtLMod")["caption"], "Lista (1)");
+
+    click("sbtFechar");
+    openDialog();
+    EXPECT_EQ(inspect("rbtLMod")["caption"], "Lista (1)");
+    // A confirmation with "Todos" replaces the list: the count goes.
+    click("rbtTMod");
+    click("chbClie");
+    click("chbProd");
+    confirm();
+    openDialog();
+    EXPECT_EQ(inspect("rbtLMod")["caption"], "Lista");
+}
+
 // Letters are found whatever their case and accents, both ways.
 TEST_F(SelectionTest, FilterIgnoresCaseAndAccents) {
     click("rbtLCliente");

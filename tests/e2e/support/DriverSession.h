@@ -16,6 +16,8 @@ namespace pedweb::e2e {
 using json = nlohmann::json;
 
 std::string binDir();  // where the built executables are
+// A loopback port that nothing listens on: taken from the system, then let go.
+int unusedLoopbackPort();
 
 // The driver's front end the suite runs on: PEDWEB_E2E_FRONT_END, "headless"
 // unless it says "qt".

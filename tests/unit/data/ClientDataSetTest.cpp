@@ -53,6 +53,31 @@ TEST_F(ClientDataSetTest, BadPacketLeavesContentAsItWas) {
     EXPECT_EQ(name(), "Ana");
 }
 
+// A saved row takes what the server stamped on it without a change; a
+// change of the user's own that is not applied yet is kept as made.
+TEST_F(ClientDataSetTest, RefreshedCurrentRowTakesStoredValuesWithoutAChange) {
+    ds.moveTo(1);
+    const DataPacket stamped{{{"VRTAXA", FieldType::Float, 0}, {"nmcliente", FieldType::Text, 20}},
+                             {{2.5, "Bruno Souza"}}};
+    ds.refreshCurrentRow(stamped);
+    EXPECT_EQ(name(), "Bruno Souza");
+    EXPECT_EQ(ds.fieldByName("VRTAXA").asFloat(), 2.5);
+    EXPECT_EQ(ds.fieldByName("CDCLIENTE").asString(), "000002");
+    EXPECT_EQ(ds.changeCount(), 0);
+    // The rows as a client's decoder leaves them, packed.
+    DataPacket packed{stamped.fields, {}, {packRow(std::vector<Value>{3.0, "Bruno Lima"})}};
+    ds.refreshCurrentRow(packed);
+    EXPECT_EQ(name(), "Bruno Lima");
+    EXPECT_EQ(ds.fieldByName("VRTAXA").asFloat(), 3.0);
+
+    ds.edit();
+    ds.fieldByName("NMCLIENTE").setAsString("Outro");
+    ds.post();
+    ds.refreshCurrentRow(stamped);
+    EXPECT_EQ(name(), "Outro");
+    EXPECT_EQ(ds.changeCount(), 1);
+}
+
 TEST_F(ClientDataSetTest, ColumnWithoutAFieldIsLeftOutAndListed) {
     EXPECT_EQ(ds.unplacedColumns(), std::vector<std::string>{"IGNORADA"});
     ds.loadPacket({ds.packetColumns(), {}});

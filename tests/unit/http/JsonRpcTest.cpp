@@ -30,6 +30,21 @@ TEST(JsonRpc, RepliesHaveTheWireForm) {
     EXPECT_EQ(joinBatch({}), "");
 }
 
+// A command's named counts travel in "counts", in the order the server gave them.
+TEST(JsonRpc, CommandCountsRoundTrip) {
+    RpcResult result;
+    result.applied = 8;
+    result.counts = {{"productsAttached", 8}, {"productsUnpriced", 2}};
+    std::string wire = encodeSuccess("5", result).str();
+    EXPECT_EQ(wire,
+              R"({"jsonrpc":"2.0","id":5,"result":{"applied":8,"counts":{"productsAttached":8,"productsUnpriced":2}}})");
+    const auto decoded = std::get<RpcResult>(decodeResponse(wire).outcome);
+    EXPECT_EQ(decoded.counts, result.counts);
+    for (std::string bad : {std::string(R"({"jsonrpc":"2.0","id":5,"result":{"counts":[1]}})"),
+                            std::string(R"({"jsonrpc":"2.0","id":5,"result":{"counts":{"a":"1"}}})")})
+        EXPECT_THROW(decodeResponse(bad), CodecError) << bad;
+}
+
 TEST(JsonRpc, ReplyDecodesToResultOrFailure) {
     std::string ok =
         R"({"jsonrpc":"2.0","id":1,"result":{"packet":{"fields":[],"rows":[]},"applied":3}})";

@@ -47,6 +47,11 @@ void writeMethod(std::ostringstream& out, const Method& method) {
     if (!method.arguments.empty()) out << "\n";
     if (method.reply.empty()) {
         out << "Reply: `{}`, with `applied` when rows were written.\n\n";
+        if (method.counts.empty()) return;
+        out << "It also carries `counts`, an object of whole numbers by name:\n\n";
+        for (const replies::Count& count : method.counts)
+            out << "- `" << count.name << "`: " << count.meaning << "\n";
+        out << "\n";
         return;
     }
     out << "Reply: a packet of " << columnCount(method.reply.size()) << ", in row order:\n\n";

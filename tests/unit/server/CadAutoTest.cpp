@@ -43,6 +43,65 @@ TEST_F(StoreTest, PickedListsInBothFormsAreAttached) {
     EXPECT_EQ(result.applied, 6);
 }
 
+using Counts = std::vector<std::pair<std::string, std::int64_t>>;
+
+// The reply says, group by group, what was attached and what was skipped
+// and why; a second run attaches nothing and says everything was there.
+TEST_F(StoreTest, CountsSayWhatWasAttachedAndWhatWasSkipped) {
+    const std::string inRange = "P.CDARVPROD BETWEEN '01.01.0001' AND '01.05.0100'";
+    const std::string attached = "P.CDPRODUTO IN (SELECT CDPRODUTO FROM WSPRODUTO WHERE "
+                                 "NRSEQWEBSERVICE = '0002')";
+    const std::string priced = "EXISTS (SELECT 1 FROM ITEPRECOBASE I WHERE I.CDPRECOBASE = '02' "
+                               "AND I.CDPRODUTO = P.CDPRODUTO)";
+    const auto products = [&](const std::string& where) {
+        return static_cast<std::int64_t>(count("PRODUTO P WHERE " + inRange + " AND " + where));
+    };
+    const std::int64_t pricedNew = products(priced + " AND NOT " + attached);
+    const std::int64_t pricedThere = products(priced + " AND " + attached);
+    const std::int64_t unpriced = products("NOT " + priced + " AND NOT " + attached);
+    ASSERT_GT(pricedNew, 0);
+    ASSERT_GT(pricedThere, 0);
+    ASSERT_GT(unpriced, 0);
+    const auto modes = static_cast<std::int64_t>(count("MODPGTO"));
+    ok(remote::SetCadAuto, cadAuto("0002", "", "N", "N", "00001"));
+    const auto modesThere =
+        static_cast<std::int64_t>(count("WSMODPGTO WHERE NRSEQWEBSERVICE = '0002'"));
+
+    const Params params =
+        cadAuto("0002", "02", "N", "INTERVALO", "T", "01.01.0001", "01.05.0100");
+    const auto first = ok(remote::SetCadAuto, params);
+    EXPECT_EQ(first.counts, (Counts{{"productsAttached", pricedNew},
+                                    {"productsPresent", pricedThere},
+                                    {"productsUnpriced", unpriced},
+                                    {"paymentModesAttached", modes - modesThere},
+                                    {"paymentModesPresent", modesThere}}));
+    EXPECT_EQ(first.applied, pricedNew + modes - modesThere);
+    const auto again = ok(remote::SetCadAuto, params);
+    EXPECT_EQ(again.counts, (Counts{{"productsAttached", 0},
+                                    {"productsPresent", pricedNew + pricedThere},
+                                    {"productsUnpriced", unpriced},
+                                    {"paymentModesAttached", 0},
+                                    {"paymentModesPresent", modes}}));
+
+    // A picked list: codes already there are skipped as such.
+    ok(remote::SetCadAuto, cadAuto("0002", "", "000003", "N", "N"));
+    EXPECT_EQ(ok(remote::SetCadAuto, cadAuto("0002", "", "000003,000004", "N", "N")).counts,
+              (Counts{{"clientsAttached", 1}, {"clientsPresent", 1}}));
+}
+
+TEST_F(StoreTest, AllClientsSkipTheInactiveOnes) {
+    const auto active = static_cast<std::int64_t>(count("CLIENTE WHERE IDCLIEATIV = 'S'"));
+    const auto inactive = static_cast<std::int64_t>(
+        count("CLIENTE C WHERE (C.IDCLIEATIV IS NULL OR C.IDCLIEATIV <> 'S') AND NOT EXISTS "
+              "(SELECT 1 FROM WSCLIENTE W WHERE W.NRSEQWEBSERVICE = '0001' AND "
+              "W.CDCLIENTE = C.CDCLIENTE)"));
+    ASSERT_GT(inactive, 0);
+    ok(remote::SetCadAuto, cadAuto("0001", "", "T", "N", "N"));
+    EXPECT_EQ(ok(remote::SetCadAuto, cadAuto("0001", "", "T", "N", "N")).counts,
+              (Counts{{"clientsAttached", 0}, {"clientsPresent", active},
+                      {"clientsInactive", inactive}}));
+}
+
 TEST_F(StoreTest, RefusedRegistrationAttachesNothing) {
     const double before = count("WSCLIENTE") + count("WSPRODUTO") + count("WSMODPGTO");
     // Product 000100 is not in price table 02.
