@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -123,6 +125,9 @@ MainWindow::MainWindow(InputGate& gate, const QString& title, const QStringList&
     setObjectName(QStringLiteral("mainWindow"));
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("mdiArea"));
+    // A main window smaller than a screen scrolls to the rest of it.
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
     qApp->installEventFilter(new ScreenCtrlTab(this));
     busy_ = new BusyOverlay(this);
@@ -223,11 +228,18 @@ void MainWindow::showChild(ui::Form& form) {
         view->setWindowNotice([this, &form](ui::Property p) { windowNotice(form, p); });
         mdi_->addSubWindow(child);
         child->resize(child->sizeHint());
-        if (auto kept = memory_.rect(screenKey(form))) child->setGeometry(*kept);
+        if (auto kept = memory_.rect(screenKey(form)))
+            child->setGeometry(keptInside(*kept, mdi_->viewport()->rect()));
         shown_.push_back({&form, view, child, nullptr});
         s = &shown_.back();
+        applyWindowState(form, *s->child);
+        // Maximized when it was closed so, as the person left it.
+        if (form.windowState() == ui::WindowState::Normal &&
+            memory_.number(maximizedKey(form)).value_or(0) == 1)
+            s->child->showMaximized();
+    } else {
+        applyWindowState(form, *s->child);
     }
-    applyWindowState(form, *s->child);
     s->child->raise();
     mdi_->setActiveSubWindow(s->child);
     syncing_ = false;
@@ -257,6 +269,21 @@ void MainWindow::runModal(ui::Form& form) {
     if (Shown* s = find(form)) drop(*s);
 }
 
+QString MainWindow::maximizedKey(const ui::Form& form) {
+    return QStringLiteral("screens/%1/maximized").arg(qs(form.name()));
+}
+
+QRect MainWindow::keptInside(QRect kept, const QRect& area) {
+    // A window larger than the area keeps its size (the area scrolls) and
+    // starts at its top left; a smaller one is moved in whole, never resized.
+    if (area.isEmpty()) return kept;
+    kept.moveLeft(std::clamp(kept.left(), area.left(),
+                             std::max(area.left(), area.right() + 1 - kept.width())));
+    kept.moveTop(std::clamp(kept.top(), area.top(),
+                            std::max(area.top(), area.bottom() + 1 - kept.height())));
+    return kept;
+}
+
 QString MainWindow::screenKey(const ui::Form& form) {
     // The window's own rectangle, without the window manager's frame: kept
     // and given back as it is, a window opens again exactly where it was
@@ -283,6 +310,7 @@ void MainWindow::screenClosed(ui::Form& form) {
     auto* child = static_cast<ChildWindow*>(s->child);
     if (!child->isMaximized() && !child->isMinimized())
         memory_.setRect(screenKey(form), child->geometry());
+    if (!child->isMinimized()) memory_.setNumber(maximizedKey(form), child->isMaximized() ? 1 : 0);
     child->closingByModel = true;
     drop(*s);
     mdi_->removeSubWindow(child);

@@ -4,6 +4,7 @@
 // indicator and the status bar naming the application server and the host
 // database in use.
 #include <QMainWindow>
+#include <QRect>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,6 +60,10 @@ class MainWindow : public QMainWindow {
     QMdiArea& mdiArea() const { return *mdi_; }
     const std::vector<ScreenEntry>& entries() const { return entries_; }
 
+    // A restored window rectangle moved inside the screen area: whole when it
+    // fits, else from the area's top left (the area then scrolls).
+    static QRect keptInside(QRect kept, const QRect& area);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -77,6 +82,7 @@ class MainWindow : public QMainWindow {
     void showAbout(const QStringList& inUse);
     void drop(Shown& shown);
     static QString screenKey(const ui::Form& form);
+    static QString maximizedKey(const ui::Form& form);
 
     InputGate& gate_;
     LayoutMemory memory_;

@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -76,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
     Grids, DesktopGridWidthTest,
     ::testing::Values(GridCase{"dbgPadrao", {}},
                       GridCase{"dbgCliente", {{"pgcPadrao", 2}}},
+                      GridCase{"dbgProduto", {{"pgcPadrao", 2}, {"pgcDados", 1}}},
                       GridCase{"dbgMod", {{"pgcPadrao", 2}, {"pgcDados", 2}}},
                       GridCase{"dbgPed", {{"pgcPadrao", 2}, {"pgcDados", 3}}}),
     [](const auto& info) { return std::string(info.param.grid); });
@@ -110,6 +112,47 @@ TEST_F(DesktopHabitsTest, ADraggedWidthAndTheScreenWindowAreKeptWhenItOpensAgain
     EXPECT_TRUE(person.widget<QWidget>("sbtIncluir").isEnabled());
     EXPECT_EQ(person.widget<QTableView>("dbgPadrao").columnWidth(0), 173);
     EXPECT_EQ(screenWindow().geometry(), placed);
+}
+
+// The screen's window opens in sight and as it was left: maximized when it
+// was closed so, moved inside the main window when it was left where a
+// larger one had room; a main window smaller than it scrolls to the rest.
+TEST_F(DesktopHabitsTest, TheScreenWindowOpensInSightAndAsItWasLeft) {
+    person.openParameterScreen();
+    screenWindow().showMaximized();
+    closeAndReopen();
+    EXPECT_TRUE(screenWindow().isMaximized());
+
+    screenWindow().showNormal();
+    DesktopPerson::settle();
+    const QRect area = person.window().mdiArea().viewport()->rect();
+    screenWindow().setGeometry(area.width() - 100, area.height() - 80, 600, 400);
+    closeAndReopen();
+    EXPECT_FALSE(screenWindow().isMaximized());
+    EXPECT_EQ(screenWindow().size(), QSize(600, 400));
+    EXPECT_TRUE(area.contains(screenWindow().geometry()))
+        << screenWindow().geometry().x() << "," << screenWindow().geometry().y();
+
+    const QSize whole = person.window().size();
+    screenWindow().setGeometry(0, 0, 900, 560);
+    person.window().resize(500, 400);
+    DesktopPerson::settle();
+    EXPECT_TRUE(person.window().mdiArea().horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(person.window().mdiArea().verticalScrollBar()->isVisible());
+    person.window().resize(whole);
+}
+
+TEST(DesktopWindowPlace, KeptRectangleIsMovedInsideTheArea) {
+    const QRect area(0, 0, 1000, 600);
+    struct Case {
+        QRect kept, placed;
+    };
+    for (const Case& c : {Case{{40, 30, 600, 400}, {40, 30, 600, 400}},     // already inside
+                          Case{{700, 500, 600, 400}, {400, 200, 600, 400}},  // past the right and bottom
+                          Case{{-50, -20, 600, 400}, {0, 0, 600, 400}},      // above and to the left
+                          Case{{300, 100, 1200, 700}, {0, 0, 1200, 700}}})   // larger: from the top left
+        EXPECT_EQ(qtui::MainWindow::keptInside(c.kept, area), c.placed)
+            << c.kept.x() << "," << c.kept.y();
 }
 
 TEST_F(DesktopHabitsTest, TitleIconAndAboutBox) {
