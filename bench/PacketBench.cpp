@@ -267,7 +267,6 @@ void BM_ReplyToDataSet(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * reply.size()));
 }
 
-// The same decoding over nlohmann-json, for the choice of library.
 // The same reply decoded as it arrives (ArrivingReply), handed over in the
 // pieces the HTTP client reads (16 KiB), all at once: the parser thread's
 // pace, which bounds how far behind the last byte it ends.
@@ -292,6 +291,7 @@ void BM_ArrivingReplyToDataSet(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * reply.size()));
 }
 
+// The same decoding over nlohmann-json, for the choice of library.
 void BM_DecodeNlohmann(benchmark::State& state) {
     const std::string json = packetJson(static_cast<int>(state.range(0)));
     for (auto _ : state) {
